@@ -1,0 +1,12 @@
+# QUELVAR_SANITIZER: empty, "address" (with undefined behaviour) or "thread".
+set(QUELVAR_SANITIZER "" CACHE STRING "Sanitizer build: address or thread")
+if(QUELVAR_SANITIZER STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(QUELVAR_SANITIZER STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT QUELVAR_SANITIZER STREQUAL "")
+  message(FATAL_ERROR "QUELVAR_SANITIZER must be empty, address or thread")
+endif()

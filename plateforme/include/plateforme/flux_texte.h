@@ -1,0 +1,99 @@
+// Text-mode file streams.
+//
+// Reading: each CR LF pair becomes LF, a CR not followed by LF stays, and a
+// byte 0x1A ends the input. Writing: every LF becomes CR LF.
+//
+// Both are std::iostreams over a block buffer, so std::getline, read, write
+// and put run through the buffer without a virtual call or a system call per
+// byte; the conversions are done a block at a time in the buffer's underflow
+// and overflow.
+//
+// Unlike the standard file streams, they keep the system error of the first
+// failure (open, read, write or close) so that callers can report it.
+//
+// Thread-safety: one stream per thread, as with any std::iostream.
+#ifndef PLATEFORME_FLUX_TEXTE_H_
+#define PLATEFORME_FLUX_TEXTE_H_
+
+#include <sys/types.h>
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "plateforme/types.h"
+
+namespace plateforme {
+
+// Where a text stream takes or puts its raw bytes. The default is a file
+// descriptor; tests substitute sources that cut the bytes in odd blocks or
+// fail on purpose.
+class PLATEFORME_API CanalOctets {
+ public:
+  virtual ~CanalOctets();
+  // Reads up to n bytes. Returns the count read, 0 at the end, or -1 with
+  // errno set on failure.
+  virtual ssize_t Lire(char* tampon, size_t n) = 0;
+  // Writes up to n bytes. Returns the count written (at least 1 when n > 0)
+  // or -1 with errno set on failure.
+  virtual ssize_t Ecrire(const char* tampon, size_t n) = 0;
+  // Releases the channel. Returns 0, or an errno value.
+  virtual int Fermer() = 0;
+};
+
+// Opens path for text-mode reading.
+class PLATEFORME_API FluxTexteEntree : public std::istream {
+ public:
+  FluxTexteEntree();
+  // Opens the file at once; on failure the stream is in the fail state and
+  // Erreur() tells why.
+  explicit FluxTexteEntree(const std::string& chemin);
+  // Reads from a channel of the caller's (ownership passes to the stream).
+  // taille_bloc is the size of the raw blocks asked of the channel.
+  explicit FluxTexteEntree(std::unique_ptr<CanalOctets> canal, size_t taille_bloc = 1 << 16);
+  ~FluxTexteEntree() override;
+  FluxTexteEntree(const FluxTexteEntree&) = delete;
+  FluxTexteEntree& operator=(const FluxTexteEntree&) = delete;
+
+  // Opens a file for reading. Returns false, with the stream failed and
+  // Erreur() set, when it cannot be opened or is a directory.
+  bool Ouvrir(const std::string& chemin);
+  bool EstOuvert() const;
+  void Fermer();
+  // errno of the first failure (open or read), 0 when none.
+  int Erreur() const;
+
+ private:
+  class Tampon;
+  std::unique_ptr<Tampon> tampon_;
+};
+
+// Creates or truncates path for text-mode writing.
+class PLATEFORME_API FluxTexteSortie : public std::ostream {
+ public:
+  FluxTexteSortie();
+  explicit FluxTexteSortie(const std::string& chemin);
+  explicit FluxTexteSortie(std::unique_ptr<CanalOctets> canal, size_t taille_bloc = 1 << 16);
+  ~FluxTexteSortie() override;
+  FluxTexteSortie(const FluxTexteSortie&) = delete;
+  FluxTexteSortie& operator=(const FluxTexteSortie&) = delete;
+
+  // Creates or truncates the file (mode 0666 less the umask). Returns false,
+  // with the stream failed and Erreur() set, when it cannot.
+  bool Ouvrir(const std::string& chemin);
+  bool EstOuvert() const;
+  // Flushes and closes. Returns false when a write or the close failed.
+  bool Fermer();
+  // errno of the first failure (open, write or close), 0 when none.
+  int Erreur() const;
+
+ private:
+  class Tampon;
+  std::unique_ptr<Tampon> tampon_;
+};
+
+}  // namespace plateforme
+
+#endif  // PLATEFORME_FLUX_TEXTE_H_

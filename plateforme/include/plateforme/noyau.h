@@ -1,0 +1,75 @@
+// Kernel services: threads, mutexes, events, waits, the processor yield and
+// loaded modules. Threads, mutexes and events are handles closed with
+// CloseHandle; modules are HMODULEs given back with FreeLibrary.
+//
+// Every call is safe from any thread. A failed call returns the documented
+// failure value and sets the calling thread's last error.
+#ifndef PLATEFORME_NOYAU_H_
+#define PLATEFORME_NOYAU_H_
+
+#include "plateforme/erreurs.h"
+#include "plateforme/types.h"
+
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_ABANDONED_0 0x00000080u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define MAXIMUM_WAIT_OBJECTS 64
+#define CREATE_SUSPENDED 0x00000004u
+#define STILL_ACTIVE 259u
+#define MAX_PATH 260
+
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001u
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002u
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004u
+
+typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
+
+PLATEFORME_DEBUT_C
+
+// Threads. The routine's return value becomes the thread's exit code; the
+// thread object is signalled when the routine has returned.
+PLATEFORME_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes,
+                                          SIZE_T dwStackSize,
+                                          LPTHREAD_START_ROUTINE lpStartAddress,
+                                          LPVOID lpParameter, DWORD dwCreationFlags,
+                                          LPDWORD lpThreadId);
+PLATEFORME_API DWORD WINAPI ResumeThread(HANDLE hThread);
+PLATEFORME_API BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
+
+// Waits on threads, mutexes and events.
+PLATEFORME_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+PLATEFORME_API DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles,
+                                                   BOOL bWaitAll, DWORD dwMilliseconds);
+PLATEFORME_API BOOL WINAPI CloseHandle(HANDLE hObject);
+
+// Sleep(0) gives the processor to another ready thread, if any, and returns.
+PLATEFORME_API void WINAPI Sleep(DWORD dwMilliseconds);
+
+// Mutexes: one owner at a time, recursive for the owner, abandoned when the
+// owner ends without releasing.
+PLATEFORME_API HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes,
+                                          BOOL bInitialOwner, LPCSTR lpName);
+PLATEFORME_API BOOL WINAPI ReleaseMutex(HANDLE hMutex);
+
+// Events, with automatic or manual reset.
+PLATEFORME_API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes,
+                                          BOOL bManualReset, BOOL bInitialState,
+                                          LPCSTR lpName);
+PLATEFORME_API BOOL WINAPI SetEvent(HANDLE hEvent);
+PLATEFORME_API BOOL WINAPI ResetEvent(HANDLE hEvent);
+
+// Loaded modules (shared objects).
+PLATEFORME_API HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
+PLATEFORME_API void* WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+PLATEFORME_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+PLATEFORME_API HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
+PLATEFORME_API BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName,
+                                              HMODULE* phModule);
+PLATEFORME_API DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+
+PLATEFORME_FIN_C
+
+#endif  // PLATEFORME_NOYAU_H_

@@ -1,0 +1,68 @@
+// The system registry: a tree of keys under HKEY_CLASSES_ROOT, each key
+// holding named values, kept in one SQLite file shared by every process of
+// the user ($PLATEFORME_REGISTRE, else
+// ${XDG_STATE_HOME:-$HOME/.local/state}/plateforme/registre.sqlite).
+//
+// Every call returns a system error code (ERROR_SUCCESS on success) and is
+// atomic and durable when it returns. Key names are compared without regard
+// to ASCII case, keep their case, and are at most 255 bytes.
+#ifndef PLATEFORME_REGISTRE_H_
+#define PLATEFORME_REGISTRE_H_
+
+#include "plateforme/erreurs.h"
+#include "plateforme/types.h"
+
+#define HKEY_CLASSES_ROOT ((HKEY)(intptr_t)(int32_t)0x80000000)
+
+#define KEY_QUERY_VALUE 0x0001u
+#define KEY_SET_VALUE 0x0002u
+#define KEY_CREATE_SUB_KEY 0x0004u
+#define KEY_ENUMERATE_SUB_KEYS 0x0008u
+#define KEY_NOTIFY 0x0010u
+#define KEY_CREATE_LINK 0x0020u
+#define KEY_WOW64_64KEY 0x0100u
+#define KEY_WOW64_32KEY 0x0200u
+#define KEY_READ 0x20019u
+#define KEY_WRITE 0x20006u
+#define KEY_EXECUTE 0x20019u
+#define KEY_ALL_ACCESS 0xF003Fu
+
+#define REG_NONE 0u
+#define REG_SZ 1u
+#define REG_EXPAND_SZ 2u
+#define REG_BINARY 3u
+#define REG_DWORD 4u
+#define REG_MULTI_SZ 7u
+#define REG_QWORD 11u
+
+#define REG_OPTION_NON_VOLATILE 0x0u
+#define REG_OPTION_VOLATILE 0x1u
+
+#define REG_CREATED_NEW_KEY 1u
+#define REG_OPENED_EXISTING_KEY 2u
+
+PLATEFORME_DEBUT_C
+
+PLATEFORME_API LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved,
+                                           LPSTR lpClass, DWORD dwOptions, REGSAM samDesired,
+                                           const SECURITY_ATTRIBUTES* lpSecurityAttributes,
+                                           PHKEY phkResult, LPDWORD lpdwDisposition);
+PLATEFORME_API LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions,
+                                         REGSAM samDesired, PHKEY phkResult);
+PLATEFORME_API LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved,
+                                          DWORD dwType, const BYTE* lpData, DWORD cbData);
+PLATEFORME_API LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
+                                            LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+PLATEFORME_API LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName,
+                                         LPDWORD lpcchName, LPDWORD lpReserved, LPSTR lpClass,
+                                         LPDWORD lpcchClass, PFILETIME lpftLastWriteTime);
+PLATEFORME_API LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName,
+                                         LPDWORD lpcchValueName, LPDWORD lpReserved,
+                                         LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+PLATEFORME_API LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
+PLATEFORME_API LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
+PLATEFORME_API LONG WINAPI RegCloseKey(HKEY hKey);
+
+PLATEFORME_FIN_C
+
+#endif  // PLATEFORME_REGISTRE_H_
