@@ -1,0 +1,76 @@
+// Test fixtures for the real system: a scoped temporary directory, and a
+// registry of the test's own inside one, so that no test reaches the user's
+// registry.
+#ifndef TESTS_SUPPORT_REPERTOIRE_TEMPORAIRE_H_
+#define TESTS_SUPPORT_REPERTOIRE_TEMPORAIRE_H_
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace essai {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it
+// when the object ends. Owned by the test that makes it; not thread-safe.
+class RepertoireTemporaire {
+ public:
+  RepertoireTemporaire() {
+    const char* base = std::getenv("TMPDIR");
+    std::string modele = std::string(base && *base ? base : "/tmp") + "/quelvar-essai-XXXXXX";
+    if (mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    chemin_ = modele;
+  }
+  ~RepertoireTemporaire() {
+    std::error_code ec;
+    // Give back write rights a test may have taken away, so removal works.
+    for (auto it = std::filesystem::recursive_directory_iterator(chemin_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+    }
+    std::filesystem::remove_all(chemin_, ec);
+  }
+  RepertoireTemporaire(const RepertoireTemporaire&) = delete;
+  RepertoireTemporaire& operator=(const RepertoireTemporaire&) = delete;
+
+  const std::filesystem::path& chemin() const { return chemin_; }
+  std::string operator/(const std::string& nom) const { return (chemin_ / nom).string(); }
+
+ private:
+  std::filesystem::path chemin_;
+};
+
+// Points PLATEFORME_REGISTRE at a registry file in a temporary directory of
+// its own for the object's lifetime, then restores the previous setting.
+// REQUIRES: no other thread reads the environment meanwhile.
+class RegistreTemporaire {
+ public:
+  RegistreTemporaire() : fichier_(repertoire_ / "registre.sqlite") {
+    if (const char* avant = std::getenv("PLATEFORME_REGISTRE")) avant_ = avant;
+    setenv("PLATEFORME_REGISTRE", fichier_.c_str(), 1);
+  }
+  ~RegistreTemporaire() {
+    if (avant_) {
+      setenv("PLATEFORME_REGISTRE", avant_->c_str(), 1);
+    } else {
+      unsetenv("PLATEFORME_REGISTRE");
+    }
+  }
+  RegistreTemporaire(const RegistreTemporaire&) = delete;
+  RegistreTemporaire& operator=(const RegistreTemporaire&) = delete;
+
+  // The registry file (it exists only once something was written).
+  const std::string& fichier() const { return fichier_; }
+  const RepertoireTemporaire& repertoire() const { return repertoire_; }
+
+ private:
+  RepertoireTemporaire repertoire_;
+  std::string fichier_;
+  std::optional<std::string> avant_;
+};
+
+}  // namespace essai
+
+#endif  // TESTS_SUPPORT_REPERTOIRE_TEMPORAIRE_H_
