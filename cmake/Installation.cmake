@@ -1,0 +1,44 @@
+# Installation and the Debian package.
+#
+# Programs go to bin/, libplateforme.so and Oustrane.so to the library
+# directory, the manuals to share/man/man1. Run paths are relative to the
+# installed file, so nothing needs LD_LIBRARY_PATH wherever the tree lands.
+file(RELATIVE_PATH bin_vers_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+
+foreach(programme quelvar enregistreur registre)
+  if(TARGET ${programme})
+    set_target_properties(${programme} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_vers_lib}")
+    install(TARGETS ${programme} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+if(TARGET plateforme)
+  set_target_properties(plateforme PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS plateforme LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+endif()
+if(TARGET Oustrane)
+  set_target_properties(Oustrane PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS Oustrane LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
+install(FILES docs/man/quelvar.1 docs/man/enregistreur.1 docs/man/registre.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES exemples/moyenne.cpp DESTINATION ${CMAKE_INSTALL_DOCDIR}/exemples)
+
+set(CPACK_PACKAGE_NAME quelvar)
+set(CPACK_PACKAGE_VENDOR "quelvar developers")
+set(CPACK_PACKAGE_CONTACT "quelvar developers <dev@quelvar.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "C++ source to HTML converter with its component server")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libsqlite3-0")
+endif()
+include(CPack)
