@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Converts the sample, opens the page in headless Chromium and checks what the
+# browser made of it: colours on the keywords and directives, entities decoded
+# into their characters, the output path as the title.
+# Usage: page_navigateur.sh QUELVAR ENREGISTREUR OUSTRANE SOURCE
+set -euo pipefail
+quelvar=$1 enregistreur=$2 oustrane=$3 source=$4
+
+navigateur=$(command -v chromium || command -v chromium-browser || true)
+if [[ -z $navigateur ]]; then
+  echo "SKIP: Chromium is not installed (apt-get install chromium)"
+  exit 77
+fi
+
+dossier=$(mktemp -d)
+trap 'rm -rf "$dossier"' EXIT
+export PLATEFORME_REGISTRE=$dossier/registre.sqlite
+"$enregistreur" "$oustrane" >/dev/null
+page=$dossier/moyenne.html
+"$quelvar" "$source" "$page"
+
+options=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
+         --disable-component-update --disable-sync --user-data-dir="$dossier/profil")
+# Chromium refuses to start as root without this; ordinary users keep the sandbox.
+[[ $(id -u) -eq 0 ]] && options+=(--no-sandbox)
+"$navigateur" "${options[@]}" --dump-dom "file://$page" >"$dossier/dom.html" 2>"$dossier/chromium.log" || {
+  cat "$dossier/chromium.log"; exit 1; }
+
+echec=0
+attendu() {
+  if ! grep -qF -- "$1" "$dossier/dom.html"; then
+    echo "missing from the parsed page: $1"
+    echec=1
+  fi
+}
+# Directives in blue, keywords in the keyword colour.
+attendu '<font color="Blue">#include</font>'
+attendu '<font color="Blue">#define</font>'
+for mot in namespace template typename double const if return for static_cast int bool; do
+  attendu "<font color=\"#ff6633\">$mot</font>"
+done
+# Entities decoded by the browser: accents and guillemets are characters now,
+# and < > & are text (a raw < would have opened an element).
+attendu 'écrit en Windows-1252'
+attendu 'Réussite générale'
+attendu 'Échec'
+attendu '«guillemets»'
+attendu '&lt;iostream&gt;'
+attendu '&amp;&amp;'
+# The title is the output path.
+titre=$(tr -d '\n' <"$dossier/dom.html" | sed -n 's:.*<title>[[:space:]]*\([^<]*[^[:space:]<]\)[[:space:]]*</title>.*:\1:p')
+if [[ $titre != "$page" ]]; then
+  echo "title is '$titre', expected '$page'"
+  echec=1
+fi
+if ((echec)); then
+  echo "--- parsed page:"; cat "$dossier/dom.html"
+  exit 1
+fi
+echo "page parsed by $("$navigateur" --version 2>/dev/null): colours, entities and title as expected"
