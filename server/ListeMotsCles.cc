@@ -1,0 +1,61 @@
+#include "server/ListeMotsCles.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// The byte order: unsigned bytes over the shorter length, then the shorter
+// string first. std::string's compare goes through char_traits<char>, which
+// is specified to compare as unsigned char, but the order is spelled out here
+// so that it does not depend on that.
+bool PlusPetit(const std::string& a, const std::string& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+}  // namespace
+
+ListeMotsCles::ListeMotsCles() {
+  static const char* const kMots[] = {
+      "if",       "else",        "goto",         "switch",     "do",
+      "while",    "for",         "public",       "private",    "protected",
+      "const",    "volatile",    "extern",       "static",     "struct",
+      "class",    "enum",        "union",        "signed",     "unsigned",
+      "char",     "wchar_t",     "bool",         "short",      "int",
+      "long",     "float",       "double",       "void",       "true",
+      "false",    "static_cast", "dynamic_cast", "const_cast", "reinterpret_cast",
+      "new",      "delete",      "return",       "try",        "throw",
+      "operator", "using",       "namespace",    "template",   "typename",
+      "typedef"};
+  mots.reserve(std::size(kMots));
+  for (const char* mot : kMots) mots.emplace_back(mot);
+  std::sort(mots.begin(), mots.end(), PlusPetit);
+}
+
+bool ListeMotsCles::Contient(const std::string& mot) const {
+  // Lower bound by halving, then one test of equality.
+  auto premier = mots.begin();
+  auto compte = mots.end() - mots.begin();
+  while (compte > 0) {
+    const auto moitie = compte / 2;
+    const auto milieu = premier + moitie;
+    if (PlusPetit(*milieu, mot)) {
+      premier = milieu + 1;
+      compte -= moitie + 1;
+    } else {
+      compte = moitie;
+    }
+  }
+  return premier != mots.end() && !PlusPetit(mot, *premier);
+}
+
+const ListeMotsCles& ListeMotsCles::Instance() {
+  static const ListeMotsCles liste;
+  return liste;
+}

@@ -1,0 +1,86 @@
+// The byte table and the copy into the caller's record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "server/MoteurTraductionAsciiHtml.h"
+#include "server/TableEntites.h"
+
+namespace {
+
+const std::map<int, std::string>& Remplacements() {
+  static const std::map<int, std::string> table = {
+      {60, "&lt;"},      {62, "&gt;"},      {171, "&laquo;"},  {187, "&raquo;"},  {38, "&amp;"},
+      {233, "&eacute;"}, {232, "&egrave;"}, {235, "&euml;"},   {234, "&ecirc;"},  {224, "&agrave;"},
+      {226, "&acirc;"},  {239, "&iuml;"},   {238, "&icirc;"},  {244, "&ocirc;"},  {231, "&ccedil;"},
+      {251, "&ucirc;"},  {252, "&uuml;"},   {201, "&Eacute;"}, {200, "&Egrave;"}, {203, "&Euml;"},
+      {202, "&Ecirc;"},  {192, "&Agrave;"}, {194, "&Acirc;"},  {207, "&Iuml;"},   {206, "&Icirc;"},
+      {212, "&Ocirc;"},  {199, "&Ccedil;"}, {219, "&Ucirc;"},  {220, "&Uuml;"}};
+  return table;
+}
+
+TEST(TableEntites, AllTwoHundredFiftySixEntries) {
+  int vides = 0;
+  for (int b = 0; b < 256; ++b) {
+    const std::string& texte = TableEntites::Instance().Texte(static_cast<unsigned char>(b));
+    const auto r = Remplacements().find(b);
+    if (r != Remplacements().end()) {
+      EXPECT_EQ(texte, r->second) << b;
+    } else if (b < 128) {
+      EXPECT_EQ(texte, std::string(1, static_cast<char>(b))) << b;
+    } else {
+      EXPECT_TRUE(texte.empty()) << b;
+      ++vides;
+    }
+    EXPECT_LE(texte.size(), 8u) << b;
+  }
+  EXPECT_EQ(vides, 102);
+}
+
+// A record whose every byte starts as 0xAA, so that any write beyond the text
+// shows.
+TexteHtml RecordMarque() {
+  TexteHtml t;
+  std::memset(&t, 0xAA, sizeof t);
+  return t;
+}
+
+TEST(TableEntites, CopyWritesTheTextAndLengthOnly) {
+  for (int b = 0; b < 256; ++b) {
+    TexteHtml t = RecordMarque();
+    const std::string& texte = TableEntites::Instance().Texte(static_cast<unsigned char>(b));
+    ASSERT_EQ(MoteurTraductionAsciiHtml::Copier(texte, &t), S_OK);
+    EXPECT_EQ(t.longueur, texte.size()) << b;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(t.caracteres), t.longueur), texte) << b;
+    for (size_t i = texte.size(); i < sizeof t.caracteres; ++i) {
+      ASSERT_EQ(t.caracteres[i], 0xAA) << "byte " << b << " wrote index " << i;
+    }
+  }
+}
+
+TEST(TableEntites, OnlyLongueurTellsWhereTheTextEnds) {
+  TexteHtml t = RecordMarque();
+  const TableEntites& table = TableEntites::Instance();
+  ASSERT_EQ(MoteurTraductionAsciiHtml::Copier(table.Texte(233), &t), S_OK);
+  ASSERT_EQ(MoteurTraductionAsciiHtml::Copier(table.Texte(60), &t), S_OK);
+  EXPECT_EQ(t.longueur, 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(t.caracteres), 8), "&lt;ute;");
+}
+
+TEST(TableEntites, CopyBoundIsSixtyFourBytes) {
+  TexteHtml t = RecordMarque();
+  EXPECT_EQ(MoteurTraductionAsciiHtml::Copier(std::string(64, 'x'), &t), S_OK);
+  EXPECT_EQ(t.longueur, 64u);
+  EXPECT_EQ(t.caracteres[63], 'x');
+
+  TexteHtml intact = RecordMarque();
+  EXPECT_EQ(MoteurTraductionAsciiHtml::Copier(std::string(65, 'y'), &intact), E_INVALIDARG);
+  const TexteHtml reference = RecordMarque();
+  EXPECT_EQ(std::memcmp(&intact, &reference, sizeof intact), 0);
+
+  EXPECT_EQ(MoteurTraductionAsciiHtml::Copier("&lt;", nullptr), E_POINTER);
+}
+
+}  // namespace
