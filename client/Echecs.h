@@ -1,0 +1,17 @@
+// The texts of the failures that the pipeline threads and the entry point
+// report, so that every message names its file or component the same way.
+#ifndef CLIENT_ECHECS_H_
+#define CLIENT_ECHECS_H_
+
+#include <string>
+
+// "'chemin'", the way every message quotes a path.
+std::string Cite(const std::string& chemin);
+
+// The system's reason for errno value erreur.
+std::string Raison(int erreur);
+
+// The HRESULT as "0x" and eight upper-case hexadecimal digits.
+std::string Hexadecimal(long resultat);
+
+#endif  // CLIENT_ECHECS_H_

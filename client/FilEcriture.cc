@@ -1,0 +1,62 @@
+#include "client/FilEcriture.h"
+
+#include <new>
+#include <string>
+
+#include "client/Echecs.h"
+#include "client/TamponPartage.h"
+#include "plateforme/flux_texte.h"
+#include "plateforme/noyau.h"
+
+namespace {
+
+// Each fixed line is flushed, so the head is in the file before any body.
+void Ligne(std::ostream& flux, const std::string& texte) {
+  flux << texte << '\n';
+  flux.flush();
+}
+
+void Ecrire(std::ostream& flux, const std::string& texte) {
+  flux.write(texte.data(), static_cast<std::streamsize>(texte.size()));
+}
+
+}  // namespace
+
+void EcrirePage(std::ostream& flux, ParametresFil& fil) {
+  Ligne(flux, "<html>");
+  Ligne(flux, "   <head>");
+  Ligne(flux, "      <title>");
+  Ligne(flux, "         " + fil.chemin);
+  Ligne(flux, "      </title>");
+  Ligne(flux, "   </head>");
+  Ligne(flux, "   <body bgcolor=White>");
+  Ligne(flux, "      <pre>");
+  do {
+    Ecrire(flux, fil.tampon->Vider());
+    Sleep(0);
+  } while (!fil.termine.load(std::memory_order_acquire));
+  // Whatever was appended between the last drain and the flag.
+  Ecrire(flux, fil.tampon->Vider());
+  Ligne(flux, "      </pre>");
+  Ligne(flux, "   </body>");
+  Ligne(flux, "</html>");
+}
+
+DWORD WINAPI FilEcriture(LPVOID parametre) {
+  auto* fil = static_cast<ParametresFil*>(parametre);
+  try {
+    plateforme::FluxTexteSortie flux(fil->chemin);
+    if (!flux.EstOuvert()) {
+      fil->echec = "cannot create " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
+    }
+    EcrirePage(flux, *fil);
+    if (flux.EstOuvert() && !flux.Fermer()) {
+      fil->echec = "cannot write " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
+    }
+  } catch (const std::bad_alloc&) {
+    fil->echec = "out of memory while writing " + Cite(fil->chemin);
+  } catch (...) {
+    fil->echec = "unexpected failure while writing " + Cite(fil->chemin);
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+// The writer, last stage of the pipeline: writes the page head, copies what
+// reaches the HTML buffer until the record is marked finished, then the foot.
+#ifndef CLIENT_FIL_ECRITURE_H_
+#define CLIENT_FIL_ECRITURE_H_
+
+#include <ostream>
+
+#include "client/ParametresFil.h"
+#include "plateforme/types.h"
+
+// Thread routine. parametre is the writer's ParametresFil. Creates chemin in
+// text mode (every LF stored as CR LF) and writes the page with EcrirePage.
+// Always returns 0; the reason of a failure (create, write, memory) is left
+// in echec. Drains the buffer until termine even when the file could not be
+// created.
+DWORD WINAPI FilEcriture(LPVOID parametre);
+
+// Writes the head, the body drained from fil.tampon until fil.termine and a
+// last drain, then the foot, to flux (which may be failed: the writes are
+// then dropped). Throws std::bad_alloc when memory runs out.
+void EcrirePage(std::ostream& flux, ParametresFil& fil);
+
+#endif  // CLIENT_FIL_ECRITURE_H_

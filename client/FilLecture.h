@@ -1,0 +1,23 @@
+// The reader, first stage of the pipeline: appends the source file to the
+// source buffer line by line, each line with its line feed, then sets the
+// record's finished flag.
+#ifndef CLIENT_FIL_LECTURE_H_
+#define CLIENT_FIL_LECTURE_H_
+
+#include <istream>
+
+#include "client/ParametresFil.h"
+#include "plateforme/types.h"
+
+// Thread routine. parametre is the reader's ParametresFil. Opens chemin in
+// text mode and feeds it with LireSource. Always returns 0; the reason of a
+// failure (open, read, memory) is left in echec. termine is set on every way
+// out, after the last append.
+DWORD WINAPI FilLecture(LPVOID parametre);
+
+// Appends each line of flux, with a line feed, to fil.tampon, yielding after
+// each. Stops at the end of the input or at the first read failure; sets
+// neither termine nor echec. Throws std::bad_alloc when memory runs out.
+void LireSource(std::istream& flux, ParametresFil& fil);
+
+#endif  // CLIENT_FIL_LECTURE_H_

@@ -1,0 +1,98 @@
+#include "client/FilTraitement.h"
+
+#include <new>
+#include <string>
+
+#include "ChargeurCOM.h"
+#include "client/DetenteurInterface.h"
+#include "client/Echecs.h"
+#include "client/Surligneur.h"
+#include "client/TamponPartage.h"
+#include "client/TexteEnAttente.h"
+#include "plateforme/com.h"
+#include "plateforme/noyau.h"
+
+namespace {
+
+// Creates the component of class clsid and keeps its interface iid in
+// detenteur. Returns the first failing result, or S_OK.
+template <class I>
+HRESULT Obtenir(const CLSID& clsid, const IID& iid, DetenteurInterface<I>& detenteur) {
+  IUnknown* inconnu = nullptr;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&inconnu));
+  if (FAILED(hr)) return hr;
+  if (inconnu == nullptr) return E_POINTER;
+  hr = inconnu->QueryInterface(iid, reinterpret_cast<void**>(detenteur.Adresse()));
+  inconnu->Release();
+  if (FAILED(hr)) {
+    detenteur.Liberer();
+    return hr;
+  }
+  return detenteur.Get() != nullptr ? S_OK : E_POINTER;
+}
+
+std::string ComposantIntrouvable(const char* composant, HRESULT hr) {
+  return std::string("cannot obtain the ") + composant + ": result " + Hexadecimal(hr) +
+         "; register the component server first, e.g. \"enregistreur Oustrane.so\"";
+}
+
+// Runs the conversion and returns the thread's status; sets sortie->termine
+// before the interfaces are released and the runtime is left.
+DWORD Convertir(ParametresTraitement& traitement) {
+  ChargeurCOM chargeur(ChargeurCOM::MultiFil);
+  DetenteurInterface<IValidationMotsCles> validateur;
+  HRESULT hr = Obtenir(CLSID_ValidationMotsCles, IID_IValidationMotsCles, validateur);
+  if (FAILED(hr)) {
+    traitement.echec = ComposantIntrouvable("keyword validator (ValidationMotsCles)", hr);
+    traitement.sortie->termine.store(true, std::memory_order_release);
+    return static_cast<DWORD>(-1);
+  }
+  DetenteurInterface<ITraductionAsciiHtml> traducteur;
+  hr = Obtenir(CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml, traducteur);
+  if (FAILED(hr)) {
+    traitement.echec = ComposantIntrouvable("character translator (TraductionAsciiHtml)", hr);
+    traitement.sortie->termine.store(true, std::memory_order_release);
+    return static_cast<DWORD>(-1);
+  }
+  Traiter(traitement, validateur.Get(), traducteur.Get());
+  traitement.sortie->termine.store(true, std::memory_order_release);
+  return 0;
+}
+
+}  // namespace
+
+void Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+             ITraductionAsciiHtml* traducteur) {
+  TamponPartage& source = *traitement.entree->tampon;
+  TamponPartage& html = *traitement.sortie->tampon;
+  TexteEnAttente attente;
+  do {
+    attente.Ajouter(source.Vider());
+    html.Ajouter(ExtraireJeton(attente, validateur, traducteur));
+    Sleep(0);
+  } while (!traitement.entree->termine.load(std::memory_order_acquire));
+  // The reader made its last append before setting its flag.
+  attente.Ajouter(source.Vider());
+  while (!attente.Vide()) {
+    html.Ajouter(ExtraireJeton(attente, validateur, traducteur));
+    Sleep(0);
+  }
+}
+
+DWORD WINAPI FilTraitement(LPVOID parametre) {
+  auto* traitement = static_cast<ParametresTraitement*>(parametre);
+  DWORD resultat = static_cast<DWORD>(-1);
+  try {
+    resultat = Convertir(*traitement);
+  } catch (const ChargeurCOM::ErreurChargement&) {
+    traitement->echec = "cannot enter the component runtime";
+  } catch (const std::bad_alloc&) {
+    traitement->echec = "out of memory while converting " + Cite(traitement->entree->chemin);
+  } catch (...) {
+    traitement->echec = "unexpected failure while converting " + Cite(traitement->entree->chemin);
+  }
+  // Also on the ways out by exception, or the writer would poll forever.
+  traitement->sortie->termine.store(true, std::memory_order_release);
+  return resultat;
+}

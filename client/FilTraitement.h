@@ -1,0 +1,25 @@
+// The processing thread, middle stage of the pipeline: the only thread of
+// the client in the component runtime. It drains the source buffer, cuts
+// the text into tokens and feeds their HTML to the HTML buffer.
+#ifndef CLIENT_FIL_TRAITEMENT_H_
+#define CLIENT_FIL_TRAITEMENT_H_
+
+#include "client/ParametresTraitement.h"
+#include "shared/contrat.h"
+
+// Thread routine. parametre is the ParametresTraitement. Enters the runtime
+// in the multithreaded apartment, obtains the validator and the translator
+// and runs Traiter. Returns 0 when the whole text was rendered, -1 when a
+// component could not be obtained, the runtime could not be entered or an
+// exception ended the conversion; the reason is then in echec. On every way
+// out sortie->termine is set, so the writer ends.
+DWORD WINAPI FilTraitement(LPVOID parametre);
+
+// The streaming and drain loops: until entree->termine is seen, one Vider
+// and one token per pass; then the rest of the text, token by token. Sets
+// no flag. Throws std::bad_alloc when memory runs out.
+// REQUIRES: both components are valid for the whole call.
+void Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+             ITraductionAsciiHtml* traducteur);
+
+#endif  // CLIENT_FIL_TRAITEMENT_H_

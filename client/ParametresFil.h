@@ -1,0 +1,31 @@
+// What one pipeline thread works on: a file path, the buffer that goes with
+// it, the finished flag of that buffer, and the thread's failure, if any.
+//
+// Owned by the entry point; threads get a pointer. termine is written once
+// by the thread that fills tampon (release) and polled by the one that
+// drains it (acquire). echec is written only by the thread that works on
+// chemin and read by the entry point after every thread has ended.
+#ifndef CLIENT_PARAMETRES_FIL_H_
+#define CLIENT_PARAMETRES_FIL_H_
+
+#include <atomic>
+#include <string>
+
+class TamponPartage;
+
+struct ParametresFil {
+  // REQUIRES: tampon outlives the record.
+  ParametresFil(const std::string& chemin, TamponPartage* tampon)
+      : chemin(chemin), tampon(tampon) {}
+  ParametresFil(const ParametresFil&) = delete;
+  ParametresFil& operator=(const ParametresFil&) = delete;
+
+  std::string chemin;
+  TamponPartage* tampon;  // not owned
+  std::atomic<bool> termine{false};
+  // Why the file could not be read or written, without the program prefix;
+  // empty when nothing failed.
+  std::string echec;
+};
+
+#endif  // CLIENT_PARAMETRES_FIL_H_

@@ -1,0 +1,27 @@
+// The processing thread's view of the pipeline: the reader's record (source
+// buffer) and the writer's record (HTML buffer), and its own failure.
+//
+// Owned by the entry point; echec is written only by the processing thread
+// and read by the entry point after every thread has ended.
+#ifndef CLIENT_PARAMETRES_TRAITEMENT_H_
+#define CLIENT_PARAMETRES_TRAITEMENT_H_
+
+#include <string>
+
+#include "client/ParametresFil.h"
+
+struct ParametresTraitement {
+  // REQUIRES: both records outlive this one.
+  ParametresTraitement(ParametresFil* entree, ParametresFil* sortie)
+      : entree(entree), sortie(sortie) {}
+  ParametresTraitement(const ParametresTraitement&) = delete;
+  ParametresTraitement& operator=(const ParametresTraitement&) = delete;
+
+  ParametresFil* entree;  // not owned
+  ParametresFil* sortie;  // not owned
+  // Why the conversion failed (a component, the runtime, memory), without
+  // the program prefix; empty when nothing failed.
+  std::string echec;
+};
+
+#endif  // CLIENT_PARAMETRES_TRAITEMENT_H_

@@ -1,0 +1,133 @@
+#include "client/Programme.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "client/Echecs.h"
+#include "client/Fichiers.h"
+#include "client/FilEcriture.h"
+#include "client/FilLecture.h"
+#include "client/FilTraitement.h"
+#include "client/ParametresFil.h"
+#include "client/ParametresTraitement.h"
+#include "client/TamponPartage.h"
+
+namespace {
+
+constexpr int kNombreFils = 3;
+
+// What a pipeline thread is started with: its routine and record, and the
+// flag that tells it, before it begins, that the start-up was abandoned and
+// it must touch nothing. Owned by the entry point, alive until every thread
+// that was resumed has ended.
+struct Lancement {
+  LPTHREAD_START_ROUTINE routine;
+  LPVOID parametre;
+  const std::atomic<bool>* abandon;
+};
+
+DWORD WINAPI Demarrer(LPVOID parametre) {
+  auto* lancement = static_cast<Lancement*>(parametre);
+  if (lancement->abandon->load(std::memory_order_acquire)) return 0;
+  return lancement->routine(lancement->parametre);
+}
+
+void Usage(const char* programme, std::ostream& erreurs) {
+  erreurs << "Usage: " << programme << " FichEntree.cpp FichSortie.html\n";
+  erreurs.flush();
+  erreurs << "Produit une version HTML (2e param) d'un fichier CPP (1er param)\n";
+  erreurs.flush();
+}
+
+int Echec(std::ostream& erreurs, const std::string& raison) {
+  erreurs << "quelvar: " << raison << '\n';
+  erreurs.flush();
+  return 1;
+}
+
+// Starts the three threads and waits for those that ran. Returns an empty
+// string, or why the threads could not all be started; in that case those
+// that were resumed are told to stop at once or find the flags they wait on
+// set, and have ended too.
+std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, ParametresFil& ecriture,
+                             ParametresTraitement& traitement, std::ostream& erreurs) {
+  std::atomic<bool> abandon{false};
+  Lancement lancements[kNombreFils] = {{FilLecture, &lecture, &abandon},
+                                       {FilEcriture, &ecriture, &abandon},
+                                       {FilTraitement, &traitement, &abandon}};
+  HANDLE poignees[kNombreFils] = {nullptr, nullptr, nullptr};
+  std::string echec;
+  int crees = 0;
+  for (; crees < kNombreFils; ++crees) {
+    poignees[crees] = fils.CreerSuspendu(Demarrer, &lancements[crees]);
+    if (poignees[crees] == nullptr) {
+      echec = "cannot create a thread (system error " + std::to_string(GetLastError()) + ")";
+      abandon.store(true, std::memory_order_release);
+      break;
+    }
+  }
+  HANDLE repris[kNombreFils];
+  DWORD nombre = 0;
+  for (int i = 0; i < crees; ++i) {
+    if (fils.Reprendre(poignees[i])) {
+      repris[nombre++] = poignees[i];
+    } else if (echec.empty()) {
+      echec = "cannot start a thread (system error " + std::to_string(GetLastError()) + ")";
+      // A thread resumed before this one may already be working and wait on
+      // a flag that the stuck one owes; those not yet started stop at once.
+      abandon.store(true, std::memory_order_release);
+      lecture.termine.store(true, std::memory_order_release);
+      ecriture.termine.store(true, std::memory_order_release);
+    }
+  }
+  if (nombre > 0 && !fils.AttendreTous(repris, nombre)) {
+    // The records must outlive every thread: wait for each one alone, and
+    // if even that fails, end the process rather than free them under it.
+    for (DWORD i = 0; i < nombre; ++i) {
+      if (WaitForSingleObject(repris[i], INFINITE) == WAIT_FAILED) {
+        Echec(erreurs, "cannot wait for the conversion threads");
+        std::_Exit(1);
+      }
+    }
+  }
+  for (int i = 0; i < crees; ++i) fils.Fermer(poignees[i]);
+  return echec;
+}
+
+}  // namespace
+
+int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& erreurs) {
+  if (argc != 3) {
+    Usage(argc > 0 && argv[0] != nullptr ? argv[0] : "quelvar", erreurs);
+    return -1;
+  }
+  const std::string entree(argv[1]);
+  const std::string sortie(argv[2]);
+
+  // Before the pipeline, so that a failure here leaves the page untouched.
+  std::string echec = VerifierEntree(entree);
+  if (!echec.empty()) return Echec(erreurs, echec);
+  if (MemeFichier(entree, sortie)) {
+    return Echec(erreurs, Cite(sortie) + " is the source file " + Cite(entree) +
+                              "; it would be overwritten");
+  }
+
+  TamponPartage source;
+  TamponPartage html;
+  if (!source.Valide() || !html.Valide()) {
+    return Echec(erreurs,
+                 "cannot create a mutex (system error " + std::to_string(GetLastError()) + ")");
+  }
+  ParametresFil lecture(entree, &source);
+  ParametresFil ecriture(sortie, &html);
+  ParametresTraitement traitement(&lecture, &ecriture);
+
+  echec = ExecuterPipeline(fils, lecture, ecriture, traitement, erreurs);
+  // The first failure in the order of the pipeline; the others follow from
+  // it or would show once it is mended.
+  for (const std::string* raison : {&echec, &lecture.echec, &traitement.echec, &ecriture.echec}) {
+    if (!raison->empty()) return Echec(erreurs, *raison);
+  }
+  return 0;
+}

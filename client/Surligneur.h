@@ -1,0 +1,31 @@
+// The token highlighter: cuts one token off the front of the pending source
+// text and renders it as HTML, through the two components only. It keeps no
+// state between calls, so comments and literals are not recognised.
+//
+// Free functions working with any objects implementing the two interfaces;
+// they add and release no references (the caller owns both objects for the
+// whole call). Run on one thread at a time per pending text.
+#ifndef CLIENT_SURLIGNEUR_H_
+#define CLIENT_SURLIGNEUR_H_
+
+#include <string>
+
+#include "client/TexteEnAttente.h"
+#include "shared/contrat.h"
+
+// Cuts one token (a directive, a word, a white-space run or a punctuation run)
+// off the front of attente and returns its HTML: white space copied as it
+// is, every other byte through Traduire, directives and words through
+// Colorer. A non-empty attente always loses at least its first byte; an empty
+// one stays empty and yields Colorer("").
+// REQUIRES: validateur and traducteur are valid.
+std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validateur,
+                          ITraductionAsciiHtml* traducteur);
+
+// jeton wrapped in the directive colour when it starts with '#', else in the
+// keyword colour when the validator says the text before its first NUL is a
+// keyword, else jeton unchanged.
+// REQUIRES: validateur is valid.
+std::string Colorer(const std::string& jeton, IValidationMotsCles* validateur);
+
+#endif  // CLIENT_SURLIGNEUR_H_

@@ -1,0 +1,38 @@
+// A growing text buffer between one appending thread and one draining
+// thread of the pipeline.
+//
+// Owned by the entry point for the whole run; the threads hold pointers to
+// it. Thread-safe: every access to contenu is under the buffer's own mutex,
+// held only for one append or one copy-and-erase.
+#ifndef CLIENT_TAMPON_PARTAGE_H_
+#define CLIENT_TAMPON_PARTAGE_H_
+
+#include <string>
+
+#include "Mutex.h"
+
+class TamponPartage {
+ public:
+  TamponPartage() = default;
+  TamponPartage(const TamponPartage&) = delete;
+  TamponPartage& operator=(const TamponPartage&) = delete;
+
+  // False when the system could not create the buffer's mutex; the buffer
+  // must then not be shared with another thread.
+  bool Valide() const { return mutex.Valide(); }
+
+  // Appends the whole of texte, bytes unchanged. Throws std::bad_alloc when
+  // memory runs out, with contenu as it was and the mutex released.
+  void Ajouter(const std::string& texte);
+
+  // Takes everything appended so far, in order, and leaves the buffer empty.
+  // Returns an empty string when nothing is pending; never waits.
+  std::string Vider();
+
+ private:
+  // Declared before the mutex so that the mutex (its handle) goes first.
+  std::string contenu;
+  Mutex mutex;
+};
+
+#endif  // CLIENT_TAMPON_PARTAGE_H_

@@ -1,0 +1,9 @@
+// quelvar SOURCE PAGE: turns a C++ source file into an HTML page.
+#include <iostream>
+
+#include "client/Programme.h"
+#include "client/ServicesFils.h"
+
+int main(int argc, char** argv) {
+  return ExecuterQuelvar(argc, argv, ServicesFils::Systeme(), std::cerr);
+}

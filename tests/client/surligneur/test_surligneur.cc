@@ -1,0 +1,147 @@
+// The highlighter against in-process stand-ins for the two components.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/Surligneur.h"
+#include "client/support/ComposantsFactices.h"
+
+namespace {
+
+using essai::TraducteurFactice;
+using essai::ValidateurFactice;
+
+std::string Bleu(const std::string& t) { return "<font color=Blue>" + t + "</font>"; }
+std::string Cle(const std::string& t) { return "<font color=#ff6633>" + t + "</font>"; }
+
+// Cuts the whole of source, token by token.
+std::vector<std::string> Jetons(const std::string& source, ValidateurFactice& validateur,
+                                TraducteurFactice& traducteur) {
+  TexteEnAttente attente(source);
+  std::vector<std::string> jetons;
+  while (!attente.Vide()) {
+    size_t avant = attente.Taille();
+    jetons.push_back(ExtraireJeton(attente, &validateur, &traducteur));
+    EXPECT_LT(attente.Taille(), avant) << "a token must take at least one byte";
+  }
+  return jetons;
+}
+
+struct Cas {
+  const char* nom;
+  std::string source;
+  std::vector<std::string> jetons;
+};
+
+void PrintTo(const Cas& cas, std::ostream* os) { *os << cas.nom; }
+
+class Surligneur : public ::testing::TestWithParam<Cas> {};
+
+TEST_P(Surligneur, CoupeEtRendChaqueJeton) {
+  ValidateurFactice validateur;
+  TraducteurFactice traducteur;
+  EXPECT_EQ(Jetons(GetParam().source, validateur, traducteur), GetParam().jetons);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Surligneur,
+    ::testing::Values(
+        Cas{"Include",
+            "#include <vector>\n",
+            {Bleu("#include"), " ", "&lt;", "vector", "&gt;", "\n"}},
+        Cas{"DiezeSeul", "#", {Bleu("#")}},
+        Cas{"DiezeSuiviDEspace", "# define", {Bleu("#"), " ", "define"}},
+        Cas{"DirectiveAvecOctetsHauts",
+            "#d\xE9"
+            "f+",
+            {Bleu("#d&eacute;f"), "+"}},
+        Cas{"PonctuationMultiple", "a<<=b", {"a", "&lt;&lt;=", "b"}},
+        Cas{"DoubleDieze", "x##y", {"x", Bleu("#"), Bleu("#y")}},
+        Cas{"DiezeDansLaPonctuation", ")#a", {")#", "a"}}, Cas{"MotCle", "if(", {Cle("if"), "("}},
+        Cas{"MotCleDansUnCommentaire", "// int", {"//", " ", Cle("int")}},
+        Cas{"MotCleSensibleALaCasse", "While while", {"While", " ", Cle("while")}},
+        Cas{"SoulignementDansLesMots",
+            "my_name _x const_cast",
+            {"my_name", " ", "_x", " ", Cle("const_cast")}},
+        Cas{"Chiffres", "3.14", {"3", ".", "14"}},
+        Cas{"Esperluettes", "a&&b", {"a", "&amp;&amp;", "b"}},
+        Cas{"Guillemets", "\"s\" 'c'", {"\"", "s", "\"", " ", "'", "c", "'"}},
+        Cas{"EspacesSurPlusieursLignes", "\t\x0B\x0C\r\n   int", {"\t\x0B\x0C\r\n   ", Cle("int")}},
+        Cas{"AccentsDansUnMot",
+            "\xE9t\xE9 \xAB"
+            "a\xBB",
+            {"&eacute;t&eacute;", " ", "&laquo;a&raquo;"}},
+        Cas{"OctetHautApresPonctuation", "(\xE9", {"(", "&eacute;"}},
+        Cas{"MotCleSuiviDUnAccent", "int\xE9", {"int&eacute;"}},
+        Cas{"OctetsSansTexteGardesDansLeMot",
+            "a\xF9"
+            "b \xF9\x80",
+            {"ab", " ", ""}},
+        Cas{"OctetsDeControle",
+            "a\x01"
+            "b\x7F\x1F",
+            {"a\x01"
+             "b\x7F\x1F"}},
+        Cas{"NulDansUnMotCle", "int\0x;"s, {Cle("int\0x"s), ";"}},
+        Cas{"NulEnTete", "\0int"s, {"\0int"s}}, Cas{"MotEnFinDeTexte", "retur", {"retur"}}),
+    [](const ::testing::TestParamInfo<Cas>& info) { return info.param.nom; });
+
+TEST(SurligneurAppels, VideDonneLeMotVideEtResteVide) {
+  ValidateurFactice validateur;
+  TraducteurFactice traducteur;
+  TexteEnAttente attente;
+  EXPECT_EQ(ExtraireJeton(attente, &validateur, &traducteur), "");
+  EXPECT_TRUE(attente.Vide());
+  EXPECT_EQ(validateur.demandes, std::vector<std::string>{""});
+  EXPECT_TRUE(traducteur.octets.empty());
+}
+
+TEST(SurligneurAppels, UnTraduireParOctetRenduUnEstMotCleParMot) {
+  ValidateurFactice validateur;
+  TraducteurFactice traducteur;
+  Jetons("#if x\t(y)\n\xE9", validateur, traducteur);
+  // Never for white space; the validator sees rendered words, not directives.
+  EXPECT_EQ(traducteur.octets, "#ifx(y)\xE9");
+  EXPECT_EQ(validateur.demandes, (std::vector<std::string>{"x", "y", "&eacute;"}));
+}
+
+TEST(SurligneurAppels, LaSuiteDuTexteResteEnAttente) {
+  ValidateurFactice validateur;
+  TraducteurFactice traducteur;
+  TexteEnAttente attente("int x;");
+  EXPECT_EQ(ExtraireJeton(attente, &validateur, &traducteur), Cle("int"));
+  EXPECT_EQ(attente.Vue(), " x;");
+}
+
+// A translator that claims more than the record holds, or fails.
+class TraducteurDeraisonnable : public TraducteurFactice {
+ public:
+  HRESULT STDMETHODCALLTYPE Traduire(BYTE, TexteHtml* texte) override {
+    if (echoue) return E_INVALIDARG;
+    std::memset(texte->caracteres, 'Z', sizeof texte->caracteres);
+    texte->longueur = 1000;
+    return S_OK;
+  }
+  bool echoue = false;
+};
+
+TEST(SurligneurAppels, LongueurExcessiveBorneeAuxSoixanteQuatreOctets) {
+  ValidateurFactice validateur;
+  TraducteurDeraisonnable traducteur;
+  TexteEnAttente attente("ab");
+  EXPECT_EQ(ExtraireJeton(attente, &validateur, &traducteur), std::string(128, 'Z'));
+}
+
+TEST(SurligneurAppels, TraductionEchoueeNAjouteRien) {
+  ValidateurFactice validateur;
+  TraducteurDeraisonnable traducteur;
+  traducteur.echoue = true;
+  TexteEnAttente attente("ab+c");
+  EXPECT_EQ(ExtraireJeton(attente, &validateur, &traducteur), "");
+  EXPECT_EQ(attente.Vue(), "+c");
+}
+
+}  // namespace
