@@ -1,0 +1,178 @@
+// The storage under the registry calls, and the seam to replace it.
+//
+// The Reg* calls of registre.h check their arguments, keep the handles and
+// fill the callers' buffers; everything they read or write goes through one
+// MagasinRegistre. By default that is the SQLite file of the user
+// ($PLATEFORME_REGISTRE, read at each call). Tests install another store to
+// make one chosen operation fail, which no real file can be made to do on
+// demand (e.g. a value write refused while key creation succeeds).
+//
+// C++ only; exported from libplateforme.so for tests and the `registre` tool.
+#ifndef PLATEFORME_REGISTRE_MAGASIN_H_
+#define PLATEFORME_REGISTRE_MAGASIN_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plateforme/registre.h"
+#include "plateforme/types.h"
+
+namespace plateforme {
+
+// Identifies one key of a store. A store never gives an id twice, so an id
+// whose key was deleted stays dead even when a key of the same name returns.
+using IdCle = int64_t;
+
+// The id of HKEY_CLASSES_ROOT in every store; it always exists.
+inline constexpr IdCle kIdRacine = 1;
+
+// A key path split at its backslashes: no component is empty, none holds a
+// backslash, each is at most 255 bytes (the Reg* calls check this).
+using CheminCle = std::vector<std::string>;
+
+struct ValeurRegistre {
+  std::string nom;  // empty: the key's default value
+  DWORD type = REG_NONE;
+  std::string donnees;  // the data bytes, exactly as written
+};
+
+// Abstract registry storage. Every operation returns a system error code
+// and is atomic: on failure nothing changed. Names of keys and of values are
+// compared without regard to ASCII case and keep the case they were made
+// with; keys and values are enumerated by name, ignoring ASCII case.
+//
+// Common results: ERROR_KEY_DELETED when `cle` (or `depuis`) no longer
+// exists; ERROR_BADDB for a file that is no registry; ERROR_ACCESS_DENIED
+// for a store that cannot be written; ERROR_REGISTRY_IO_FAILED for I/O.
+//
+// Thread-safety: implementations are safe for concurrent use.
+class PLATEFORME_API MagasinRegistre {
+ public:
+  MagasinRegistre() = default;
+  virtual ~MagasinRegistre();
+  MagasinRegistre(const MagasinRegistre&) = delete;
+  MagasinRegistre& operator=(const MagasinRegistre&) = delete;
+
+  // Finds the key `chemin` below `depuis` (`depuis` itself when empty).
+  // ERROR_FILE_NOT_FOUND when a component is missing.
+  virtual LONG Ouvrir(IdCle depuis, const CheminCle& chemin, IdCle* cle) = 0;
+  // Like Ouvrir, creating every missing component; `*creee` tells whether
+  // the last one was made by this call.
+  virtual LONG Creer(IdCle depuis, const CheminCle& chemin, IdCle* cle, bool* creee) = 0;
+  // Adds or replaces the value `nom` of `cle`.
+  virtual LONG EcrireValeur(IdCle cle, const std::string& nom, DWORD type,
+                            const std::string& donnees) = 0;
+  // ERROR_FILE_NOT_FOUND when `cle` has no value `nom`.
+  virtual LONG LireValeur(IdCle cle, const std::string& nom, ValeurRegistre* valeur) = 0;
+  // The name of the subkey at `index`; ERROR_NO_MORE_ITEMS past the last.
+  virtual LONG SousCle(IdCle cle, DWORD index, std::string* nom) = 0;
+  // The value at `index`; ERROR_NO_MORE_ITEMS past the last.
+  virtual LONG ValeurNumero(IdCle cle, DWORD index, ValeurRegistre* valeur) = 0;
+  // Deletes the key `chemin` below `depuis` with its values.
+  // ERROR_FILE_NOT_FOUND when missing; ERROR_ACCESS_DENIED when it has
+  // subkeys or is the root.
+  virtual LONG SupprimerCle(IdCle depuis, const CheminCle& chemin) = 0;
+  // ERROR_FILE_NOT_FOUND when `cle` has no value `nom`.
+  virtual LONG SupprimerValeur(IdCle cle, const std::string& nom) = 0;
+};
+
+// The registry file in use now: $PLATEFORME_REGISTRE when set and not
+// empty, else ${XDG_STATE_HOME:-$HOME/.local/state}/plateforme/registre.sqlite.
+PLATEFORME_API std::string CheminRegistre();
+
+// A store on the SQLite file `fichier`. The file is created (0600, missing
+// directories 0700) by the first write; until then reads see an empty
+// registry and create nothing.
+PLATEFORME_API std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier);
+
+// A store in memory, empty but for the root, gone with the last reference.
+PLATEFORME_API std::shared_ptr<MagasinRegistre> CreerMagasinMemoire();
+
+// Makes `magasin` the store of every later call on HKEY_CLASSES_ROOT in this
+// process; nullptr restores the default (the SQLite file of CheminRegistre()).
+// Handles already open keep the store they were opened in.
+PLATEFORME_API void InstallerMagasin(std::shared_ptr<MagasinRegistre> magasin);
+PLATEFORME_API void RestaurerMagasinParDefaut();
+
+// The store that a call on HKEY_CLASSES_ROOT would use now.
+PLATEFORME_API std::shared_ptr<MagasinRegistre> MagasinCourant();
+
+// Installs a store for its lifetime, then puts back the one installed before.
+// Owned by the test that makes it; not thread-safe against other installs.
+class PLATEFORME_API MagasinInstalle {
+ public:
+  explicit MagasinInstalle(std::shared_ptr<MagasinRegistre> magasin);
+  ~MagasinInstalle();
+  MagasinInstalle(const MagasinInstalle&) = delete;
+  MagasinInstalle& operator=(const MagasinInstalle&) = delete;
+
+ private:
+  std::shared_ptr<MagasinRegistre> avant_;
+};
+
+// The operations of MagasinRegistre, to choose which ones fail.
+enum class OperationMagasin {
+  Ouvrir,
+  Creer,
+  EcrireValeur,
+  LireValeur,
+  SousCle,
+  ValeurNumero,
+  SupprimerCle,
+  SupprimerValeur,
+};
+
+// Wraps another store and makes chosen operations fail with a chosen code,
+// before they reach it (so nothing changes underneath); it counts every call.
+// Typical use, a registry where values cannot be written:
+//
+//   auto magasin = std::make_shared<MagasinDefaillant>(CreerMagasinMemoire());
+//   magasin->FaireEchouer(OperationMagasin::EcrireValeur, ERROR_ACCESS_DENIED);
+//   MagasinInstalle installe(magasin);
+//
+// Thread-safe.
+class PLATEFORME_API MagasinDefaillant : public MagasinRegistre {
+ public:
+  // REQUIRES: `dessous` is not null.
+  explicit MagasinDefaillant(std::shared_ptr<MagasinRegistre> dessous);
+  ~MagasinDefaillant() override;
+
+  // From now on `operation` returns `code` (not ERROR_SUCCESS); when
+  // `apres` > 0, only after that many more calls of it went through.
+  void FaireEchouer(OperationMagasin operation, LONG code, int apres = 0);
+  // `operation` goes through again.
+  void Retablir(OperationMagasin operation);
+  // How many times `operation` was called, failed calls included.
+  int Appels(OperationMagasin operation) const;
+
+  LONG Ouvrir(IdCle depuis, const CheminCle& chemin, IdCle* cle) override;
+  LONG Creer(IdCle depuis, const CheminCle& chemin, IdCle* cle, bool* creee) override;
+  LONG EcrireValeur(IdCle cle, const std::string& nom, DWORD type,
+                    const std::string& donnees) override;
+  LONG LireValeur(IdCle cle, const std::string& nom, ValeurRegistre* valeur) override;
+  LONG SousCle(IdCle cle, DWORD index, std::string* nom) override;
+  LONG ValeurNumero(IdCle cle, DWORD index, ValeurRegistre* valeur) override;
+  LONG SupprimerCle(IdCle depuis, const CheminCle& chemin) override;
+  LONG SupprimerValeur(IdCle cle, const std::string& nom) override;
+
+ private:
+  struct Panne {
+    LONG code = ERROR_SUCCESS;
+    int apres = 0;
+  };
+  // The code `operation` must fail with now, or ERROR_SUCCESS; counts the call.
+  LONG Passer(OperationMagasin operation);
+
+  std::shared_ptr<MagasinRegistre> dessous_;
+  mutable std::mutex mutex_;
+  std::map<OperationMagasin, Panne> pannes_;
+  std::map<OperationMagasin, int> appels_;
+};
+
+}  // namespace plateforme
+
+#endif  // PLATEFORME_REGISTRE_MAGASIN_H_

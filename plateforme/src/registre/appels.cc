@@ -1,0 +1,179 @@
+// The Reg* calls: argument checks, handles, access rights and the callers'
+// buffers. What they read and write goes through the key's store.
+#include <cstring>
+
+#include "plateforme/registre.h"
+#include "plateforme/registre_magasin.h"
+#include "registre/noms.h"
+#include "registre/poignees.h"
+
+namespace {
+
+using plateforme::CheminCle;
+using plateforme::IdCle;
+using plateforme::ValeurRegistre;
+using plateforme::registre::DecouperChemin;
+using plateforme::registre::kLongueurMaxNomValeur;
+using plateforme::registre::Poignee;
+using plateforme::registre::TrouverPoignee;
+
+constexpr DWORD kOptionLien = 0x8;  // REG_OPTION_OPEN_LINK, accepted and ignored
+
+// Finds `cle` and checks that it was opened with every right of `droits`.
+LONG Acceder(HKEY cle, REGSAM droits, Poignee* poignee) {
+  if (!TrouverPoignee(cle, poignee)) return ERROR_INVALID_HANDLE;
+  if ((poignee->acces & droits) != droits) return ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
+}
+
+LONG NomValeur(LPCSTR nom, std::string* resultat) {
+  *resultat = nom ? nom : "";
+  return resultat->size() > kLongueurMaxNomValeur ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" {
+
+LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR /*lpClass*/,
+                            DWORD dwOptions, REGSAM samDesired,
+                            const SECURITY_ATTRIBUTES* /*lpSecurityAttributes*/, PHKEY phkResult,
+                            LPDWORD lpdwDisposition) {
+  if (phkResult) *phkResult = nullptr;
+  Poignee parent;
+  if (!TrouverPoignee(hKey, &parent)) return ERROR_INVALID_HANDLE;
+  if (Reserved != 0 || phkResult == nullptr) return ERROR_INVALID_PARAMETER;
+  // Keys outlive the session here; a volatile key would be a promise we do
+  // not keep.
+  if (dwOptions & REG_OPTION_VOLATILE) return ERROR_NOT_SUPPORTED;
+  if (dwOptions != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
+  CheminCle chemin;
+  if (LONG code = DecouperChemin(lpSubKey, &chemin)) return code;
+  IdCle cle;
+  bool creee = false;
+  if (LONG code = parent.magasin->Creer(parent.cle, chemin, &cle, &creee)) return code;
+  *phkResult = plateforme::registre::AjouterPoignee(Poignee{parent.magasin, cle, samDesired});
+  if (lpdwDisposition) *lpdwDisposition = creee ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                          PHKEY phkResult) {
+  if (phkResult) *phkResult = nullptr;
+  Poignee parent;
+  if (!TrouverPoignee(hKey, &parent)) return ERROR_INVALID_HANDLE;
+  if (phkResult == nullptr || (ulOptions & ~kOptionLien) != 0) return ERROR_INVALID_PARAMETER;
+  CheminCle chemin;
+  if (LONG code = DecouperChemin(lpSubKey, &chemin)) return code;
+  if (hKey == HKEY_CLASSES_ROOT && chemin.empty()) {
+    *phkResult = HKEY_CLASSES_ROOT;
+    return ERROR_SUCCESS;
+  }
+  IdCle cle;
+  if (LONG code = parent.magasin->Ouvrir(parent.cle, chemin, &cle)) return code;
+  *phkResult = plateforme::registre::AjouterPoignee(Poignee{parent.magasin, cle, samDesired});
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
+                           const BYTE* lpData, DWORD cbData) {
+  Poignee poignee;
+  if (LONG code = Acceder(hKey, KEY_SET_VALUE, &poignee)) return code;
+  if (Reserved != 0 || (lpData == nullptr && cbData != 0)) return ERROR_INVALID_PARAMETER;
+  std::string nom;
+  if (LONG code = NomValeur(lpValueName, &nom)) return code;
+  std::string donnees(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
+  return poignee.magasin->EcrireValeur(poignee.cle, nom, dwType, donnees);
+}
+
+LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                             LPBYTE lpData, LPDWORD lpcbData) {
+  Poignee poignee;
+  if (LONG code = Acceder(hKey, KEY_QUERY_VALUE, &poignee)) return code;
+  if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  std::string nom;
+  if (LONG code = NomValeur(lpValueName, &nom)) return code;
+  ValeurRegistre valeur;
+  if (LONG code = poignee.magasin->LireValeur(poignee.cle, nom, &valeur)) return code;
+  if (lpType) *lpType = valeur.type;
+  if (lpcbData == nullptr) return ERROR_SUCCESS;
+  DWORD taille = static_cast<DWORD>(valeur.donnees.size());
+  if (lpData != nullptr && *lpcbData < taille) {
+    *lpcbData = taille;
+    return ERROR_MORE_DATA;
+  }
+  if (lpData != nullptr) std::memcpy(lpData, valeur.donnees.data(), taille);
+  *lpcbData = taille;
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
+                          LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
+                          PFILETIME lpftLastWriteTime) {
+  Poignee poignee;
+  if (LONG code = Acceder(hKey, KEY_ENUMERATE_SUB_KEYS, &poignee)) return code;
+  if (lpName == nullptr || lpcchName == nullptr || lpReserved != nullptr) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  std::string nom;
+  if (LONG code = poignee.magasin->SousCle(poignee.cle, dwIndex, &nom)) return code;
+  if (nom.size() + 1 > *lpcchName) return ERROR_MORE_DATA;
+  std::memcpy(lpName, nom.c_str(), nom.size() + 1);
+  *lpcchName = static_cast<DWORD>(nom.size());
+  // Keys have no class and no recorded write time here.
+  if (lpcchClass) {
+    if (lpClass && *lpcchClass > 0) lpClass[0] = '\0';
+    *lpcchClass = 0;
+  }
+  if (lpftLastWriteTime) *lpftLastWriteTime = FILETIME{0, 0};
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
+                          LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+  Poignee poignee;
+  if (LONG code = Acceder(hKey, KEY_QUERY_VALUE, &poignee)) return code;
+  if (lpValueName == nullptr || lpcchValueName == nullptr || lpReserved != nullptr ||
+      (lpData != nullptr && lpcbData == nullptr)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  ValeurRegistre valeur;
+  if (LONG code = poignee.magasin->ValeurNumero(poignee.cle, dwIndex, &valeur)) return code;
+  DWORD taille = static_cast<DWORD>(valeur.donnees.size());
+  if (valeur.nom.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
+  if (lpData != nullptr && *lpcbData < taille) {
+    *lpcbData = taille;
+    return ERROR_MORE_DATA;
+  }
+  std::memcpy(lpValueName, valeur.nom.c_str(), valeur.nom.size() + 1);
+  *lpcchValueName = static_cast<DWORD>(valeur.nom.size());
+  if (lpType) *lpType = valeur.type;
+  if (lpData != nullptr) std::memcpy(lpData, valeur.donnees.data(), taille);
+  if (lpcbData) *lpcbData = taille;
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
+  Poignee parent;
+  if (!TrouverPoignee(hKey, &parent)) return ERROR_INVALID_HANDLE;
+  if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
+  CheminCle chemin;
+  if (LONG code = DecouperChemin(lpSubKey, &chemin)) return code;
+  return parent.magasin->SupprimerCle(parent.cle, chemin);
+}
+
+LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+  Poignee poignee;
+  if (LONG code = Acceder(hKey, KEY_SET_VALUE, &poignee)) return code;
+  std::string nom;
+  if (LONG code = NomValeur(lpValueName, &nom)) return code;
+  return poignee.magasin->SupprimerValeur(poignee.cle, nom);
+}
+
+LONG WINAPI RegCloseKey(HKEY hKey) {
+  return plateforme::registre::RetirerPoignee(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+}  // extern "C"

@@ -1,0 +1,478 @@
+// The registry on one SQLite file, shared by every process of the user.
+//
+// Each operation is one transaction (writes take the write lock at once, so
+// that two writers never deadlock on an upgrade), committed with synchronous
+// FULL in the rollback journal: a process killed at any point leaves either
+// the state before the call or the state after it. A file that does not
+// carry our application id and schema version is never written to.
+#include <errno.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+
+#include "plateforme/registre_magasin.h"
+
+namespace plateforme {
+namespace {
+
+// Marks a database as this registry; anything else is a foreign file.
+constexpr int kIdApplication = 0x51524547;  // "QREG"
+constexpr int kVersionSchema = 1;
+constexpr int kAttenteVerrouMs = 5000;
+// Retries after the busy handler gave up, so a very busy registry delays a
+// call (up to about a minute) instead of failing it.
+constexpr int kEssaisOccupe = 12;
+// What a call gives when the file stayed locked through every retry
+// (Windows' ERROR_BUSY); also how a busy file is told apart inside.
+constexpr LONG kErreurOccupe = 170;
+
+constexpr const char* kSchema =
+    "CREATE TABLE cles(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER,"
+    " nom TEXT NOT NULL COLLATE NOCASE);"
+    "CREATE UNIQUE INDEX cles_par_nom ON cles(parent, nom);"
+    "CREATE TABLE valeurs(cle INTEGER NOT NULL, nom TEXT NOT NULL COLLATE NOCASE,"
+    " type INTEGER NOT NULL, donnees BLOB NOT NULL, PRIMARY KEY(cle, nom)) WITHOUT ROWID;"
+    "INSERT INTO cles(id, parent, nom) VALUES(1, NULL, '');"
+    "PRAGMA application_id = 1364346183;"
+    "PRAGMA user_version = 1;";
+static_assert(kIdApplication == 1364346183, "the schema text repeats the id");
+
+// Turns a SQLite result into the system error code callers see.
+LONG CodeSqlite(int rc, sqlite3* db) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return ERROR_SUCCESS;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_SCHEMA:
+      return ERROR_BADDB;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_CANTOPEN: {
+      int e = db ? sqlite3_system_errno(db) : errno;
+      return (e == EACCES || e == EPERM || e == EROFS) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    }
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return kErreurOccupe;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+// One prepared statement, finalized when it ends. Not copyable.
+class Requete {
+ public:
+  Requete(sqlite3* db, const char* sql) : db_(db) {
+    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
+  ~Requete() { sqlite3_finalize(stmt_); }
+  Requete(const Requete&) = delete;
+  Requete& operator=(const Requete&) = delete;
+
+  Requete& Lier(int i, int64_t n) {
+    if (rc_ == SQLITE_OK) rc_ = sqlite3_bind_int64(stmt_, i, n);
+    return *this;
+  }
+  Requete& Lier(int i, const std::string& texte) {
+    if (rc_ == SQLITE_OK) {
+      rc_ = sqlite3_bind_text(stmt_, i, texte.data(), static_cast<int>(texte.size()),
+                              SQLITE_TRANSIENT);
+    }
+    return *this;
+  }
+  Requete& LierOctets(int i, const std::string& octets) {
+    // A zero-length blob must not bind as NULL: data() is never null.
+    if (rc_ == SQLITE_OK) {
+      rc_ = sqlite3_bind_blob(stmt_, i, octets.data(), static_cast<int>(octets.size()),
+                              SQLITE_TRANSIENT);
+    }
+    return *this;
+  }
+
+  // Advances; *ligne tells whether a row is there. Returns a system code.
+  LONG Pas(bool* ligne = nullptr) {
+    if (ligne) *ligne = false;
+    if (rc_ != SQLITE_OK && rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) return CodeSqlite(rc_, db_);
+    rc_ = sqlite3_step(stmt_);
+    if (ligne) *ligne = rc_ == SQLITE_ROW;
+    return CodeSqlite(rc_, db_);
+  }
+
+  int64_t Entier(int col) { return sqlite3_column_int64(stmt_, col); }
+  std::string Octets(int col) {
+    const void* p = sqlite3_column_blob(stmt_, col);
+    int n = sqlite3_column_bytes(stmt_, col);
+    return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_;
+};
+
+// The reads and writes of one transaction. When `vide` (no file yet, or a
+// file with no schema yet) it answers as an empty registry.
+class Session {
+ public:
+  Session(sqlite3* db, bool vide) : db_(db), vide_(vide) {}
+
+  LONG Existe(IdCle id, bool* existe) {
+    if (vide_) {
+      *existe = id == kIdRacine;
+      return ERROR_SUCCESS;
+    }
+    Requete r(db_, "SELECT 1 FROM cles WHERE id = ?1");
+    return r.Lier(1, id).Pas(existe);
+  }
+
+  // *id is 0 when `parent` has no child `nom`.
+  LONG Enfant(IdCle parent, const std::string& nom, IdCle* id) {
+    *id = 0;
+    if (vide_) return ERROR_SUCCESS;
+    Requete r(db_, "SELECT id FROM cles WHERE parent = ?1 AND nom = ?2");
+    bool ligne = false;
+    if (LONG code = r.Lier(1, parent).Lier(2, nom).Pas(&ligne)) return code;
+    if (ligne) *id = r.Entier(0);
+    return ERROR_SUCCESS;
+  }
+
+  LONG Suivre(IdCle depuis, const CheminCle& chemin, IdCle* cle) {
+    bool existe = false;
+    if (LONG code = Existe(depuis, &existe)) return code;
+    if (!existe) return ERROR_KEY_DELETED;
+    IdCle courante = depuis;
+    for (const std::string& nom : chemin) {
+      if (LONG code = Enfant(courante, nom, &courante)) return code;
+      if (courante == 0) return ERROR_FILE_NOT_FOUND;
+    }
+    *cle = courante;
+    return ERROR_SUCCESS;
+  }
+
+  LONG Inserer(IdCle parent, const std::string& nom, IdCle* id) {
+    Requete r(db_, "INSERT INTO cles(parent, nom) VALUES(?1, ?2)");
+    if (LONG code = r.Lier(1, parent).Lier(2, nom).Pas()) return code;
+    *id = sqlite3_last_insert_rowid(db_);
+    return ERROR_SUCCESS;
+  }
+
+  LONG Valeur(IdCle cle, const std::string& nom, ValeurRegistre* valeur, bool* trouvee) {
+    *trouvee = false;
+    if (vide_) return ERROR_SUCCESS;
+    Requete r(db_, "SELECT nom, type, donnees FROM valeurs WHERE cle = ?1 AND nom = ?2");
+    if (LONG code = r.Lier(1, cle).Lier(2, nom).Pas(trouvee)) return code;
+    if (*trouvee) Lire(r, valeur);
+    return ERROR_SUCCESS;
+  }
+
+  LONG ValeurNumero(IdCle cle, DWORD index, ValeurRegistre* valeur, bool* trouvee) {
+    *trouvee = false;
+    if (vide_) return ERROR_SUCCESS;
+    Requete r(db_,
+              "SELECT nom, type, donnees FROM valeurs WHERE cle = ?1 ORDER BY nom"
+              " LIMIT 1 OFFSET ?2");
+    if (LONG code = r.Lier(1, cle).Lier(2, index).Pas(trouvee)) return code;
+    if (*trouvee) Lire(r, valeur);
+    return ERROR_SUCCESS;
+  }
+
+  LONG SousCle(IdCle cle, DWORD index, std::string* nom, bool* trouvee) {
+    *trouvee = false;
+    if (vide_) return ERROR_SUCCESS;
+    Requete r(db_, "SELECT nom FROM cles WHERE parent = ?1 ORDER BY nom LIMIT 1 OFFSET ?2");
+    if (LONG code = r.Lier(1, cle).Lier(2, index).Pas(trouvee)) return code;
+    if (*trouvee) *nom = r.Octets(0);
+    return ERROR_SUCCESS;
+  }
+
+  sqlite3* db() { return db_; }
+
+ private:
+  static void Lire(Requete& r, ValeurRegistre* valeur) {
+    valeur->nom = r.Octets(0);
+    valeur->type = static_cast<DWORD>(r.Entier(1));
+    valeur->donnees = r.Octets(2);
+  }
+
+  sqlite3* db_;
+  bool vide_;
+};
+
+enum class Mode {
+  kLecture,
+  kEcriture,  // writes, but creates no file: deletions
+  kCreation,  // writes, creating the file and its schema when missing
+};
+
+// Owned through the shared_ptr of CreerMagasinSqlite; every operation holds
+// mutex_ for its transaction, so it is safe for concurrent use. Other
+// processes are kept out by SQLite's file locks.
+class MagasinSqlite : public MagasinRegistre {
+ public:
+  explicit MagasinSqlite(std::string fichier) : fichier_(std::move(fichier)) {}
+  ~MagasinSqlite() override {
+    if (db_ && pid_ == getpid()) sqlite3_close_v2(db_);
+  }
+
+  LONG Ouvrir(IdCle depuis, const CheminCle& chemin, IdCle* cle) override {
+    return Executer(Mode::kLecture,
+                    [&](Session& s) -> LONG { return s.Suivre(depuis, chemin, cle); });
+  }
+
+  LONG Creer(IdCle depuis, const CheminCle& chemin, IdCle* cle, bool* creee) override {
+    return Executer(Mode::kCreation, [&](Session& s) -> LONG {
+      bool existe = false;
+      if (LONG code = s.Existe(depuis, &existe)) return code;
+      if (!existe) return ERROR_KEY_DELETED;
+      IdCle courante = depuis;
+      *creee = false;
+      for (const std::string& nom : chemin) {
+        IdCle enfant;
+        if (LONG code = s.Enfant(courante, nom, &enfant)) return code;
+        *creee = enfant == 0;
+        if (*creee) {
+          if (LONG code = s.Inserer(courante, nom, &enfant)) return code;
+        }
+        courante = enfant;
+      }
+      *cle = courante;
+      return ERROR_SUCCESS;
+    });
+  }
+
+  LONG EcrireValeur(IdCle cle, const std::string& nom, DWORD type,
+                    const std::string& donnees) override {
+    return Executer(Mode::kCreation, [&](Session& s) -> LONG {
+      bool existe = false;
+      if (LONG code = s.Existe(cle, &existe)) return code;
+      if (!existe) return ERROR_KEY_DELETED;
+      // The first spelling of a value name stays, as with keys.
+      Requete r(s.db(),
+                "INSERT INTO valeurs(cle, nom, type, donnees) VALUES(?1, ?2, ?3, ?4)"
+                " ON CONFLICT(cle, nom) DO UPDATE SET type = excluded.type,"
+                " donnees = excluded.donnees");
+      return r.Lier(1, cle).Lier(2, nom).Lier(3, type).LierOctets(4, donnees).Pas();
+    });
+  }
+
+  LONG LireValeur(IdCle cle, const std::string& nom, ValeurRegistre* valeur) override {
+    return Executer(Mode::kLecture, [&](Session& s) -> LONG {
+      bool existe = false, trouvee = false;
+      if (LONG code = s.Existe(cle, &existe)) return code;
+      if (!existe) return ERROR_KEY_DELETED;
+      if (LONG code = s.Valeur(cle, nom, valeur, &trouvee)) return code;
+      return trouvee ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+  }
+
+  LONG SousCle(IdCle cle, DWORD index, std::string* nom) override {
+    return Executer(Mode::kLecture, [&](Session& s) -> LONG {
+      bool existe = false, trouvee = false;
+      if (LONG code = s.Existe(cle, &existe)) return code;
+      if (!existe) return ERROR_KEY_DELETED;
+      if (LONG code = s.SousCle(cle, index, nom, &trouvee)) return code;
+      return trouvee ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+    });
+  }
+
+  LONG ValeurNumero(IdCle cle, DWORD index, ValeurRegistre* valeur) override {
+    return Executer(Mode::kLecture, [&](Session& s) -> LONG {
+      bool existe = false, trouvee = false;
+      if (LONG code = s.Existe(cle, &existe)) return code;
+      if (!existe) return ERROR_KEY_DELETED;
+      if (LONG code = s.ValeurNumero(cle, index, valeur, &trouvee)) return code;
+      return trouvee ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+    });
+  }
+
+  LONG SupprimerCle(IdCle depuis, const CheminCle& chemin) override {
+    return Executer(Mode::kEcriture, [&](Session& s) -> LONG {
+      IdCle cible = 0;
+      if (LONG code = s.Suivre(depuis, chemin, &cible)) return code;
+      if (cible == kIdRacine) return ERROR_ACCESS_DENIED;
+      std::string nom;
+      bool enfants = false;
+      if (LONG code = s.SousCle(cible, 0, &nom, &enfants)) return code;
+      if (enfants) return ERROR_ACCESS_DENIED;
+      Requete valeurs(s.db(), "DELETE FROM valeurs WHERE cle = ?1");
+      if (LONG code = valeurs.Lier(1, cible).Pas()) return code;
+      Requete cle(s.db(), "DELETE FROM cles WHERE id = ?1");
+      return cle.Lier(1, cible).Pas();
+    });
+  }
+
+  LONG SupprimerValeur(IdCle cle, const std::string& nom) override {
+    return Executer(Mode::kEcriture, [&](Session& s) -> LONG {
+      bool existe = false, trouvee = false;
+      if (LONG code = s.Existe(cle, &existe)) return code;
+      if (!existe) return ERROR_KEY_DELETED;
+      ValeurRegistre valeur;
+      if (LONG code = s.Valeur(cle, nom, &valeur, &trouvee)) return code;
+      if (!trouvee) return ERROR_FILE_NOT_FOUND;
+      Requete r(s.db(), "DELETE FROM valeurs WHERE cle = ?1 AND nom = ?2");
+      return r.Lier(1, cle).Lier(2, nom).Pas();
+    });
+  }
+
+ private:
+  // Runs `corps` in one transaction of `mode`, committing when it returns
+  // ERROR_SUCCESS and rolling back otherwise; retries when the file is busy.
+  template <typename Corps>
+  LONG Executer(Mode mode, Corps&& corps) {
+    std::lock_guard<std::mutex> verrou(mutex_);
+    for (int essai = 0;; ++essai) {
+      LONG code = Transaction(mode, corps);
+      if (code != kErreurOccupe || essai + 1 >= kEssaisOccupe) return code;
+    }
+  }
+
+  template <typename Corps>
+  LONG Transaction(Mode mode, Corps& corps) {
+    bool absent = false;
+    if (LONG code = Connecter(mode, &absent)) return code;
+    if (absent) {
+      Session s(nullptr, true);
+      return corps(s);
+    }
+    const char* debut = mode == Mode::kLecture ? "BEGIN" : "BEGIN IMMEDIATE";
+    int rc = sqlite3_exec(db_, debut, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Echec(rc);
+    bool vide = false;
+    LONG code = VerifierSchema(&vide);
+    if (code == ERROR_SUCCESS && vide && mode == Mode::kCreation) {
+      rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+      code = CodeSqlite(rc, db_);
+      vide = false;
+    }
+    if (code == ERROR_SUCCESS) {
+      Session s(db_, vide);
+      code = corps(s);
+    }
+    if (code != ERROR_SUCCESS) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (code == ERROR_BADDB) Fermer();
+      return code;
+    }
+    for (int essai = 0;; ++essai) {
+      rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      if ((rc & 0xFF) != SQLITE_BUSY || essai + 1 >= kEssaisOccupe) break;
+    }
+    if (rc != SQLITE_OK) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return Echec(rc);
+    }
+    return ERROR_SUCCESS;
+  }
+
+  // The code for `rc`; a connection that met a foreign file is dropped so
+  // that the next call looks at the file afresh.
+  LONG Echec(int rc) {
+    LONG code = CodeSqlite(rc, db_);
+    if (code == ERROR_BADDB) Fermer();
+    return code;
+  }
+
+  void Fermer() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+  // Opens the connection when there is none. *absent when the file does not
+  // exist and `mode` may not create it.
+  LONG Connecter(Mode mode, bool* absent) {
+    if (db_ && pid_ != getpid()) {
+      // A connection must not cross fork(): the child drops the parent's
+      // (closing it would touch the parent's locks) and opens its own.
+      db_ = nullptr;
+    }
+    if (db_) return ERROR_SUCCESS;
+    struct stat etat;
+    if (stat(fichier_.c_str(), &etat) != 0) {
+      if (errno != ENOENT) return (errno == EACCES) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+      if (mode != Mode::kCreation) {
+        *absent = true;
+        return ERROR_SUCCESS;
+      }
+      if (LONG code = CreerFichier()) return code;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fichier_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      LONG code = CodeSqlite(rc, db);
+      sqlite3_close_v2(db);
+      return code;
+    }
+    sqlite3_busy_timeout(db, kAttenteVerrouMs);
+    sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    db_ = db;
+    pid_ = getpid();
+    return ERROR_SUCCESS;
+  }
+
+  // Creates the missing directories (0700) and an empty file (0600), which
+  // SQLite then takes as a new database.
+  LONG CreerFichier() {
+    std::string::size_type fin = fichier_.rfind('/');
+    if (fin != std::string::npos && fin > 0) {
+      for (std::string::size_type i = 1; i <= fin; ++i) {
+        if (i != fin && fichier_[i] != '/') continue;
+        std::string dossier = fichier_.substr(0, i);
+        if (mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST) {
+          return errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+        }
+      }
+    }
+    int fd = open(fichier_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    close(fd);
+    return ERROR_SUCCESS;
+  }
+
+  // Within the open transaction: ERROR_SUCCESS for our schema, or for a
+  // database without any (then *vide); ERROR_BADDB for anything else.
+  LONG VerifierSchema(bool* vide) {
+    int64_t id, version, objets;
+    if (LONG code = Pragma("PRAGMA application_id", &id)) return code;
+    if (LONG code = Pragma("PRAGMA user_version", &version)) return code;
+    if (id == kIdApplication && version == kVersionSchema) return ERROR_SUCCESS;
+    if (id != 0 || version != 0) return ERROR_BADDB;
+    if (LONG code = Pragma("SELECT count(*) FROM sqlite_master", &objets)) return code;
+    if (objets != 0) return ERROR_BADDB;
+    *vide = true;
+    return ERROR_SUCCESS;
+  }
+
+  LONG Pragma(const char* sql, int64_t* resultat) {
+    Requete r(db_, sql);
+    bool ligne = false;
+    if (LONG code = r.Pas(&ligne)) return code;
+    *resultat = ligne ? r.Entier(0) : 0;
+    return ERROR_SUCCESS;
+  }
+
+  const std::string fichier_;
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;  // owned; opened lazily
+  pid_t pid_ = 0;          // the process that opened db_
+};
+
+}  // namespace
+
+std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier) {
+  return std::make_shared<MagasinSqlite>(fichier);
+}
+
+}  // namespace plateforme

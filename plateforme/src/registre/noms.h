@@ -1,0 +1,32 @@
+// Key and value names: splitting a subkey argument into its components and
+// comparing names the way the registry does (ASCII case ignored).
+#ifndef PLATEFORME_SRC_REGISTRE_NOMS_H_
+#define PLATEFORME_SRC_REGISTRE_NOMS_H_
+
+#include <string>
+#include <string_view>
+
+#include "plateforme/registre_magasin.h"
+
+namespace plateforme::registre {
+
+// The longest key name component, in bytes.
+inline constexpr size_t kLongueurMaxNomCle = 255;
+// The longest value name, in bytes.
+inline constexpr size_t kLongueurMaxNomValeur = 16383;
+
+// Splits `sous_cle` (NULL or empty: no component) at its backslashes into
+// `*chemin`. One trailing backslash is tolerated. Returns ERROR_SUCCESS;
+// ERROR_BAD_PATHNAME for a leading backslash or an empty component;
+// ERROR_INVALID_PARAMETER for a component over kLongueurMaxNomCle bytes.
+LONG DecouperChemin(const char* sous_cle, CheminCle* chemin);
+
+// `nom` with ASCII upper-case letters lowered; bytes above 127 unchanged.
+std::string Minuscules(std::string_view nom);
+
+// Order of enumeration: by name, ASCII case ignored, bytes unsigned.
+bool AvantSansCasse(std::string_view a, std::string_view b);
+
+}  // namespace plateforme::registre
+
+#endif  // PLATEFORME_SRC_REGISTRE_NOMS_H_

@@ -1,0 +1,11 @@
+# The registry: the Reg* calls and their stores (SQLite file, memory).
+find_package(SQLite3 REQUIRED)
+target_sources(plateforme PRIVATE
+  src/registre/appels.cc
+  src/registre/magasin.cc
+  src/registre/magasin_defaillant.cc
+  src/registre/magasin_memoire.cc
+  src/registre/magasin_sqlite.cc
+  src/registre/noms.cc
+  src/registre/poignees.cc)
+target_link_libraries(plateforme PRIVATE SQLite::SQLite3)
