@@ -9,7 +9,9 @@
 // and overflow.
 //
 // Unlike the standard file streams, they keep the system error of the first
-// failure (open, read, write or close) so that callers can report it.
+// failure (open, read, write or close) so that callers can report it, and a
+// failed read or write leaves the stream bad (a read error is not mistaken
+// for the end of the input).
 //
 // Thread-safety: one stream per thread, as with any std::iostream.
 #ifndef PLATEFORME_FLUX_TEXTE_H_
@@ -43,7 +45,9 @@ class PLATEFORME_API CanalOctets {
   virtual int Fermer() = 0;
 };
 
-// Opens path for text-mode reading.
+// Reads a file, or a channel, in text mode. A read error turns the stream
+// bad (and throws if exceptions(badbit) was asked); nothing is delivered
+// after a 0x1A byte.
 class PLATEFORME_API FluxTexteEntree : public std::istream {
  public:
   FluxTexteEntree();
@@ -51,16 +55,19 @@ class PLATEFORME_API FluxTexteEntree : public std::istream {
   // Erreur() tells why.
   explicit FluxTexteEntree(const std::string& chemin);
   // Reads from a channel of the caller's (ownership passes to the stream).
-  // taille_bloc is the size of the raw blocks asked of the channel.
+  // taille_bloc is the size of the raw blocks asked of the channel (taken
+  // between 1 and 2^30).
   explicit FluxTexteEntree(std::unique_ptr<CanalOctets> canal, size_t taille_bloc = 1 << 16);
   ~FluxTexteEntree() override;
   FluxTexteEntree(const FluxTexteEntree&) = delete;
   FluxTexteEntree& operator=(const FluxTexteEntree&) = delete;
 
-  // Opens a file for reading. Returns false, with the stream failed and
-  // Erreur() set, when it cannot be opened or is a directory.
+  // Opens a file for reading, closing the one open before and forgetting
+  // its state and error. Returns false, with the stream failed and Erreur()
+  // set, when it cannot be opened or is a directory (EISDIR).
   bool Ouvrir(const std::string& chemin);
   bool EstOuvert() const;
+  // Closes the file; reads then find the end.
   void Fermer();
   // errno of the first failure (open or read), 0 when none.
   int Erreur() const;
@@ -70,21 +77,30 @@ class PLATEFORME_API FluxTexteEntree : public std::istream {
   std::unique_ptr<Tampon> tampon_;
 };
 
-// Creates or truncates path for text-mode writing.
+// Writes a file, or a channel, in text mode. Text is kept in a block and
+// written when the block is full, on flush and on close. After the first
+// failed write nothing more reaches the file and the stream is bad; writing
+// to a stream that is not open fails with EBADF. The destructor writes what
+// is pending and closes, but only Fermer tells whether that worked.
 class PLATEFORME_API FluxTexteSortie : public std::ostream {
  public:
   FluxTexteSortie();
+  // Opens the file at once, as Ouvrir does.
   explicit FluxTexteSortie(const std::string& chemin);
+  // Writes to a channel of the caller's (ownership passes to the stream) in
+  // blocks of taille_bloc text bytes (taken between 1 and 2^30).
   explicit FluxTexteSortie(std::unique_ptr<CanalOctets> canal, size_t taille_bloc = 1 << 16);
   ~FluxTexteSortie() override;
   FluxTexteSortie(const FluxTexteSortie&) = delete;
   FluxTexteSortie& operator=(const FluxTexteSortie&) = delete;
 
-  // Creates or truncates the file (mode 0666 less the umask). Returns false,
+  // Creates or truncates the file (mode 0666 less the umask), after closing
+  // the one open before and forgetting its state and error. Returns false,
   // with the stream failed and Erreur() set, when it cannot.
   bool Ouvrir(const std::string& chemin);
   bool EstOuvert() const;
-  // Flushes and closes. Returns false when a write or the close failed.
+  // Flushes and closes. Returns false, with the stream bad, when a write
+  // (this one or an earlier one), the close or the open failed.
   bool Fermer();
   // errno of the first failure (open, write or close), 0 when none.
   int Erreur() const;
