@@ -32,8 +32,7 @@ PLATEFORME_DEBUT_C
 // Threads. The routine's return value becomes the thread's exit code; the
 // thread object is signalled when the routine has returned.
 PLATEFORME_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes,
-                                          SIZE_T dwStackSize,
-                                          LPTHREAD_START_ROUTINE lpStartAddress,
+                                          SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
                                           LPVOID lpParameter, DWORD dwCreationFlags,
                                           LPDWORD lpThreadId);
 PLATEFORME_API DWORD WINAPI ResumeThread(HANDLE hThread);
@@ -56,19 +55,48 @@ PLATEFORME_API BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 
 // Events, with automatic or manual reset.
 PLATEFORME_API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes,
-                                          BOOL bManualReset, BOOL bInitialState,
-                                          LPCSTR lpName);
+                                          BOOL bManualReset, BOOL bInitialState, LPCSTR lpName);
 PLATEFORME_API BOOL WINAPI SetEvent(HANDLE hEvent);
 PLATEFORME_API BOOL WINAPI ResetEvent(HANDLE hEvent);
 
-// Loaded modules (shared objects).
+// Loaded modules (shared objects). An HMODULE is a handle of the layer's own
+// table, not an address: an unknown or stale one fails with
+// ERROR_INVALID_HANDLE (ERROR_MOD_NOT_FOUND for the look-ups).
+//
+// LoadLibraryA: a name with a slash loads exactly that file (a relative path
+// is taken from the current directory). A bare name is first matched against
+// the modules already loaded, as GetModuleHandleA does, then looked for in
+// the executable's own directory only. One reference more per call. NULL on
+// failure: ERROR_MOD_NOT_FOUND (no such file, or a dependency missing),
+// ERROR_BAD_FORMAT (not a loadable module), ERROR_ACCESS_DENIED,
+// ERROR_PROC_NOT_FOUND (a symbol it imports is missing).
 PLATEFORME_API HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
+// The address of an export defined by the module itself, by exact name;
+// NULL with ERROR_PROC_NOT_FOUND (ordinals are never found).
 PLATEFORME_API void* WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
+// Gives back one reference; the last one unloads the module and makes the
+// handle invalid. Modules the layer did not load, and pinned ones, stay.
 PLATEFORME_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+// NULL: the executable. Otherwise a loaded module whose file name matches
+// without regard to case; a name without extension gets ".dll", and a name
+// ending in ".dll" also matches the same name ending in ".so". With a slash,
+// the whole absolute path is matched. No reference is taken.
 PLATEFORME_API HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
+// As GetModuleHandleA, or with GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS the
+// module holding the address lpModuleName. Takes a reference unless
+// UNCHANGED_REFCOUNT; PIN keeps the module for the life of the process.
+// *phModule is NULL on failure (ERROR_INVALID_PARAMETER, ERROR_MOD_NOT_FOUND).
 PLATEFORME_API BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName,
                                               HMODULE* phModule);
+// The module's absolute path (NULL: the executable's), its length returned.
+// A buffer too small gets the path cut to nSize - 1 bytes and a terminator;
+// the result is then nSize and the last error ERROR_INSUFFICIENT_BUFFER.
+// 0 on failure.
 PLATEFORME_API DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+// This layer's own addition: the loader's explanation of the calling
+// thread's last failed LoadLibraryA, for tools to print, copied as
+// GetModuleFileNameA copies a path. 0 when no load has failed.
+PLATEFORME_API DWORD WINAPI RaisonDernierChargementA(LPSTR lpBuffer, DWORD nSize);
 
 PLATEFORME_FIN_C
 

@@ -1,0 +1,74 @@
+#include "com/CheminServeur.h"
+
+#include <vector>
+
+#include "com/TexteGuid.h"
+#include "plateforme/registre.h"
+
+namespace plateforme::com {
+
+namespace {
+
+HRESULT DeErreurRegistre(LONG erreur) {
+  // A key deleted under our feet is as good as missing.
+  return erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_KEY_DELETED ? REGDB_E_CLASSNOTREG
+                                                                       : REGDB_E_READREGDB;
+}
+
+// Closes a registry key at the end of the scope.
+class CleOuverte {
+ public:
+  CleOuverte() = default;
+  ~CleOuverte() {
+    if (cle_ != nullptr) RegCloseKey(cle_);
+  }
+  CleOuverte(const CleOuverte&) = delete;
+  CleOuverte& operator=(const CleOuverte&) = delete;
+  HKEY* Adresse() { return &cle_; }
+  HKEY Cle() const { return cle_; }
+
+ private:
+  HKEY cle_ = nullptr;
+};
+
+}  // namespace
+
+HRESULT CheminServeur(const CLSID& clsid, std::string* chemin) {
+#ifdef PLATEFORME_SANS_REGISTRE
+  // Built before the registry: no class is registered anywhere.
+  (void)clsid;
+  (void)chemin;
+  (void)DeErreurRegistre;
+  return REGDB_E_CLASSNOTREG;
+#else
+  std::string sous_cle = "CLSID\\" + TexteGuid(clsid) + "\\InprocServer32";
+  CleOuverte cle;
+  LONG erreur =
+      RegOpenKeyExA(HKEY_CLASSES_ROOT, sous_cle.c_str(), 0, KEY_QUERY_VALUE, cle.Adresse());
+  if (erreur != ERROR_SUCCESS) return DeErreurRegistre(erreur);
+  // The value may change between the two reads; try again while it grows.
+  std::vector<BYTE> donnees(512);
+  DWORD type = REG_NONE;
+  for (int essai = 0;; ++essai) {
+    DWORD taille = static_cast<DWORD>(donnees.size());
+    erreur = RegQueryValueExA(cle.Cle(), nullptr, nullptr, &type, donnees.data(), &taille);
+    if (erreur == ERROR_SUCCESS) {
+      donnees.resize(taille);
+      break;
+    }
+    if (erreur != ERROR_MORE_DATA || essai == 4) return DeErreurRegistre(erreur);
+    donnees.resize(static_cast<size_t>(taille) + 1);
+  }
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return REGDB_E_CLASSNOTREG;
+  while (!donnees.empty() && donnees.back() == 0) donnees.pop_back();
+  std::string texte(donnees.begin(), donnees.end());
+  // An embedded NUL would make the loader see another path than this one.
+  if (texte.empty() || texte[0] != '/' || texte.find('\0') != std::string::npos) {
+    return REGDB_E_CLASSNOTREG;
+  }
+  *chemin = std::move(texte);
+  return S_OK;
+#endif
+}
+
+}  // namespace plateforme::com

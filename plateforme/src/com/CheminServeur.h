@@ -1,0 +1,21 @@
+// Where the registry says the in-process server of a class lives.
+#ifndef PLATEFORME_COM_CHEMINSERVEUR_H_
+#define PLATEFORME_COM_CHEMINSERVEUR_H_
+
+#include <string>
+
+#include "plateforme/types.h"
+
+namespace plateforme::com {
+
+// Reads the default value of HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32
+// into *chemin. S_OK only for a string that is an absolute path: a server
+// is never looked for anywhere but where the registry says, so a relative
+// or empty value counts as no registration. REGDB_E_CLASSNOTREG when the
+// key or value is missing or not such a path; REGDB_E_READREGDB when the
+// registry cannot be read.
+HRESULT CheminServeur(const CLSID& clsid, std::string* chemin);
+
+}  // namespace plateforme::com
+
+#endif  // PLATEFORME_COM_CHEMINSERVEUR_H_

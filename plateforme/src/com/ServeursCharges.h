@@ -1,0 +1,65 @@
+// The in-process servers that the runtime has loaded.
+#ifndef PLATEFORME_COM_SERVEURSCHARGES_H_
+#define PLATEFORME_COM_SERVEURSCHARGES_H_
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "plateforme/com.h"
+
+namespace plateforme::com {
+
+// The process-wide table of servers, each loaded once by its absolute path
+// and holding one module reference of the runtime's own until
+// LibererInutilises finds that its DllCanUnloadNow allows unloading.
+//
+// Thread-safe. One recursive lock is held while a server's code runs on the
+// runtime's behalf (DllGetClassObject, the factory's CreateInstance,
+// DllCanUnloadNow), so that no server is unloaded between handing out a
+// factory and the object that factory makes; a server may call back into
+// the runtime on the same thread.
+class ServeursCharges {
+ public:
+  static ServeursCharges& Instance();
+
+  ServeursCharges(const ServeursCharges&) = delete;
+  ServeursCharges& operator=(const ServeursCharges&) = delete;
+
+  // Asks the server at `chemin` (absolute) for the class object of `clsid`
+  // with interface `riid`, loading the server first if needed. Results:
+  // the server's own; CO_E_DLLNOTFOUND when the file is missing;
+  // E_ACCESSDENIED when it cannot be read; CO_E_ERRORINDLL when it cannot
+  // be loaded or lacks DllGetClassObject. REQUIRES: *ppv is NULL.
+  HRESULT ObtenirClasse(const std::string& chemin, REFCLSID clsid, REFIID riid, void** ppv);
+
+  // As CoCreateInstance once the server is known: the factory's
+  // CreateInstance, then the factory released, all under the lock.
+  // REQUIRES: *ppv is NULL.
+  HRESULT CreerObjet(const std::string& chemin, REFCLSID clsid, IUnknown* exterieur, REFIID riid,
+                     void** ppv);
+
+  // Unloads every server whose DllCanUnloadNow answers S_OK. A server that
+  // does not export it stays.
+  void LibererInutilises();
+
+ private:
+  struct Serveur {
+    HMODULE module;  // the runtime's reference, given back with FreeLibrary
+    LPFNGETCLASSOBJECT obtenir_classe;
+    LPFNCANUNLOADNOW peut_decharger;  // may be null
+  };
+
+  ServeursCharges() = default;
+
+  // The loaded server at `chemin`, loading it if needed; null with
+  // *resultat set on failure. REQUIRES: mutex_ held.
+  Serveur* Trouver(const std::string& chemin, HRESULT* resultat);
+
+  std::recursive_mutex mutex_;
+  std::map<std::string, Serveur> serveurs_;  // by path; guarded by mutex_
+};
+
+}  // namespace plateforme::com
+
+#endif  // PLATEFORME_COM_SERVEURSCHARGES_H_

@@ -1,0 +1,39 @@
+#include "modules/NomsModule.h"
+
+namespace plateforme::modules {
+
+namespace {
+
+char Minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool EgauxSansCasse(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Minuscule(a[i]) != Minuscule(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view NomFichier(std::string_view chemin) {
+  size_t barre = chemin.rfind('/');
+  return barre == std::string_view::npos ? chemin : chemin.substr(barre + 1);
+}
+
+std::vector<std::string> NomsCandidats(std::string_view nom) {
+  std::string entier(nom);
+  if (!entier.empty() && entier.back() == '.') {
+    entier.pop_back();
+    return {entier};
+  }
+  std::string_view fichier = NomFichier(nom);
+  size_t point = fichier.rfind('.');
+  if (point == std::string_view::npos) return {entier + ".dll", entier + ".so"};
+  if (EgauxSansCasse(fichier.substr(point), ".dll")) {
+    return {entier, entier.substr(0, entier.size() - 4) + ".so"};
+  }
+  return {entier};
+}
+
+}  // namespace plateforme::modules

@@ -1,0 +1,189 @@
+// LoadLibraryA, GetProcAddress, FreeLibrary, GetModuleHandleA,
+// GetModuleHandleExA, GetModuleFileNameA and RaisonDernierChargementA: the
+// argument checks and error codes, over TableModules.
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "modules/NomsModule.h"
+#include "modules/TableModules.h"
+#include "plateforme/noyau.h"
+
+namespace {
+
+using plateforme::modules::NomsCandidats;
+using plateforme::modules::TableModules;
+
+// Why the calling thread's last failed load failed, for tools to print.
+thread_local std::string raison_chargement;
+
+std::string Absolu(const std::string& chemin) {
+  if (!chemin.empty() && chemin[0] == '/') return chemin;
+  std::error_code ec;
+  auto absolu = std::filesystem::absolute(chemin, ec);
+  return ec ? chemin : absolu.lexically_normal().string();
+}
+
+std::string RepertoireExecutable() {
+  std::error_code ec;
+  auto chemin = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : chemin.parent_path().string();
+}
+
+HMODULE Echec(DWORD erreur, std::string raison) {
+  raison_chargement = std::move(raison);
+  SetLastError(erreur);
+  return nullptr;
+}
+
+// Copies `texte` as GetModuleFileNameA does: its length when it fits with
+// its terminator, else cut to `taille` bytes with the terminator, `taille`
+// returned and ERROR_INSUFFICIENT_BUFFER.
+DWORD CopierTexte(const std::string& texte, LPSTR tampon, DWORD taille) {
+  if (tampon == nullptr && taille != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (taille == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (texte.size() < taille) {
+    std::memcpy(tampon, texte.c_str(), texte.size() + 1);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(texte.size());
+  }
+  std::memcpy(tampon, texte.data(), taille - 1);
+  tampon[taille - 1] = '\0';
+  SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  return taille;
+}
+
+// A name with a slash is a path; anything else is a file name.
+bool EstChemin(LPCSTR nom) { return std::strchr(nom, '/') != nullptr; }
+
+HMODULE TrouverParNom(LPCSTR nom, uint32_t increment) {
+  if (EstChemin(nom)) {
+    return TableModules::Instance().TrouverParNom(NomsCandidats(Absolu(nom)), true, increment);
+  }
+  return TableModules::Instance().TrouverParNom(NomsCandidats(nom), false, increment);
+}
+
+}  // namespace
+
+extern "C" {
+
+HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
+  if (lpLibFileName == nullptr) return Echec(ERROR_INVALID_PARAMETER, "no module name");
+  if (*lpLibFileName == '\0') return Echec(ERROR_MOD_NOT_FOUND, "empty module name");
+  TableModules& table = TableModules::Instance();
+  DWORD erreur = ERROR_MOD_NOT_FOUND;
+  std::string raison;
+  if (EstChemin(lpLibFileName)) {
+    // A path names exactly one file; no search.
+    HMODULE module = table.Charger(Absolu(lpLibFileName), &erreur, &raison);
+    return module != nullptr ? module : Echec(erreur, std::move(raison));
+  }
+  // A bare name: a module of that name already loaded, then the executable's
+  // own directory, and nowhere else (neither the current directory nor the
+  // loader's search path, which a user could plant a file in).
+  std::vector<std::string> candidats = NomsCandidats(lpLibFileName);
+  if (HMODULE module = table.TrouverParNom(candidats, false, 1)) return module;
+  std::string repertoire = RepertoireExecutable();
+  raison = std::string(lpLibFileName) + ": not found in " + repertoire;
+  for (const auto& candidat : candidats) {
+    std::string chemin = repertoire + "/" + candidat;
+    if (access(chemin.c_str(), F_OK) != 0) continue;
+    HMODULE module = table.Charger(chemin, &erreur, &raison);
+    return module != nullptr ? module : Echec(erreur, std::move(raison));
+  }
+  return Echec(ERROR_MOD_NOT_FOUND, std::move(raison));
+}
+
+void* WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
+  if (lpProcName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // An ordinal (a value in the low word): modules here export by name only.
+  if (reinterpret_cast<uintptr_t>(lpProcName) <= 0xFFFFu) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  DWORD erreur = ERROR_INVALID_HANDLE;
+  void* adresse = TableModules::Instance().Symbole(hModule, lpProcName, &erreur);
+  if (adresse == nullptr) SetLastError(erreur);
+  return adresse;
+}
+
+BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
+  if (!TableModules::Instance().Liberer(hLibModule)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
+  HMODULE module = lpModuleName == nullptr ? TableModules::Instance().Executable()
+                                           : TrouverParNom(lpModuleName, 0);
+  if (module == nullptr) SetLastError(ERROR_MOD_NOT_FOUND);
+  return module;
+}
+
+BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule) {
+  constexpr DWORD kConnus = GET_MODULE_HANDLE_EX_FLAG_PIN |
+                            GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+  constexpr DWORD kExclusifs =
+      GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  if (phModule == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *phModule = nullptr;
+  bool par_adresse = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) != 0;
+  if ((dwFlags & ~kConnus) != 0 || (dwFlags & kExclusifs) == kExclusifs ||
+      (par_adresse && lpModuleName == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  TableModules& table = TableModules::Instance();
+  HMODULE module = par_adresse               ? table.TrouverParAdresse(lpModuleName)
+                   : lpModuleName == nullptr ? table.Executable()
+                                             : TrouverParNom(lpModuleName, 0);
+  if (module == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) == 0) {
+    bool epingler = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0;
+    if (!table.Referencer(module, epingler)) {
+      // Unloaded by another thread in the meantime.
+      SetLastError(ERROR_MOD_NOT_FOUND);
+      return FALSE;
+    }
+  }
+  *phModule = module;
+  return TRUE;
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
+  TableModules& table = TableModules::Instance();
+  if (hModule == nullptr) hModule = table.Executable();
+  std::string chemin;
+  if (hModule == nullptr || !table.Chemin(hModule, &chemin)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return CopierTexte(chemin, lpFilename, nSize);
+}
+
+DWORD WINAPI RaisonDernierChargementA(LPSTR lpBuffer, DWORD nSize) {
+  if (raison_chargement.empty()) return 0;
+  return CopierTexte(raison_chargement, lpBuffer, nSize);
+}
+
+}  // extern "C"
