@@ -34,13 +34,6 @@ class CleOuverte {
 }  // namespace
 
 HRESULT CheminServeur(const CLSID& clsid, std::string* chemin) {
-#ifdef PLATEFORME_SANS_REGISTRE
-  // Built before the registry: no class is registered anywhere.
-  (void)clsid;
-  (void)chemin;
-  (void)DeErreurRegistre;
-  return REGDB_E_CLASSNOTREG;
-#else
   std::string sous_cle = "CLSID\\" + TexteGuid(clsid) + "\\InprocServer32";
   CleOuverte cle;
   LONG erreur =
@@ -68,7 +61,6 @@ HRESULT CheminServeur(const CLSID& clsid, std::string* chemin) {
   }
   *chemin = std::move(texte);
   return S_OK;
-#endif
 }
 
 }  // namespace plateforme::com

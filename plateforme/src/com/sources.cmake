@@ -6,8 +6,3 @@ target_sources(plateforme PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ServeursCharges.cc
   ${CMAKE_CURRENT_LIST_DIR}/TexteGuid.cc
   ${CMAKE_CURRENT_LIST_DIR}/com.cc)
-# Until the registry is part of the layer, no class can be registered.
-if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/../registre/sources.cmake)
-  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/CheminServeur.cc
-    PROPERTIES COMPILE_DEFINITIONS PLATEFORME_SANS_REGISTRE)
-endif()
