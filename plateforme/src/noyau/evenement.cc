@@ -1,0 +1,97 @@
+#include "noyau/evenement.h"
+
+#include "noyau/arbitre.h"
+#include "noyau/noms.h"
+#include "noyau/table_poignees.h"
+#include "plateforme/noyau.h"
+
+namespace plateforme::noyau {
+
+ObjetEvenement::ObjetEvenement(bool manuel, bool signale, std::string nom)
+    : Objet(TypeObjet::kEvenement), manuel_(manuel), signale_(signale), nom_(std::move(nom)) {}
+
+ObjetEvenement::~ObjetEvenement() {
+  if (!nom_.empty()) EspaceNoms::Instance().Retirer(nom_, this);
+}
+
+void ObjetEvenement::Signaler() {
+  Arbitre& arbitre = Arbitre::Instance();
+  std::lock_guard<std::mutex> verrou(arbitre.verrou());
+  if (signale_) return;
+  signale_ = true;
+  arbitre.Reveiller();
+}
+
+void ObjetEvenement::Baisser() {
+  std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
+  signale_ = false;
+}
+
+bool ObjetEvenement::EstPret(IdFil) const { return signale_; }
+
+Prise ObjetEvenement::Prendre(IdFil) {
+  Prise prise;
+  prise.obtenue = signale_;
+  if (!manuel_) signale_ = false;
+  return prise;
+}
+
+}  // namespace plateforme::noyau
+
+using plateforme::noyau::EspaceNoms;
+using plateforme::noyau::Objet;
+using plateforme::noyau::ObjetEvenement;
+using plateforme::noyau::TablePoignees;
+using plateforme::noyau::TypeObjet;
+
+namespace {
+
+BOOL Appliquer(HANDLE hEvent, void (ObjetEvenement::*action)()) {
+  TablePoignees::Reference ref = TablePoignees::Instance().Trouver(hEvent);
+  auto* evenement = static_cast<ObjetEvenement*>(ref.objet(TypeObjet::kEvenement));
+  if (evenement == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  (evenement->*action)();
+  return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState,
+                           LPCSTR lpName) {
+  bool manuel = bManualReset != FALSE;
+  bool signale = bInitialState != FALSE;
+  Objet* objet;
+  if (lpName == nullptr || *lpName == '\0') {
+    objet = new ObjetEvenement(manuel, signale, std::string());
+    SetLastError(ERROR_SUCCESS);
+  } else {
+    std::string nom(lpName);
+    if (nom.size() > MAX_PATH) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return nullptr;
+    }
+    bool existant = false;
+    objet = EspaceNoms::Instance().Ouvrir(
+        nom, TypeObjet::kEvenement, [&] { return new ObjetEvenement(manuel, signale, nom); },
+        &existant);
+    if (objet == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);  // the name belongs to a mutex
+      return nullptr;
+    }
+    SetLastError(existant ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  }
+  HANDLE poignee = TablePoignees::Instance().Inserer(objet);
+  if (poignee == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return poignee;
+}
+
+BOOL WINAPI SetEvent(HANDLE hEvent) { return Appliquer(hEvent, &ObjetEvenement::Signaler); }
+
+BOOL WINAPI ResetEvent(HANDLE hEvent) { return Appliquer(hEvent, &ObjetEvenement::Baisser); }
+
+}  // extern "C"

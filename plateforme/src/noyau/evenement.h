@@ -1,0 +1,35 @@
+// A kernel event with manual or automatic reset.
+//
+// Its state changes only under the arbiter's lock, and every change that
+// signals it wakes the sleepers; an automatic event is reset by the one
+// wait that it satisfies. Owned by the handle table; thread-safe.
+#ifndef PLATEFORME_NOYAU_EVENEMENT_H_
+#define PLATEFORME_NOYAU_EVENEMENT_H_
+
+#include <string>
+
+#include "noyau/objet.h"
+
+namespace plateforme::noyau {
+
+class ObjetEvenement : public Objet {
+ public:
+  // REQUIRES: as for ObjetMutex, a named event is entered in the name space.
+  ObjetEvenement(bool manuel, bool signale, std::string nom);
+  ~ObjetEvenement() override;
+
+  void Signaler();
+  void Baisser();
+
+  bool EstPret(IdFil moi) const override;
+  Prise Prendre(IdFil moi) override;
+
+ private:
+  const bool manuel_;
+  bool signale_;  // under the arbiter's lock
+  const std::string nom_;
+};
+
+}  // namespace plateforme::noyau
+
+#endif  // PLATEFORME_NOYAU_EVENEMENT_H_

@@ -1,0 +1,48 @@
+// A thread made by CreateThread, and its kernel object.
+//
+// The object lives while a handle names it or the thread still runs (the
+// running thread holds a reference of its own), so closing the handle does
+// not end the thread, and a thread that ended stays waitable through its
+// handles. The suspension count and the end are under the arbiter's lock;
+// the exit code is atomic. Thread-safe.
+#ifndef PLATEFORME_NOYAU_FIL_H_
+#define PLATEFORME_NOYAU_FIL_H_
+
+#include <atomic>
+
+#include "noyau/objet.h"
+#include "plateforme/noyau.h"
+
+namespace plateforme::noyau {
+
+class ObjetFil : public Objet {
+ public:
+  ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, bool suspendu);
+
+  // Starts the system thread; false (with the last error set) when the
+  // system refuses. REQUIRES: called once, with a reference held for the
+  // thread, which the thread drops as it ends.
+  bool Lancer(SIZE_T taille_pile);
+
+  // The previous suspension count; the thread runs once it reaches 0.
+  DWORD Reprendre();
+  DWORD code_sortie() const { return code_sortie_.load(std::memory_order_acquire); }
+  IdFil id() const { return id_; }
+
+  bool EstPret(IdFil moi) const override;
+  Prise Prendre(IdFil moi) override;
+
+ private:
+  static void* Executer(void* objet);
+
+  const LPTHREAD_START_ROUTINE routine_;
+  const LPVOID parametre_;
+  const IdFil id_;
+  DWORD suspensions_;     // under the arbiter's lock
+  bool termine_ = false;  // under the arbiter's lock
+  std::atomic<DWORD> code_sortie_{STILL_ACTIVE};
+};
+
+}  // namespace plateforme::noyau
+
+#endif  // PLATEFORME_NOYAU_FIL_H_

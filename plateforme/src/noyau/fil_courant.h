@@ -1,0 +1,53 @@
+// Identity of the calling thread as the kernel objects see it, and the
+// book-keeping that lets a thread's mutexes be abandoned when it ends.
+//
+// Every thread that touches a mutex (ours, the main thread, a std::thread)
+// gets a process-unique IdFil on first use; identifiers are never reused, so
+// a mutex owned by a thread that ended can never look owned by a new one.
+// All functions act on the calling thread only and are thread-safe.
+#ifndef PLATEFORME_NOYAU_FIL_COURANT_H_
+#define PLATEFORME_NOYAU_FIL_COURANT_H_
+
+#include <cstdint>
+
+namespace plateforme::noyau {
+
+// Nonzero, below 2^31 (a mutex keeps it shifted left by one bit).
+using IdFil = uint32_t;
+
+// A fresh identifier, for a thread about to be created.
+IdFil NouvelIdFil();
+
+namespace detail {
+extern thread_local IdFil id_fil __attribute__((tls_model("initial-exec")));
+extern thread_local uint32_t mutex_possedes __attribute__((tls_model("initial-exec")));
+extern thread_local bool fin_armee __attribute__((tls_model("initial-exec")));
+IdFil AttribuerIdFil();
+void ArmerFinFil();
+}  // namespace detail
+
+inline IdFil IdFilCourant() {
+  IdFil id = detail::id_fil;
+  return id != 0 ? id : detail::AttribuerIdFil();
+}
+
+// REQUIRES: called before the thread has used IdFilCourant.
+void DefinirIdFilCourant(IdFil id);
+
+// The calling thread now owns one more mutex (not counting recursion).
+inline void NoterAcquisition() {
+  if (detail::mutex_possedes++ == 0 && !detail::fin_armee) detail::ArmerFinFil();
+}
+// The calling thread gave one mutex back.
+inline void NoterLiberation() { --detail::mutex_possedes; }
+
+// Abandons every mutex the calling thread still owns: each is released
+// with its abandoned mark, so that its next owner learns of it. Runs when a
+// thread of ours returns from its routine, and at the end of any other
+// thread (from a thread_local destructor). Does nothing when the thread
+// owns no mutex.
+void AbandonnerMutexDuFil();
+
+}  // namespace plateforme::noyau
+
+#endif  // PLATEFORME_NOYAU_FIL_COURANT_H_

@@ -1,0 +1,267 @@
+#include "noyau/mutex_noyau.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "noyau/arbitre.h"
+#include "noyau/noms.h"
+#include "noyau/processeurs.h"
+#include "noyau/table_poignees.h"
+#include "plateforme/noyau.h"
+
+namespace plateforme::noyau {
+
+namespace {
+
+// Every live mutex, so that a thread that ends can find those it owns.
+// Touched only at creation, destruction and a thread's end.
+struct RegistreMutex {
+  std::mutex verrou;
+  std::set<ObjetMutex*> mutex;
+};
+
+RegistreMutex& Registre() {
+  static RegistreMutex* const registre = new RegistreMutex;
+  return *registre;
+}
+
+// About a microsecond and a half of polling before sleeping: long enough
+// for an owner on another processor to finish a short critical section,
+// short against the cost of sleeping and being woken.
+constexpr int kToursAttente = 200;
+
+}  // namespace
+
+ObjetMutex::ObjetMutex(bool proprietaire_initial, std::string nom)
+    : Objet(TypeObjet::kMutex), nom_(std::move(nom)) {
+  if (proprietaire_initial) {
+    mot_.store(IdFilCourant() << 1, std::memory_order_relaxed);
+    NoterAcquisition();
+  }
+  std::lock_guard<std::mutex> verrou(Registre().verrou);
+  Registre().mutex.insert(this);
+}
+
+ObjetMutex::~ObjetMutex() {
+  if (!nom_.empty()) EspaceNoms::Instance().Retirer(nom_, this);
+  std::lock_guard<std::mutex> verrou(Registre().verrou);
+  Registre().mutex.erase(this);
+}
+
+DWORD ObjetMutex::Obtenu() {
+  NoterAcquisition();
+  // The previous owner set the mark before its releasing store, which the
+  // acquisition read: a relaxed load sees it.
+  if (abandonne_.load(std::memory_order_relaxed)) {
+    abandonne_.store(false, std::memory_order_relaxed);
+    return WAIT_ABANDONED;
+  }
+  return WAIT_OBJECT_0;
+}
+
+DWORD ObjetMutex::Attendre(DWORD delai) {
+  IdFil moi = IdFilCourant();
+  uint32_t libre = 0;
+  if (mot_.compare_exchange_strong(libre, moi << 1, std::memory_order_acquire,
+                                   std::memory_order_relaxed)) {
+    return Obtenu();
+  }
+  if ((libre >> 1) == moi) {
+    ++recursion_;
+    return WAIT_OBJECT_0;
+  }
+  if (delai != 0 && PlusieursProcesseurs()) {
+    for (int i = 0; i < kToursAttente; ++i) {
+      Pause();
+      libre = mot_.load(std::memory_order_relaxed);
+      if (libre == 0 && mot_.compare_exchange_weak(libre, moi << 1, std::memory_order_acquire,
+                                                   std::memory_order_relaxed)) {
+        return Obtenu();
+      }
+    }
+  }
+  return AttendreLentement(moi, delai);
+}
+
+DWORD ObjetMutex::AttendreLentement(IdFil moi, DWORD delai) {
+  Echeance echeance(delai);
+  Arbitre& arbitre = Arbitre::Instance();
+  std::unique_lock<std::mutex> verrou(arbitre.verrou());
+  bool endormi = false;
+  for (;;) {
+    uint32_t mot = mot_.load(std::memory_order_acquire);
+    if ((mot >> 1) == moi) return Obtenu();  // handed over by the releaser
+    if (mot == 0) {
+      if (mot_.compare_exchange_weak(mot, moi << 1, std::memory_order_acquire,
+                                     std::memory_order_relaxed)) {
+        if (endormi) dormeurs_.erase(std::find(dormeurs_.begin(), dormeurs_.end(), moi));
+        return Obtenu();
+      }
+      continue;
+    }
+    if ((mot & kDormeur) == 0 &&
+        !mot_.compare_exchange_weak(mot, mot | kDormeur, std::memory_order_relaxed)) {
+      continue;
+    }
+    if (!endormi) {
+      if (echeance.Immediate()) return WAIT_TIMEOUT;
+      dormeurs_.push_back(moi);
+      endormi = true;
+    }
+    if (!arbitre.Dormir(verrou, echeance)) {
+      mot = mot_.load(std::memory_order_acquire);
+      if ((mot >> 1) == moi) return Obtenu();
+      dormeurs_.erase(std::find(dormeurs_.begin(), dormeurs_.end(), moi));
+      if (mot == 0 && mot_.compare_exchange_strong(mot, moi << 1, std::memory_order_acquire,
+                                                   std::memory_order_relaxed)) {
+        return Obtenu();
+      }
+      return WAIT_TIMEOUT;
+    }
+  }
+}
+
+void ObjetMutex::CederSousVerrou() {
+  if (dormeurs_.empty()) {
+    mot_.store(0, std::memory_order_release);
+  } else {
+    // The sleeper bit stays: others may sleep behind the new owner, and a
+    // needless slow release costs less than a lost wake-up.
+    mot_.store((dormeurs_.front() << 1) | kDormeur, std::memory_order_release);
+    dormeurs_.pop_front();
+  }
+  Arbitre::Instance().Reveiller();
+}
+
+void ObjetMutex::Relacher() {
+  uint32_t mien = IdFilCourant() << 1;
+  if (mot_.compare_exchange_strong(mien, 0, std::memory_order_release, std::memory_order_relaxed)) {
+    return;
+  }
+  std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
+  CederSousVerrou();
+}
+
+bool ObjetMutex::Liberer() {
+  if ((mot_.load(std::memory_order_relaxed) >> 1) != IdFilCourant()) {
+    SetLastError(ERROR_NOT_OWNER);
+    return false;
+  }
+  if (recursion_ > 0) {
+    --recursion_;
+    return true;
+  }
+  NoterLiberation();
+  Relacher();
+  return true;
+}
+
+void ObjetMutex::AbandonnerCeuxDe(IdFil fil) {
+  std::vector<ObjetMutex*> possedes;
+  {
+    std::lock_guard<std::mutex> verrou(Registre().verrou);
+    for (ObjetMutex* m : Registre().mutex) {
+      if ((m->mot_.load(std::memory_order_relaxed) >> 1) == fil && m->EssayerRef()) {
+        possedes.push_back(m);
+      }
+    }
+  }
+  for (ObjetMutex* m : possedes) {
+    m->recursion_ = 0;
+    m->abandonne_.store(true, std::memory_order_relaxed);
+    m->Relacher();
+    m->Unref();
+  }
+}
+
+bool ObjetMutex::EstPret(IdFil) const { return true; }
+
+Prise ObjetMutex::Prendre(IdFil moi) {
+  Prise prise;
+  uint32_t mot = mot_.load(std::memory_order_acquire);
+  if ((mot >> 1) == moi) {
+    ++recursion_;
+    prise.obtenue = prise.recursive = true;
+    return prise;
+  }
+  if (mot != 0 || !mot_.compare_exchange_strong(mot, moi << 1, std::memory_order_acquire,
+                                                std::memory_order_relaxed)) {
+    return prise;
+  }
+  prise.obtenue = true;
+  prise.abandonnee = Obtenu() == WAIT_ABANDONED;
+  return prise;
+}
+
+void ObjetMutex::Rendre(IdFil, const Prise& prise) {
+  if (prise.recursive) {
+    --recursion_;
+    return;
+  }
+  NoterLiberation();
+  if (prise.abandonnee) abandonne_.store(true, std::memory_order_relaxed);
+  CederSousVerrou();
+}
+
+bool ObjetMutex::PreparerSommeil(IdFil) {
+  uint32_t mot = mot_.load(std::memory_order_relaxed);
+  for (;;) {
+    if (mot == 0) return false;
+    if ((mot & kDormeur) != 0 ||
+        mot_.compare_exchange_weak(mot, mot | kDormeur, std::memory_order_relaxed)) {
+      return true;
+    }
+  }
+}
+
+}  // namespace plateforme::noyau
+
+using plateforme::noyau::EspaceNoms;
+using plateforme::noyau::Objet;
+using plateforme::noyau::ObjetMutex;
+using plateforme::noyau::TablePoignees;
+using plateforme::noyau::TypeObjet;
+
+extern "C" {
+
+HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
+  Objet* objet;
+  if (lpName == nullptr || *lpName == '\0') {
+    objet = new ObjetMutex(bInitialOwner != FALSE, std::string());
+    SetLastError(ERROR_SUCCESS);
+  } else {
+    std::string nom(lpName);
+    if (nom.size() > MAX_PATH) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return nullptr;
+    }
+    bool existant = false;
+    objet = EspaceNoms::Instance().Ouvrir(
+        nom, TypeObjet::kMutex, [&] { return new ObjetMutex(bInitialOwner != FALSE, nom); },
+        &existant);
+    if (objet == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);  // the name belongs to an event
+      return nullptr;
+    }
+    SetLastError(existant ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  }
+  HANDLE poignee = TablePoignees::Instance().Inserer(objet);
+  if (poignee == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return poignee;
+}
+
+BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
+  TablePoignees::Reference ref = TablePoignees::Instance().Trouver(hMutex);
+  auto* mutex = static_cast<ObjetMutex*>(ref.objet(TypeObjet::kMutex));
+  if (mutex == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return mutex->Liberer() ? TRUE : FALSE;
+}
+
+}  // extern "C"

@@ -1,0 +1,44 @@
+// The name space of named kernel objects (mutexes and events share it).
+//
+// A name maps to at most one live object. The map holds no reference: an
+// object removes its own name as it is destroyed, and a look-up that races
+// with that last release simply finds nothing. A singleton never
+// destroyed; thread-safe.
+#ifndef PLATEFORME_NOYAU_NOMS_H_
+#define PLATEFORME_NOYAU_NOMS_H_
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "noyau/objet.h"
+
+namespace plateforme::noyau {
+
+class EspaceNoms {
+ public:
+  static EspaceNoms& Instance();
+  EspaceNoms(const EspaceNoms&) = delete;
+  EspaceNoms& operator=(const EspaceNoms&) = delete;
+
+  // The object named `nom`, with a new reference for the caller: an
+  // existing one (*existant true), or one made by `fabrique` and entered
+  // under the name. Null when the name belongs to an object of another
+  // type.
+  Objet* Ouvrir(const std::string& nom, TypeObjet type, const std::function<Objet*()>& fabrique,
+                bool* existant);
+
+  // Removes `nom` if it still names `objet`.
+  void Retirer(const std::string& nom, const Objet* objet);
+
+ private:
+  EspaceNoms() = default;
+
+  std::mutex verrou_;
+  std::map<std::string, Objet*> objets_;
+};
+
+}  // namespace plateforme::noyau
+
+#endif  // PLATEFORME_NOYAU_NOMS_H_

@@ -1,0 +1,96 @@
+// The process-wide table that turns HANDLE values into kernel objects.
+//
+// A handle value carries a slot index and the slot's generation, so a
+// closed handle, a handle of another process's making or a random value
+// names nothing, and a slot's next occupant gets a different value (the
+// generation must wrap 2^32 times before a value comes back). Look-ups are
+// lock-free: one compare-and-swap counts the call in the slot, which keeps
+// the object alive until the call is over even if another thread closes the
+// handle meanwhile. Only insertion and the final release of a slot take a
+// lock. A singleton never destroyed; thread-safe.
+#ifndef PLATEFORME_NOYAU_TABLE_POIGNEES_H_
+#define PLATEFORME_NOYAU_TABLE_POIGNEES_H_
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "noyau/objet.h"
+#include "plateforme/types.h"
+
+namespace plateforme::noyau {
+
+class TablePoignees {
+ private:
+  struct Case;
+
+ public:
+  static TablePoignees& Instance();
+  TablePoignees(const TablePoignees&) = delete;
+  TablePoignees& operator=(const TablePoignees&) = delete;
+
+  // A call in progress on one handle. objet() is null when the handle names
+  // no open object; otherwise the object stays alive while this lives.
+  class Reference {
+   public:
+    Reference() = default;
+    Reference(Reference&& autre) noexcept : case_(autre.case_), objet_(autre.objet_) {
+      autre.case_ = nullptr;
+      autre.objet_ = nullptr;
+    }
+    Reference& operator=(Reference&&) = delete;
+    ~Reference();
+
+    Objet* objet() const { return objet_; }
+    // The object if it is of `type`, else null.
+    Objet* objet(TypeObjet type) const {
+      return objet_ != nullptr && objet_->type() == type ? objet_ : nullptr;
+    }
+
+   private:
+    friend class TablePoignees;
+    Reference(Case* c, Objet* objet) : case_(c), objet_(objet) {}
+    Case* case_ = nullptr;
+    Objet* objet_ = nullptr;
+  };
+
+  // Opens a handle on `objet`, taking over one reference that the caller
+  // held. Null when the table is full (the reference is then dropped).
+  HANDLE Inserer(Objet* objet);
+
+  Reference Trouver(HANDLE poignee);
+
+  // Closes the handle: false when it names no open object. The object's
+  // reference goes once the last call in progress on the handle is over.
+  bool Fermer(HANDLE poignee);
+
+ private:
+  // Slot state: generation in the high 32 bits, then the open bit, then the
+  // number of calls in progress.
+  static constexpr uint64_t kOuverte = uint64_t{1} << 31;
+  static constexpr uint64_t kAppels = kOuverte - 1;
+  static constexpr uint32_t kBitsBloc = 10;
+  static constexpr uint32_t kTailleBloc = 1u << kBitsBloc;
+  static constexpr uint32_t kBlocsMax = 1024;  // about a million handles
+
+  // One cache line each, so that calls on two handles never contend.
+  struct alignas(64) Case {
+    std::atomic<uint64_t> etat{0};
+    std::atomic<Objet*> objet{nullptr};
+    uint32_t index = 0;
+  };
+
+  TablePoignees() = default;
+  Case* CaseDe(HANDLE poignee, uint32_t* generation) const;
+  void Vider(Case* c);
+
+  std::atomic<Case*> blocs_[kBlocsMax] = {};
+  std::mutex verrou_;  // guards libres_ and cases_
+  std::vector<uint32_t> libres_;
+  uint32_t cases_ = 0;
+};
+
+}  // namespace plateforme::noyau
+
+#endif  // PLATEFORME_NOYAU_TABLE_POIGNEES_H_

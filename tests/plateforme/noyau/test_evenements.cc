@@ -1,0 +1,126 @@
+// Events: automatic and manual reset, and how waits consume them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "plateforme/noyau/outils_noyau.h"
+
+namespace {
+
+using essai::Lancer;
+using essai::Poignee;
+
+TEST(Evenements, InitialStateAndResets) {
+  struct Cas {
+    BOOL manuel;
+    BOOL initial;
+    DWORD premiere, seconde;  // two waits of 0 ms in a row
+  };
+  const Cas cas[] = {
+      {FALSE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
+      {FALSE, TRUE, WAIT_OBJECT_0, WAIT_TIMEOUT},  // the first wait resets it
+      {TRUE, FALSE, WAIT_TIMEOUT, WAIT_TIMEOUT},
+      {TRUE, TRUE, WAIT_OBJECT_0, WAIT_OBJECT_0},  // stays set
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(testing::Message() << "manual " << c.manuel << " initial " << c.initial);
+    Poignee e(CreateEventA(nullptr, c.manuel, c.initial, nullptr));
+    ASSERT_NE(e.get(), nullptr);
+    EXPECT_EQ(WaitForSingleObject(e.get(), 0), c.premiere);
+    EXPECT_EQ(WaitForSingleObject(e.get(), 0), c.seconde);
+    EXPECT_TRUE(SetEvent(e.get()));
+    EXPECT_TRUE(SetEvent(e.get()));  // no effect on a set event
+    EXPECT_EQ(WaitForSingleObject(e.get(), 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(e.get(), 0), c.manuel ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+    EXPECT_TRUE(ResetEvent(e.get()));
+    EXPECT_EQ(WaitForSingleObject(e.get(), 0), WAIT_TIMEOUT);
+  }
+}
+
+// Each SetEvent of an automatic event lets exactly one sleeper through;
+// a manual one lets them all.
+TEST(Evenements, AutomaticReleasesOneWaiterPerSignal) {
+  constexpr int kAttendants = 3;
+  Poignee e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  Poignee reveil(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+  std::atomic<int> passes{0};
+  std::vector<Poignee> fils;
+  HANDLE h = e.get(), r = reveil.get();
+  for (int i = 0; i < kAttendants; ++i) {
+    fils.emplace_back(Lancer([&passes, h, r] {
+      EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+      passes.fetch_add(1, std::memory_order_acq_rel);
+      SetEvent(r);
+      return DWORD{0};
+    }));
+  }
+  for (int n = 1; n <= kAttendants; ++n) {
+    SetEvent(h);
+    ASSERT_EQ(WaitForSingleObject(r, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(r, 20), WAIT_TIMEOUT);  // nobody else went through
+    EXPECT_EQ(passes.load(), n);
+  }
+  HANDLE tous[kAttendants] = {fils[0].get(), fils[1].get(), fils[2].get()};
+  EXPECT_EQ(WaitForMultipleObjects(kAttendants, tous, TRUE, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);  // each signal was consumed
+}
+
+TEST(Evenements, ManualReleasesEveryWaiter) {
+  Poignee e(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  HANDLE h = e.get();
+  std::vector<Poignee> fils;
+  HANDLE poignees[4];
+  for (int i = 0; i < 4; ++i) {
+    fils.emplace_back(Lancer([h] { return WaitForSingleObject(h, INFINITE); }));
+    poignees[i] = fils.back().get();
+  }
+  SetEvent(h);
+  ASSERT_EQ(WaitForMultipleObjects(4, poignees, TRUE, INFINITE), WAIT_OBJECT_0);
+  for (HANDLE f : poignees) {
+    DWORD code = 1;
+    GetExitCodeThread(f, &code);
+    EXPECT_EQ(code, WAIT_OBJECT_0);
+  }
+}
+
+// A wait-all that cannot have the mutex leaves the automatic event set.
+TEST(Evenements, WaitAllChangesNothingUntilAllAreSignalled) {
+  Poignee e(CreateEventA(nullptr, FALSE, TRUE, nullptr));
+  Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
+  Poignee tenu(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  Poignee lacher(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  HANDLE hm = m.get(), ht = tenu.get(), hl = lacher.get();
+  Poignee proprietaire(Lancer([=] {
+    WaitForSingleObject(hm, INFINITE);
+    SetEvent(ht);
+    WaitForSingleObject(hl, INFINITE);
+    ReleaseMutex(hm);
+    return DWORD{0};
+  }));
+  ASSERT_EQ(WaitForSingleObject(ht, INFINITE), WAIT_OBJECT_0);
+  HANDLE paire[2] = {e.get(), hm};
+  EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, 20), WAIT_TIMEOUT);
+  // Any-wait takes the event alone; put it back.
+  EXPECT_EQ(WaitForMultipleObjects(2, paire, FALSE, 0), WAIT_OBJECT_0);
+  SetEvent(e.get());
+  SetEvent(hl);
+  EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(e.get(), 0), WAIT_TIMEOUT);  // consumed with the mutex
+  EXPECT_TRUE(ReleaseMutex(hm));
+}
+
+TEST(Evenements, NamedEventsShareOneObject) {
+  Poignee a(CreateEventA(nullptr, TRUE, FALSE, "evenements-nomme"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
+  Poignee b(CreateEventA(nullptr, FALSE, TRUE, "evenements-nomme"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ALREADY_EXISTS});
+  EXPECT_EQ(WaitForSingleObject(b.get(), 0), WAIT_TIMEOUT);  // the first one's state
+  SetEvent(a.get());
+  EXPECT_EQ(WaitForSingleObject(b.get(), 0), WAIT_OBJECT_0);
+  // A mutex cannot take an event's name.
+  EXPECT_EQ(CreateMutexA(nullptr, FALSE, "evenements-nomme"), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+}
+
+}  // namespace

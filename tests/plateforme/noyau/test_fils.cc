@@ -1,0 +1,138 @@
+// Threads: suspension, exit codes, handles and the waits on their end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "plateforme/noyau/outils_noyau.h"
+
+namespace {
+
+using essai::Lancer;
+using essai::Poignee;
+
+TEST(Fils, SuspendedThreadRunsOnlyAfterResume) {
+  std::atomic<bool> parti{false};
+  Poignee ev(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  Poignee fil(Lancer(
+      [&] {
+        parti.store(true, std::memory_order_release);
+        return DWORD{7};
+      },
+      CREATE_SUSPENDED));
+  ASSERT_NE(fil.get(), nullptr);
+  EXPECT_EQ(WaitForSingleObject(fil.get(), 20), WAIT_TIMEOUT);
+  EXPECT_FALSE(parti.load(std::memory_order_acquire));
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeThread(fil.get(), &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+
+  EXPECT_EQ(ResumeThread(fil.get()), 1u);  // was suspended, now runs
+  ASSERT_EQ(WaitForSingleObject(fil.get(), INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(parti.load(std::memory_order_acquire));
+  ASSERT_TRUE(GetExitCodeThread(fil.get(), &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(ResumeThread(fil.get()), 0u);  // not suspended
+  // An ended thread stays signalled.
+  EXPECT_EQ(WaitForSingleObject(fil.get(), 0), WAIT_OBJECT_0);
+}
+
+TEST(Fils, RoutineGetsItsArgumentAndReturnsTheExitCode) {
+  DWORD identifiant = 0;
+  int valeur = 41;
+  Poignee fil(CreateThread(
+      nullptr, 0, [](LPVOID p) -> DWORD { return static_cast<DWORD>(*static_cast<int*>(p) + 1); },
+      &valeur, 0, &identifiant));
+  ASSERT_NE(fil.get(), nullptr);
+  EXPECT_NE(identifiant, 0u);
+  ASSERT_EQ(WaitForSingleObject(fil.get(), INFINITE), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeThread(fil.get(), &code));
+  EXPECT_EQ(code, 42u);
+}
+
+TEST(Fils, BadArgumentsAreRefused) {
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(CreateThread(
+                nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0x1, nullptr),
+            nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+}
+
+TEST(Fils, ClosingTheHandleDoesNotEndTheThread) {
+  Poignee feu(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  Poignee fini(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  HANDLE h_feu = feu.get(), h_fini = fini.get();
+  HANDLE fil = Lancer([=] {
+    WaitForSingleObject(h_feu, INFINITE);
+    SetEvent(h_fini);
+    return DWORD{0};
+  });
+  ASSERT_TRUE(CloseHandle(fil));
+  SetEvent(h_feu);
+  EXPECT_EQ(WaitForSingleObject(h_fini, INFINITE), WAIT_OBJECT_0);
+}
+
+// Three threads, each held by its own event: the wait-all ends only once
+// the last has ended; a wait-any gives the lowest index that has ended.
+TEST(Fils, WaitAllAndWaitAnyOnThreads) {
+  constexpr int kFils = 3;
+  std::vector<Poignee> feux, fils;
+  std::atomic<int> finis{0};
+  for (int i = 0; i < kFils; ++i) {
+    feux.emplace_back(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    HANDLE feu = feux.back().get();
+    fils.emplace_back(Lancer([feu, &finis] {
+      WaitForSingleObject(feu, INFINITE);
+      finis.fetch_add(1, std::memory_order_acq_rel);
+      return DWORD{0};
+    }));
+  }
+  HANDLE tous[kFils] = {fils[0].get(), fils[1].get(), fils[2].get()};
+  EXPECT_EQ(WaitForMultipleObjects(kFils, tous, TRUE, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForMultipleObjects(kFils, tous, FALSE, 0), WAIT_TIMEOUT);
+
+  SetEvent(feux[2].get());
+  EXPECT_EQ(WaitForMultipleObjects(kFils, tous, FALSE, INFINITE), WAIT_OBJECT_0 + 2);
+  SetEvent(feux[1].get());
+  ASSERT_EQ(WaitForSingleObject(tous[1], INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(kFils, tous, FALSE, INFINITE), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(kFils, tous, TRUE, 20), WAIT_TIMEOUT);
+  EXPECT_EQ(finis.load(), 2);
+
+  SetEvent(feux[0].get());
+  EXPECT_EQ(WaitForMultipleObjects(kFils, tous, TRUE, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(finis.load(), 3);
+}
+
+// The start-up of the converter: several threads created suspended,
+// resumed in order, then waited for together.
+TEST(Fils, ManySuspendedThreadsResumedAndJoined) {
+  constexpr int kFils = MAXIMUM_WAIT_OBJECTS;
+  std::atomic<int> lances{0};
+  std::vector<Poignee> fils;
+  HANDLE poignees[kFils];
+  for (int i = 0; i < kFils; ++i) {
+    fils.emplace_back(Lancer(
+        [&lances, i] {
+          lances.fetch_add(1, std::memory_order_relaxed);
+          return static_cast<DWORD>(i);
+        },
+        CREATE_SUSPENDED));
+    poignees[i] = fils.back().get();
+  }
+  EXPECT_EQ(lances.load(), 0);
+  for (HANDLE h : poignees) EXPECT_EQ(ResumeThread(h), 1u);
+  ASSERT_EQ(WaitForMultipleObjects(kFils, poignees, TRUE, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(lances.load(), kFils);
+  for (int i = 0; i < kFils; ++i) {
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(poignees[i], &code));
+    EXPECT_EQ(code, static_cast<DWORD>(i));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Mutexes: ownership, recursion, names, time-outs and abandonment.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "plateforme/noyau/outils_noyau.h"
+
+namespace {
+
+using essai::Lancer;
+using essai::Poignee;
+
+// What another thread gets from a wait of 0 ms (releasing it if taken).
+DWORD EssaiAilleurs(HANDLE m) {
+  DWORD r = WAIT_FAILED;
+  std::thread([&] {
+    r = WaitForSingleObject(m, 0);
+    if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) ReleaseMutex(m);
+  }).join();
+  return r;
+}
+
+TEST(Mutex, OwnershipAndRecursion) {
+  Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
+  ASSERT_NE(m.get(), nullptr);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(ReleaseMutex(m.get()));  // nobody owns it
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_NOT_OWNER});
+
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(WaitForSingleObject(m.get(), INFINITE), WAIT_OBJECT_0);
+  std::thread([&] {
+    EXPECT_FALSE(ReleaseMutex(m.get()));  // not the owner
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_NOT_OWNER});
+  }).join();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(ReleaseMutex(m.get()));
+    EXPECT_EQ(EssaiAilleurs(m.get()), WAIT_TIMEOUT);  // still held once more
+  }
+  EXPECT_TRUE(ReleaseMutex(m.get()));
+  EXPECT_EQ(EssaiAilleurs(m.get()), WAIT_OBJECT_0);
+  EXPECT_FALSE(ReleaseMutex(m.get()));  // one release too many
+}
+
+TEST(Mutex, InitialOwner) {
+  Poignee m(CreateMutexA(nullptr, TRUE, nullptr));
+  EXPECT_EQ(EssaiAilleurs(m.get()), WAIT_TIMEOUT);
+  EXPECT_TRUE(ReleaseMutex(m.get()));
+  EXPECT_EQ(EssaiAilleurs(m.get()), WAIT_OBJECT_0);
+}
+
+TEST(Mutex, TimeOutWhileAnotherThreadOwnsIt) {
+  Poignee m(CreateMutexA(nullptr, TRUE, nullptr));
+  HANDLE h = m.get();
+  for (DWORD delai : {0u, 1u, 30u}) {
+    Poignee fil(Lancer([h, delai] { return WaitForSingleObject(h, delai); }));
+    WaitForSingleObject(fil.get(), INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(fil.get(), &code);
+    EXPECT_EQ(code, WAIT_TIMEOUT) << delai;
+  }
+  ReleaseMutex(h);
+}
+
+TEST(Mutex, NamedMutexIsSharedUntilItsLastHandleCloses) {
+  Poignee a(CreateMutexA(nullptr, TRUE, "mutex-nomme"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
+  HANDLE b = CreateMutexA(nullptr, FALSE, "mutex-nomme");
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ALREADY_EXISTS});
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(b, a.get());
+  EXPECT_EQ(EssaiAilleurs(b), WAIT_TIMEOUT);  // owned through the first handle
+  EXPECT_TRUE(ReleaseMutex(b));               // same object, same owner
+  EXPECT_EQ(EssaiAilleurs(b), WAIT_OBJECT_0);
+  CloseHandle(b);
+  a.Fermer();
+  Poignee c(CreateMutexA(nullptr, FALSE, "mutex-nomme"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});  // a new one
+  EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, "mutex-nomme"), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+}
+
+// The next owner of a mutex whose owner ended holding it is told so, once,
+// whether the owner was one of our threads or not, and whether the waiter
+// was already asleep on it.
+TEST(Mutex, AbandonedWhenTheOwnerEnds) {
+  enum class Fin { kCreateThread, kStdThread };
+  for (Fin fin : {Fin::kCreateThread, Fin::kStdThread}) {
+    for (bool dormeur : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << (fin == Fin::kCreateThread ? "CreateThread" : "std::thread")
+                   << (dormeur ? ", waiter asleep" : ""));
+      Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
+      Poignee tenu(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+      Poignee lacher(CreateEventA(nullptr, TRUE, dormeur ? FALSE : TRUE, nullptr));
+      HANDLE hm = m.get(), ht = tenu.get(), hl = lacher.get();
+      auto corps = [=] {
+        WaitForSingleObject(hm, INFINITE);
+        WaitForSingleObject(hm, INFINITE);  // twice: recursion goes too
+        SetEvent(ht);
+        WaitForSingleObject(hl, INFINITE);
+        return DWORD{0};
+      };
+      std::thread std_fil;
+      Poignee fil;
+      if (fin == Fin::kCreateThread) {
+        fil = Poignee(Lancer(corps));
+      } else {
+        std_fil = std::thread(corps);
+      }
+      ASSERT_EQ(WaitForSingleObject(ht, INFINITE), WAIT_OBJECT_0);
+      std::atomic<DWORD> resultat{WAIT_FAILED};
+      std::thread attendant([&] {
+        resultat = WaitForSingleObject(hm, INFINITE);
+        if (resultat == WAIT_ABANDONED) ReleaseMutex(hm);
+      });
+      if (dormeur) SetEvent(hl);
+      attendant.join();
+      if (std_fil.joinable()) std_fil.join();
+      EXPECT_EQ(resultat.load(), WAIT_ABANDONED);
+      EXPECT_EQ(EssaiAilleurs(hm), WAIT_OBJECT_0);  // the mark is gone
+    }
+  }
+}
+
+TEST(Mutex, AbandonedMutexInWaitForMultipleObjects) {
+  Poignee e(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
+  HANDLE hm = m.get();
+  std::thread([hm] { WaitForSingleObject(hm, INFINITE); }).join();
+  HANDLE paire[2] = {e.get(), hm};
+  EXPECT_EQ(WaitForMultipleObjects(2, paire, FALSE, INFINITE), WAIT_ABANDONED_0 + 1);
+  EXPECT_TRUE(ReleaseMutex(hm));
+  std::thread([hm] { WaitForSingleObject(hm, INFINITE); }).join();
+  SetEvent(e.get());
+  EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, INFINITE), WAIT_ABANDONED_0 + 1);
+  EXPECT_TRUE(ReleaseMutex(hm));
+}
+
+// Several threads increment a plain counter under the mutex: no increment
+// is lost, and (under the thread sanitizer) the mutex orders the accesses.
+TEST(Mutex, MutualExclusionUnderContention) {
+  constexpr int kFils = 4;
+  constexpr int kTours = 20000;
+  Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
+  HANDLE hm = m.get();
+  long compteur = 0;
+  std::vector<Poignee> fils;
+  HANDLE poignees[kFils];
+  for (int i = 0; i < kFils; ++i) {
+    fils.emplace_back(Lancer([hm, &compteur] {
+      for (int k = 0; k < kTours; ++k) {
+        if (WaitForSingleObject(hm, INFINITE) != WAIT_OBJECT_0) return DWORD{1};
+        ++compteur;
+        if (!ReleaseMutex(hm)) return DWORD{2};
+        if (k % 16 == 0) Sleep(0);
+      }
+      return DWORD{0};
+    }));
+    poignees[i] = fils.back().get();
+  }
+  ASSERT_EQ(WaitForMultipleObjects(kFils, poignees, TRUE, INFINITE), WAIT_OBJECT_0);
+  for (HANDLE f : poignees) {
+    DWORD code = 9;
+    GetExitCodeThread(f, &code);
+    EXPECT_EQ(code, 0u);
+  }
+  EXPECT_EQ(compteur, long{kFils} * kTours);
+}
+
+}  // namespace

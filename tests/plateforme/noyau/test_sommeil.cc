@@ -1,0 +1,60 @@
+// Sleep(0) hands the processor over, even to a thread on the same core.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plateforme/noyau.h"
+
+namespace {
+
+bool Epingler(int processeur) {
+  cpu_set_t ensemble;
+  CPU_ZERO(&ensemble);
+  CPU_SET(processeur, &ensemble);
+  return sched_setaffinity(0, sizeof(ensemble), &ensemble) == 0;
+}
+
+// Two threads on one processor pass a turn back and forth, each polling
+// with Sleep(0) until it is its turn: this ends only if Sleep(0) lets the
+// other one run. Without a real yield each pass would wait for the end
+// of a time slice.
+TEST(Sommeil, ZeroLetsAThreadOnTheSameCoreProgress) {
+  cpu_set_t avant;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(avant), &avant), 0);
+  int processeur = sched_getcpu();
+  if (processeur < 0 || !Epingler(processeur)) GTEST_SKIP() << "affinity cannot be set";
+  constexpr int kPasses = 200;
+  std::atomic<int> tour{0};
+  std::atomic<bool> epingle{true};
+  std::thread autre([&] {
+    if (!Epingler(processeur)) {
+      epingle = false;
+      tour = 2 * kPasses;
+      return;
+    }
+    for (int i = 0; i < kPasses; ++i) {
+      while (tour.load(std::memory_order_acquire) != 2 * i + 1) Sleep(0);
+      tour.store(2 * i + 2, std::memory_order_release);
+    }
+  });
+  for (int i = 0; i < kPasses && epingle; ++i) {
+    while (tour.load(std::memory_order_acquire) != 2 * i && epingle) Sleep(0);
+    if (!epingle) break;
+    tour.store(2 * i + 1, std::memory_order_release);
+    while (tour.load(std::memory_order_acquire) != 2 * i + 2) Sleep(0);
+  }
+  autre.join();
+  sched_setaffinity(0, sizeof(avant), &avant);
+  if (!epingle) GTEST_SKIP() << "affinity cannot be set";
+  EXPECT_EQ(tour.load(), 2 * kPasses);
+}
+
+TEST(Sommeil, NonZeroDelaysReturn) {
+  Sleep(1);
+  Sleep(2);
+  SUCCEED();
+}
+
+}  // namespace
