@@ -1,0 +1,31 @@
+// Whole subtrees of the registry, through the Reg* calls: writing one out in
+// the REGEDIT4 form, deleting one, and applying changes read from that form.
+#ifndef PLATEFORME_OUTILS_REGISTRE_ARBORESCENCE_H_
+#define PLATEFORME_OUTILS_REGISTRE_ARBORESCENCE_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Regedit4.h"
+#include "plateforme/types.h"
+
+namespace registre {
+
+// Writes "REGEDIT4", a blank line, then a section for the key `chemin`
+// (below HKEY_CLASSES_ROOT; empty for the root) and for every key below it,
+// each followed by a blank line. Returns a system error code; on failure
+// *erreur says which key. ERROR_FILE_NOT_FOUND when `chemin` is missing.
+LONG Exporter(const std::string& chemin, std::ostream& sortie, std::string* erreur);
+
+// Deletes the key `chemin` below HKEY_CLASSES_ROOT with everything below it.
+// ERROR_FILE_NOT_FOUND when it is missing; *erreur names the key that failed.
+LONG SupprimerArborescence(const std::string& chemin, std::string* erreur);
+
+// Applies `changements` in order; a key or value to delete that is missing
+// is no fault. Stops at the first failure, naming it in *erreur.
+LONG Appliquer(const std::vector<Changement>& changements, std::string* erreur);
+
+}  // namespace registre
+
+#endif  // PLATEFORME_OUTILS_REGISTRE_ARBORESCENCE_H_

@@ -1,0 +1,249 @@
+#include "Regedit4.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "plateforme/registre.h"
+
+namespace registre {
+namespace {
+
+bool EgalSansCasse(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+std::string Echapper(const std::string& texte) {
+  std::string resultat;
+  for (char c : texte) {
+    if (c == '\\' || c == '"') resultat += '\\';
+    resultat += c;
+  }
+  return resultat;
+}
+
+// A REG_SZ shows as a quoted text when its bytes are text and one zero.
+bool TexteSimple(const std::string& donnees) {
+  if (donnees.empty() || donnees.back() != '\0') return false;
+  for (size_t i = 0; i + 1 < donnees.size(); ++i) {
+    char c = donnees[i];
+    if (c == '\0' || c == '\r' || c == '\n') return false;
+  }
+  return true;
+}
+
+// Reads a quoted text at texte[*i] (on its opening quote), unescaping.
+bool LireGuillemets(const std::string& texte, size_t* i, std::string* resultat) {
+  resultat->clear();
+  for (size_t j = *i + 1; j < texte.size(); ++j) {
+    char c = texte[j];
+    if (c == '"') {
+      *i = j + 1;
+      return true;
+    }
+    if (c == '\\' && j + 1 < texte.size()) c = texte[++j];
+    *resultat += c;
+  }
+  return false;
+}
+
+int Chiffre(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "aa,bb,..." (spaces allowed around bytes) into bytes.
+bool LireOctets(const std::string& texte, std::string* octets) {
+  octets->clear();
+  size_t i = 0;
+  auto blancs = [&] {
+    while (i < texte.size() && (texte[i] == ' ' || texte[i] == '\t')) ++i;
+  };
+  blancs();
+  if (i == texte.size()) return true;
+  while (true) {
+    blancs();
+    if (i >= texte.size()) return false;
+    int haut = Chiffre(texte[i]);
+    int bas = i + 1 < texte.size() ? Chiffre(texte[i + 1]) : -1;
+    if (haut < 0 || bas < 0) return false;
+    *octets += static_cast<char>(haut * 16 + bas);
+    i += 2;
+    blancs();
+    if (i == texte.size()) return true;
+    if (texte[i] != ',') return false;
+    ++i;
+  }
+}
+
+bool LireHexa(const std::string& texte, unsigned long* valeur) {
+  if (texte.empty() || texte.size() > 8) return false;
+  *valeur = 0;
+  for (char c : texte) {
+    int d = Chiffre(c);
+    if (d < 0) return false;
+    *valeur = *valeur * 16 + static_cast<unsigned long>(d);
+  }
+  return true;
+}
+
+// The value part of a value line (after '='), into the change.
+bool LireDonnees(const std::string& texte, Changement* c) {
+  if (texte == "-") {
+    c->genre = Changement::Genre::kSuppressionValeur;
+    return true;
+  }
+  c->genre = Changement::Genre::kValeur;
+  if (!texte.empty() && texte[0] == '"') {
+    size_t i = 0;
+    if (!LireGuillemets(texte, &i, &c->donnees) || i != texte.size()) return false;
+    c->type = REG_SZ;
+    c->donnees += '\0';
+    return true;
+  }
+  if (texte.compare(0, 6, "dword:") == 0) {
+    unsigned long n;
+    if (!LireHexa(texte.substr(6), &n)) return false;
+    c->type = REG_DWORD;
+    c->donnees.clear();
+    for (int k = 0; k < 4; ++k) c->donnees += static_cast<char>((n >> (8 * k)) & 0xFF);
+    return true;
+  }
+  if (texte.compare(0, 4, "hex:") == 0) {
+    c->type = REG_BINARY;
+    return LireOctets(texte.substr(4), &c->donnees);
+  }
+  if (texte.compare(0, 4, "hex(") == 0) {
+    size_t fin = texte.find("):");
+    unsigned long type;
+    if (fin == std::string::npos || !LireHexa(texte.substr(4, fin - 4), &type)) return false;
+    c->type = static_cast<DWORD>(type);
+    return LireOctets(texte.substr(fin + 2), &c->donnees);
+  }
+  return false;
+}
+
+void Rogner(std::string* texte) {
+  size_t fin = texte->find_last_not_of(" \t");
+  texte->erase(fin == std::string::npos ? 0 : fin + 1);
+}
+
+}  // namespace
+
+bool CheminSousRacine(const std::string& cle, std::string* chemin) {
+  size_t barre = cle.find('\\');
+  std::string tete = cle.substr(0, barre);
+  if (EgalSansCasse(tete, kRacine) || EgalSansCasse(tete, "HKCR")) {
+    *chemin = barre == std::string::npos ? std::string() : cle.substr(barre + 1);
+    return true;
+  }
+  if (tete.compare(0, 5, "HKEY_") == 0) return false;
+  *chemin = cle;
+  return true;
+}
+
+bool FormaterValeur(const std::string& nom, DWORD type, const std::string& donnees,
+                    std::string* ligne, std::string* erreur) {
+  if (nom.find_first_of("\r\n") != std::string::npos) {
+    *erreur = "le nom de valeur \"" + Echapper(nom) + "\" contient une fin de ligne";
+    return false;
+  }
+  *ligne = nom.empty() ? "@=" : "\"" + Echapper(nom) + "\"=";
+  if (type == REG_SZ && TexteSimple(donnees)) {
+    *ligne += "\"" + Echapper(donnees.substr(0, donnees.size() - 1)) + "\"";
+    return true;
+  }
+  char tampon[32];
+  if (type == REG_DWORD && donnees.size() == 4) {
+    unsigned long n = 0;
+    for (int k = 3; k >= 0; --k) n = n * 256 + static_cast<unsigned char>(donnees[k]);
+    snprintf(tampon, sizeof tampon, "dword:%08lx", n);
+    *ligne += tampon;
+    return true;
+  }
+  if (type == REG_BINARY) {
+    *ligne += "hex:";
+  } else {
+    snprintf(tampon, sizeof tampon, "hex(%x):", static_cast<unsigned>(type));
+    *ligne += tampon;
+  }
+  for (size_t i = 0; i < donnees.size(); ++i) {
+    snprintf(tampon, sizeof tampon, i ? ",%02x" : "%02x", static_cast<unsigned char>(donnees[i]));
+    *ligne += tampon;
+  }
+  return true;
+}
+
+bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changements,
+                      std::string* erreur) {
+  changements->clear();
+  std::vector<std::string> lignes;
+  for (size_t debut = 0; debut <= texte.size();) {
+    size_t fin = texte.find('\n', debut);
+    if (fin == std::string::npos) fin = texte.size();
+    std::string ligne = texte.substr(debut, fin - debut);
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+    lignes.push_back(ligne);
+    debut = fin + 1;
+  }
+  size_t n = 0;
+  auto faute = [&](size_t numero, const std::string& quoi) {
+    *erreur = "ligne " + std::to_string(numero) + " : " + quoi;
+    return false;
+  };
+  while (n < lignes.size() && lignes[n].empty()) ++n;
+  if (n == lignes.size() || lignes[n] != "REGEDIT4") {
+    return faute(n + 1, "« REGEDIT4 » attendu en tête");
+  }
+  bool dans_cle = false;
+  std::string cle;
+  for (++n; n < lignes.size(); ++n) {
+    size_t numero = n + 1;
+    std::string ligne = lignes[n];
+    Rogner(&ligne);
+    if (ligne.empty() || ligne[0] == ';') continue;
+    if (ligne[0] == '[') {
+      if (ligne.back() != ']') return faute(numero, "« ] » attendu en fin de section");
+      bool suppression = ligne.size() > 1 && ligne[1] == '-';
+      std::string nom = ligne.substr(suppression ? 2 : 1, ligne.size() - (suppression ? 3 : 2));
+      std::string tete = nom.substr(0, nom.find('\\'));
+      bool racine = EgalSansCasse(tete, kRacine) || EgalSansCasse(tete, "HKCR");
+      if (!racine || !CheminSousRacine(nom, &cle)) {
+        return faute(numero, "clé hors de HKEY_CLASSES_ROOT : " + nom);
+      }
+      Changement c;
+      c.genre = suppression ? Changement::Genre::kSuppressionCle : Changement::Genre::kCle;
+      c.cle = cle;
+      c.ligne = static_cast<int>(numero);
+      changements->push_back(c);
+      dans_cle = !suppression;
+      continue;
+    }
+    if (!dans_cle) return faute(numero, "valeur hors de toute clé");
+    Changement c;
+    c.cle = cle;
+    c.ligne = static_cast<int>(numero);
+    size_t i = 0;
+    if (ligne[0] == '@') {
+      i = 1;
+    } else if (ligne[0] != '"' || !LireGuillemets(ligne, &i, &c.nom)) {
+      return faute(numero, "nom de valeur attendu");
+    }
+    if (i >= ligne.size() || ligne[i] != '=') return faute(numero, "« = » attendu");
+    std::string donnees = ligne.substr(i + 1);
+    // Long hexadecimal lists go on over several lines ending in '\'.
+    while (donnees.compare(0, 3, "hex") == 0 && !donnees.empty() && donnees.back() == '\\' &&
+           n + 1 < lignes.size()) {
+      donnees.pop_back();
+      std::string suite = lignes[++n];
+      Rogner(&suite);
+      donnees += suite.substr(suite.find_first_not_of(" \t") == std::string::npos
+                                  ? suite.size()
+                                  : suite.find_first_not_of(" \t"));
+    }
+    if (!LireDonnees(donnees, &c)) return faute(numero, "donnée illisible : " + donnees);
+    changements->push_back(c);
+  }
+  return true;
+}
+
+}  // namespace registre
