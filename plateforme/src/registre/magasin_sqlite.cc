@@ -41,6 +41,16 @@ constexpr const char* kSchema =
     "PRAGMA user_version = 1;";
 static_assert(kIdApplication == 1364346183, "the schema text repeats the id");
 
+// Busy handler: short naps first, since another process holds the lock for
+// one call only; gives up after about kAttenteVerrouMs.
+int Patienter(void*, int fois) {
+  int micros = fois < 20 ? 50 * (fois + 1) : 1000;
+  int attendu_ms = fois < 20 ? 25 * fois * (fois + 1) / 1000 : 10 + (fois - 20);
+  if (attendu_ms >= kAttenteVerrouMs) return 0;
+  usleep(static_cast<useconds_t>(micros));
+  return 1;
+}
+
 // Turns a SQLite result into the system error code callers see.
 LONG CodeSqlite(int rc, sqlite3* db) {
   switch (rc & 0xFF) {
@@ -415,8 +425,11 @@ class MagasinSqlite : public MagasinRegistre {
       sqlite3_close_v2(db);
       return code;
     }
-    sqlite3_busy_timeout(db, kAttenteVerrouMs);
-    sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    sqlite3_busy_handler(db, Patienter, nullptr);
+    // TRUNCATE keeps the journal file between transactions, which spares a
+    // directory sync per call; neither pragma writes to the database file.
+    sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA journal_mode = TRUNCATE", nullptr, nullptr,
+                 nullptr);
     db_ = db;
     pid_ = getpid();
     return ERROR_SUCCESS;

@@ -1,0 +1,258 @@
+// The registry file itself: where and how it is made, what other processes
+// see, writers at once, a writer killed mid-write, and files that are not
+// ours, which must never be touched.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "plateforme/registre.h"
+#include "plateforme/registre_magasin.h"
+#include "support/RepertoireTemporaire.h"
+
+namespace {
+
+std::string LireFichier(const std::string& chemin) {
+  std::ifstream f(chemin, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Creates HKCR\`cle` and gives it the default REG_SZ `texte`.
+LONG Ecrire(const std::string& cle, const std::string& texte) {
+  HKEY h;
+  LONG code = RegCreateKeyExA(HKEY_CLASSES_ROOT, cle.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &h, nullptr);
+  if (code) return code;
+  code = RegSetValueExA(h, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(texte.c_str()),
+                        static_cast<DWORD>(texte.size() + 1));
+  RegCloseKey(h);
+  return code;
+}
+
+// The default value of HKCR\`cle`, or "!" + the error code.
+std::string Lire(const std::string& cle) {
+  HKEY h;
+  if (LONG code = RegOpenKeyExA(HKEY_CLASSES_ROOT, cle.c_str(), 0, KEY_READ, &h)) {
+    return "!" + std::to_string(code);
+  }
+  char tampon[256];
+  DWORD taille = sizeof tampon;
+  LONG code = RegQueryValueExA(h, "", nullptr, nullptr, reinterpret_cast<BYTE*>(tampon), &taille);
+  RegCloseKey(h);
+  if (code) return "!" + std::to_string(code);
+  return std::string(tampon, taille ? taille - 1 : 0);
+}
+
+// Runs `corps` in a child process; returns its exit status (0 when the
+// body returned true).
+template <typename Corps>
+int DansUnAutreProcessus(Corps corps) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(corps() ? 0 : 1);
+  int etat = 0;
+  waitpid(pid, &etat, 0);
+  return WIFEXITED(etat) ? WEXITSTATUS(etat) : 128;
+}
+
+TEST(RegistreFichier, LectureSansRegistreNeCreeRien) {
+  essai::RepertoireTemporaire dossier;
+  std::string fichier = dossier / "sous/registre.sqlite";
+  setenv("PLATEFORME_REGISTRE", fichier.c_str(), 1);
+  HKEY h;
+  char nom[16];
+  DWORD taille = sizeof nom;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "", nullptr, nullptr, nullptr, nullptr),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegEnumKeyExA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
+            ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(RegEnumValueA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
+            ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "CLSID"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValueA(HKEY_CLASSES_ROOT, "v"), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(std::filesystem::exists(dossier / "sous"));
+  unsetenv("PLATEFORME_REGISTRE");
+}
+
+TEST(RegistreFichier, PremiereEcritureCreeFichier0600DansDossiers0700) {
+  essai::RepertoireTemporaire dossier;
+  std::string fichier = dossier / "a/b/registre.sqlite";
+  setenv("PLATEFORME_REGISTRE", fichier.c_str(), 1);
+  ASSERT_EQ(Ecrire("CLSID", "x"), ERROR_SUCCESS);
+  struct stat etat;
+  for (const char* chemin : {"a", "a/b"}) {
+    ASSERT_EQ(stat((dossier / chemin).c_str(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0700u) << chemin;
+  }
+  ASSERT_EQ(stat(fichier.c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_mode & 0777, 0600u);
+  unsetenv("PLATEFORME_REGISTRE");
+}
+
+TEST(RegistreFichier, ChaqueAppelRelitLeCheminDuRegistre) {
+  essai::RegistreTemporaire premier;
+  ASSERT_EQ(Ecrire("Cle", "premier"), ERROR_SUCCESS);
+  {
+    essai::RegistreTemporaire second;
+    EXPECT_EQ(Lire("Cle"), "!2");
+    ASSERT_EQ(Ecrire("Cle", "second"), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(Lire("Cle"), "premier");
+  // A file removed and made again is a new registry, not the old one cached.
+  std::filesystem::remove(premier.fichier());
+  EXPECT_EQ(Lire("Cle"), "!2");
+  ASSERT_EQ(Ecrire("Autre", "neuf"), ERROR_SUCCESS);
+  EXPECT_EQ(Lire("Autre"), "neuf");
+}
+
+TEST(RegistreFichier, CeQuUnProcessusEcritLAutreLeLit) {
+  essai::RegistreTemporaire registre;
+  ASSERT_EQ(DansUnAutreProcessus([] {
+              return Ecrire("Enfant",
+                            "\xE9"
+                            "crit") == 0;
+            }),
+            0);
+  EXPECT_EQ(Lire("enfant"),
+            "\xE9"
+            "crit");
+  ASSERT_EQ(Ecrire("Parent", "aussi"), ERROR_SUCCESS);
+  EXPECT_EQ(DansUnAutreProcessus([] { return Lire("Parent") == "aussi"; }), 0);
+}
+
+TEST(RegistreFichier, DeuxEcrivainsALaFoisNePerdentRien) {
+  essai::RegistreTemporaire registre;
+  ASSERT_EQ(Ecrire("Commune", ""), ERROR_SUCCESS);  // the file exists before both start
+  constexpr int kEcritures = 60;
+  pid_t enfants[2];
+  for (int n = 0; n < 2; ++n) {
+    enfants[n] = fork();
+    if (enfants[n] == 0) {
+      for (int i = 0; i < kEcritures; ++i) {
+        std::string cle = "Commune\\E" + std::to_string(n) + "_" + std::to_string(i);
+        if (Ecrire(cle, std::to_string(i)) != ERROR_SUCCESS) _exit(1);
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t pid : enfants) {
+    int etat = 0;
+    waitpid(pid, &etat, 0);
+    EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+  }
+  for (int n = 0; n < 2; ++n) {
+    for (int i = 0; i < kEcritures; ++i) {
+      EXPECT_EQ(Lire("Commune\\E" + std::to_string(n) + "_" + std::to_string(i)),
+                std::to_string(i));
+    }
+  }
+}
+
+TEST(RegistreFichier, EcrivainTueGardeToutCeQuiAEteEcrit) {
+  essai::RegistreTemporaire registre;
+  int tube[2];
+  ASSERT_EQ(pipe(tube), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(tube[0]);
+    for (int i = 0;; ++i) {
+      if (Ecrire("Tue\\C" + std::to_string(i), std::to_string(i)) != ERROR_SUCCESS) _exit(1);
+      if (write(tube[1], &i, sizeof i) != sizeof i) _exit(1);
+    }
+  }
+  close(tube[1]);
+  std::set<int> faites;
+  int i;
+  while (faites.size() < 40 && read(tube[0], &i, sizeof i) == sizeof i) faites.insert(i);
+  kill(pid, SIGKILL);
+  while (read(tube[0], &i, sizeof i) == sizeof i) faites.insert(i);
+  close(tube[0]);
+  int etat = 0;
+  waitpid(pid, &etat, 0);
+  ASSERT_TRUE(WIFSIGNALED(etat));
+  ASSERT_GE(faites.size(), 40u);
+  // Read by a fresh process, as the next user of the registry would.
+  EXPECT_EQ(DansUnAutreProcessus([&] {
+              for (int n : faites) {
+                if (Lire("Tue\\C" + std::to_string(n)) != std::to_string(n)) return false;
+              }
+              return Ecrire("Apres", "ok") == ERROR_SUCCESS && Lire("Apres") == "ok";
+            }),
+            0);
+}
+
+// Makes a SQLite database at `fichier` with `sql` run in it.
+void BaseSqlite(const std::string& fichier, const char* sql) {
+  sqlite3* db;
+  ASSERT_EQ(sqlite3_open(fichier.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+TEST(RegistreFichier, FichierEtrangerRefuseEtIntact) {
+  struct Cas {
+    const char* quoi;
+    const char* sql;  // null: a text file
+  } cas[] = {
+      {"texte", nullptr},
+      {"autre base", "CREATE TABLE t(x); INSERT INTO t VALUES(1);"},
+      {"notre id, autre version",
+       "PRAGMA application_id = 1364346183; PRAGMA user_version = 9;"
+       "CREATE TABLE cles(id);"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    essai::RegistreTemporaire registre;
+    if (c.sql) {
+      BaseSqlite(registre.fichier(), c.sql);
+    } else {
+      std::ofstream(registre.fichier()) << std::string(3000, 'x') << "\nfin\n";
+    }
+    const std::string avant = LireFichier(registre.fichier());
+    HKEY h;
+    char nom[16];
+    DWORD taille = sizeof nom;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                              nullptr),
+              ERROR_BADDB);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "K", 0, KEY_READ, &h), ERROR_BADDB);
+    EXPECT_EQ(RegSetValueExA(HKEY_CLASSES_ROOT, "v", 0, REG_BINARY,
+                             reinterpret_cast<const BYTE*>("ab"), 2),
+              ERROR_BADDB);
+    EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "v", nullptr, nullptr, nullptr, nullptr),
+              ERROR_BADDB);
+    EXPECT_EQ(RegEnumKeyExA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
+              ERROR_BADDB);
+    EXPECT_EQ(RegEnumValueA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
+              ERROR_BADDB);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "t"), ERROR_BADDB);
+    EXPECT_EQ(RegDeleteValueA(HKEY_CLASSES_ROOT, "v"), ERROR_BADDB);
+    EXPECT_EQ(LireFichier(registre.fichier()), avant);
+    EXPECT_FALSE(std::filesystem::exists(registre.fichier() + "-journal"));
+  }
+}
+
+TEST(RegistreFichier, FichierEnLectureSeuleRefuseLesEcritures) {
+  essai::RegistreTemporaire registre;
+  ASSERT_EQ(Ecrire("Lue", "oui"), ERROR_SUCCESS);
+  if (geteuid() == 0) GTEST_SKIP() << "root writes through file modes";
+  ASSERT_EQ(chmod(registre.fichier().c_str(), 0400), 0);
+  // A store of its own, so no connection opened for writing is reused.
+  plateforme::MagasinInstalle installe(plateforme::CreerMagasinSqlite(registre.fichier()));
+  EXPECT_EQ(Lire("Lue"), "oui");
+  EXPECT_EQ(Ecrire("Lue", "non"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Lire("Lue"), "oui");
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The registre tool: export and import round trips, deletions, exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "plateforme/registre.h"
+#include "support/RepertoireTemporaire.h"
+
+namespace {
+
+struct Resultat {
+  int code;
+  std::string sortie;  // stdout, then stderr
+};
+
+// Runs the tool with `arguments` (already quoted for the shell).
+Resultat Registre(const std::string& arguments, const std::string& fichier_erreurs) {
+  std::string commande = std::string("'") + QUELVAR_REPERTOIRE_BINAIRES + "/registre' " +
+                         arguments + " 2>'" + fichier_erreurs + "'";
+  FILE* f = popen(commande.c_str(), "r");
+  Resultat r{-1, ""};
+  char tampon[4096];
+  size_t n;
+  while ((n = fread(tampon, 1, sizeof tampon, f)) > 0) r.sortie.append(tampon, n);
+  int etat = pclose(f);
+  r.code = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+  std::ifstream erreurs(fichier_erreurs, std::ios::binary);
+  r.sortie += std::string(std::istreambuf_iterator<char>(erreurs), {});
+  return r;
+}
+
+class OutilRegistre : public ::testing::Test {
+ protected:
+  Resultat Lancer(const std::string& arguments) {
+    return Registre(arguments, registre_.repertoire() / "erreurs");
+  }
+  std::string Fichier(const std::string& nom, const std::string& contenu) {
+    std::string chemin = registre_.repertoire() / nom;
+    std::ofstream(chemin, std::ios::binary) << contenu;
+    return chemin;
+  }
+  void Valeur(const char* cle, const char* nom, DWORD type, const std::string& donnees) {
+    HKEY h;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, cle, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(h, nom, 0, type, reinterpret_cast<const BYTE*>(donnees.data()),
+                             static_cast<DWORD>(donnees.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+  }
+  static std::string Lire(const char* cle, const char* nom, DWORD* type) {
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, cle, 0, KEY_READ, &h)) return "!cle";
+    char tampon[256];
+    DWORD taille = sizeof tampon;
+    LONG code = RegQueryValueExA(h, nom, nullptr, type, reinterpret_cast<BYTE*>(tampon), &taille);
+    RegCloseKey(h);
+    return code ? "!" + std::to_string(code) : std::string(tampon, taille);
+  }
+
+  essai::RegistreTemporaire registre_;
+};
+
+TEST_F(OutilRegistre, ExportPuisImportRendLesMemesOctets) {
+  struct Cas {
+    const char* cle;
+    const char* nom;
+    DWORD type;
+    std::string donnees;
+  } cas[] = {
+      {"CLSID\\{6EEE9B9D-DB12-4556-AAD3-F1278EF4A449}", "", REG_SZ,
+       std::string("Composant interne de validation de mots cl\xE9s\0", 45)},
+      {"Dr\xF4le [nom] = \"x\"", "a\\b \"c\" = d", REG_SZ, std::string("\\\"\0", 3)},
+      {"Dr\xF4le [nom] = \"x\"\\Sous", "dword", REG_DWORD, std::string("\x2A\0\0\x80", 4)},
+      {"Types", "sans zero", REG_SZ, "abc"},
+      {"Types", "lignes", REG_SZ, std::string("a\r\nb\0", 5)},
+      {"Types", "multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5)},
+      {"Types", "binaire", REG_BINARY, std::string("\x00\xFF\x10", 3)},
+      {"Types", "vide", REG_BINARY, ""},
+      {"Types", "court", REG_DWORD, "\x01"},
+      {"Types", "qword", REG_QWORD, std::string("\1\0\0\0\0\0\0\0", 8)},
+  };
+  for (const Cas& c : cas) Valeur(c.cle, c.nom, c.type, c.donnees);
+  Resultat exporte = Lancer("exporter");
+  ASSERT_EQ(exporte.code, 0) << exporte.sortie;
+  EXPECT_EQ(exporte.sortie.rfind("REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n", 0), 0u) << exporte.sortie;
+  EXPECT_NE(exporte.sortie.find("@=\"Composant interne de validation de mots cl\xE9s\"\n"),
+            std::string::npos);
+  EXPECT_NE(exporte.sortie.find("\"a\\\\b \\\"c\\\" = d\"=\"\\\\\\\"\"\n"), std::string::npos);
+  EXPECT_NE(exporte.sortie.find("\"dword\"=dword:8000002a\n"), std::string::npos);
+  EXPECT_NE(exporte.sortie.find("\"binaire\"=hex:00,ff,10\n"), std::string::npos);
+  EXPECT_NE(exporte.sortie.find("\"multi\"=hex(7):61,00,62,00,00\n"), std::string::npos);
+
+  for (const char* cle : {"CLSID", "Dr\xF4le [nom] = \"x\"", "Types"}) {
+    ASSERT_EQ(Lancer(std::string("supprimer '") + cle + "'").code, 0);
+  }
+  ASSERT_EQ(Lancer("exporter").sortie, "REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n");
+  Resultat importe = Lancer("importer '" + Fichier("a.reg", exporte.sortie) + "'");
+  ASSERT_EQ(importe.code, 0) << importe.sortie;
+  for (const Cas& c : cas) {
+    DWORD type = 0;
+    EXPECT_EQ(Lire(c.cle, c.nom, &type), c.donnees) << c.cle << " " << c.nom;
+    EXPECT_EQ(type, c.type);
+  }
+  EXPECT_EQ(Lancer("exporter").sortie, exporte.sortie);
+  // A key alone, spelt as stored whatever the argument's case.
+  Resultat types = Lancer("exporter 'HKEY_CLASSES_ROOT\\types'");
+  EXPECT_EQ(types.sortie.rfind("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Types]\n\"binaire\"", 0), 0u)
+      << types.sortie;
+}
+
+TEST_F(OutilRegistre, FormesDeSuppressionEtEntreeStandard) {
+  Valeur("A\\B", "garde", REG_SZ, std::string("1\0", 2));
+  Valeur("A\\B", "part", REG_SZ, std::string("2\0", 2));
+  Valeur("C\\D", "", REG_SZ, std::string("3\0", 2));
+  std::string texte =
+      "REGEDIT4\r\n\r\n; "
+      "commentaire\r\n[HKEY_CLASSES_ROOT\\A\\B]\r\n\"part\"=-\r\n\"absente\"=-\r\n"
+      "\"long\"=hex:01,02,\\\r\n  03\r\n\r\n[-HKEY_CLASSES_ROOT\\C]\r\n[-HKCR\\Absente]\r\n";
+  Resultat r = Lancer("importer - < '" + Fichier("b.reg", texte) + "'");
+  ASSERT_EQ(r.code, 0) << r.sortie;
+  DWORD type;
+  EXPECT_EQ(Lire("A\\B", "garde", &type), std::string("1\0", 2));
+  EXPECT_EQ(Lire("A\\B", "part", &type), "!2");
+  EXPECT_EQ(Lire("A\\B", "long", &type), "\x01\x02\x03");
+  EXPECT_EQ(Lire("C", "", &type), "!cle");
+}
+
+TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
+  std::string mauvais =
+      Fichier("mauvais.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\X]\n\"v\"=nimporte\n");
+  struct Cas {
+    std::string arguments;
+    int code;
+    std::string message;  // a part of the output
+  } cas[] = {
+      {"--help", 0, "exporter [CLE]"},
+      {"chemin", 0, registre_.fichier()},
+      {"", 2, "commande attendue"},
+      {"inventer", 2, "commande inconnue"},
+      {"importer", 2, "mauvais nombre"},
+      {"exporter Absente", 1, "HKEY_CLASSES_ROOT\\Absente"},
+      {"supprimer Absente", 1, "HKEY_CLASSES_ROOT\\Absente"},
+      {"exporter HKEY_LOCAL_MACHINE\\X", 1, "HKEY_LOCAL_MACHINE"},
+      {"importer /nulle/part.reg", 1, "/nulle/part.reg"},
+      {"importer '" + mauvais + "'", 1, "ligne 4"},
+      {"importer '" + Fichier("vide.reg", "[HKEY_CLASSES_ROOT\\X]\n") + "'", 1, "REGEDIT4"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.arguments);
+    Resultat r = Lancer(c.arguments);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NE(r.sortie.find(c.message), std::string::npos) << r.sortie;
+  }
+  // A faulty file changes nothing, not even the keys before its fault.
+  DWORD type;
+  EXPECT_EQ(Lire("X", "", &type), "!cle");
+}
+
+}  // namespace
