@@ -1,0 +1,267 @@
+// Objects created by class identifier through a temporary registry: the
+// test server loaded from the path registered, unloaded when its
+// DllCanUnloadNow allows and not before, and every failure code.
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "essai.h"
+#include "plateforme/com.h"
+#include "plateforme/registre.h"
+#include "support/RepertoireTemporaire.h"
+
+namespace {
+
+const std::string kServeur = SERVEUR_ESSAI;
+const std::string kSansPointEntree = SANS_POINT_ENTREE;
+
+bool EstEnMemoire(const std::string& chemin) {
+  void* dl = dlopen(chemin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (dl == nullptr) return false;
+  dlclose(dl);
+  return true;
+}
+
+std::string CleServeur(const CLSID& clsid) {
+  LPOLESTR texte = nullptr;
+  EXPECT_EQ(StringFromCLSID(clsid, &texte), S_OK);
+  std::string cle = "CLSID\\";
+  for (LPOLESTR c = texte; *c; ++c) cle += static_cast<char>(*c);
+  CoTaskMemFree(texte);
+  return cle + "\\InprocServer32";
+}
+
+// Writes the InprocServer32 key of `clsid`, with a default value of `type`
+// holding `valeur` and its terminator, or no value when `type` is REG_NONE.
+void Inscrire(const CLSID& clsid, const std::string& valeur, DWORD type = REG_SZ) {
+  HKEY cle = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, CleServeur(clsid).c_str(), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &cle, nullptr),
+            ERROR_SUCCESS);
+  if (type != REG_NONE) {
+    ASSERT_EQ(RegSetValueExA(cle, nullptr, 0, type, reinterpret_cast<const BYTE*>(valeur.c_str()),
+                             static_cast<DWORD>(valeur.size() + 1)),
+              ERROR_SUCCESS);
+  }
+  RegCloseKey(cle);
+}
+
+// A registry of the test's own and the calling thread in the multithreaded
+// apartment.
+class Creation : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK); }
+  void TearDown() override {
+    CoUninitialize();
+    EXPECT_FALSE(EstEnMemoire(kServeur)) << "the last CoUninitialize leaves the server loaded";
+  }
+
+  IEssai* Creer() {
+    void* objet = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet),
+              S_OK);
+    return static_cast<IEssai*>(objet);
+  }
+
+  essai::RegistreTemporaire registre_;
+};
+
+TEST_F(Creation, TheServerStaysWhileAnObjectLivesAndGoesAfter) {
+  Inscrire(CLSID_EssaiObjet, kServeur);
+  IEssai* premier = Creer();
+  ASSERT_NE(premier, nullptr);
+  IEssai* second = Creer();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Vivants(), 2);
+  // Objects are called directly, and the server is loaded only once.
+  EXPECT_TRUE(EstEnMemoire(kServeur));
+  premier->Release();
+  CoFreeUnusedLibraries();
+  ASSERT_TRUE(EstEnMemoire(kServeur));
+  EXPECT_EQ(second->Vivants(), 1);
+  second->Release();
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(EstEnMemoire(kServeur));
+
+  // Asked again, it is loaded again.
+  IEssai* troisieme = Creer();
+  ASSERT_NE(troisieme, nullptr);
+  EXPECT_EQ(troisieme->Vivants(), 1);
+  troisieme->Release();
+}
+
+TEST_F(Creation, AServerLockKeepsItLoaded) {
+  Inscrire(CLSID_EssaiObjet, kServeur);
+  auto verrouiller = [](BOOL oui) {
+    void* fabrique = nullptr;
+    ASSERT_EQ(CoGetClassObject(CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                               &fabrique),
+              S_OK);
+    auto* classe = static_cast<IClassFactory*>(fabrique);
+    EXPECT_EQ(classe->LockServer(oui), S_OK);
+    classe->Release();
+  };
+  verrouiller(TRUE);
+  CoFreeUnusedLibraries();
+  EXPECT_TRUE(EstEnMemoire(kServeur));
+  verrouiller(FALSE);
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(EstEnMemoire(kServeur));
+}
+
+TEST_F(Creation, TheFactoryFromCoGetClassObjectMakesObjects) {
+  Inscrire(CLSID_EssaiObjet, kServeur);
+  void* fabrique = nullptr;
+  ASSERT_EQ(CoGetClassObject(CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                             &fabrique),
+            S_OK);
+  auto* classe = static_cast<IClassFactory*>(fabrique);
+  void* objet = nullptr;
+  ASSERT_EQ(classe->CreateInstance(nullptr, IID_IUnknown, &objet), S_OK);
+  classe->Release();
+  static_cast<IUnknown*>(objet)->Release();
+
+  int reserve = 0;
+  fabrique = &fabrique;
+  EXPECT_EQ(CoGetClassObject(CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, &reserve, IID_IClassFactory,
+                             &fabrique),
+            E_INVALIDARG);
+  EXPECT_EQ(fabrique, nullptr);
+  EXPECT_EQ(
+      CoGetClassObject(CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, nullptr),
+      E_POINTER);
+}
+
+TEST_F(Creation, EveryFailureHasItsCodeAndLeavesNothing) {
+  essai::RepertoireTemporaire temp;
+  std::string texte = temp / "texte.so";
+  std::ofstream(texte) << "pas un module\n";
+  IUnknown* exterieur = reinterpret_cast<IUnknown*>(&temp);
+  struct Cas {
+    const char* quoi;
+    std::function<void()> inscrire;
+    CLSID clsid;
+    DWORD contexte;
+    IID interface;
+    IUnknown* exterieur;
+    HRESULT attendu;
+  } cas[] = {
+      {"class not registered", [] {}, CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, IID_IEssai, nullptr,
+       REGDB_E_CLASSNOTREG},
+      {"key without value", [] { Inscrire(CLSID_EssaiObjet, "", REG_NONE); }, CLSID_EssaiObjet,
+       CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, REGDB_E_CLASSNOTREG},
+      {"empty path", [] { Inscrire(CLSID_EssaiObjet, ""); }, CLSID_EssaiObjet, CLSCTX_INPROC_SERVER,
+       IID_IEssai, nullptr, REGDB_E_CLASSNOTREG},
+      {"relative path",
+       [] { Inscrire(CLSID_EssaiObjet, std::filesystem::path(kServeur).filename().string()); },
+       CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, REGDB_E_CLASSNOTREG},
+      {"path not a string", [] { Inscrire(CLSID_EssaiObjet, kServeur, REG_BINARY); },
+       CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, REGDB_E_CLASSNOTREG},
+      {"context not in-process", [] { Inscrire(CLSID_EssaiObjet, kServeur); }, CLSID_EssaiObjet,
+       CLSCTX_LOCAL_SERVER, IID_IEssai, nullptr, REGDB_E_CLASSNOTREG},
+      {"file missing", [&] { Inscrire(CLSID_EssaiObjet, temp / "absent.so"); }, CLSID_EssaiObjet,
+       CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, CO_E_DLLNOTFOUND},
+      {"not a module", [&] { Inscrire(CLSID_EssaiObjet, texte); }, CLSID_EssaiObjet,
+       CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, CO_E_ERRORINDLL},
+      {"entry point missing", [] { Inscrire(CLSID_EssaiObjet, kSansPointEntree); },
+       CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, CO_E_ERRORINDLL},
+      {"class not served", [] { Inscrire(CLSID_EssaiInconnu, kServeur); }, CLSID_EssaiInconnu,
+       CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, CLASS_E_CLASSNOTAVAILABLE},
+      {"factory refusing", [] { Inscrire(CLSID_EssaiRefus, kServeur); }, CLSID_EssaiRefus,
+       CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, kRefusFabrique},
+      {"interface not answered", [] { Inscrire(CLSID_EssaiObjet, kServeur); }, CLSID_EssaiObjet,
+       CLSCTX_INPROC_SERVER, IID_IClassFactory, nullptr, E_NOINTERFACE},
+      {"aggregation", [] { Inscrire(CLSID_EssaiObjet, kServeur); }, CLSID_EssaiObjet,
+       CLSCTX_INPROC_SERVER, IID_IUnknown, exterieur, CLASS_E_NOAGGREGATION},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    essai::RegistreTemporaire propre;
+    c.inscrire();
+    // The relative path would name the server from its own directory.
+    auto avant = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(kServeur).parent_path());
+    void* objet = &objet;
+    HRESULT hr = CoCreateInstance(c.clsid, c.exterieur, c.contexte, c.interface, &objet);
+    std::filesystem::current_path(avant);
+    EXPECT_EQ(hr, c.attendu);
+    EXPECT_EQ(objet, nullptr);
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(EstEnMemoire(kServeur));
+    EXPECT_FALSE(EstEnMemoire(kSansPointEntree));
+  }
+}
+
+TEST_F(Creation, AnUnreadableRegistryIsAReadError) {
+  std::ofstream(registre_.fichier()) << std::string(4096, 'x');
+  void* objet = &objet;
+  EXPECT_EQ(CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet),
+            REGDB_E_READREGDB);
+  EXPECT_EQ(objet, nullptr);
+}
+
+TEST_F(Creation, ThreadsCreateAtOnce) {
+  Inscrire(CLSID_EssaiObjet, kServeur);
+  std::vector<std::thread> fils;
+  std::atomic<int> echecs{0};
+  for (int f = 0; f < 4; ++f) {
+    fils.emplace_back([&] {
+      if (CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK) ++echecs;
+      for (int i = 0; i < 50; ++i) {
+        IEssai* objet = Creer();
+        if (objet == nullptr || objet->Vivants() < 1) ++echecs;
+        if (objet != nullptr) objet->Release();
+      }
+      CoUninitialize();
+    });
+  }
+  for (auto& f : fils) f.join();
+  EXPECT_EQ(echecs.load(), 0);
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(EstEnMemoire(kServeur));
+}
+
+TEST(CreationFin, TheLastThreadLeavingComUnloadsWhatMayGo) {
+  essai::RegistreTemporaire registre;
+  Inscrire(CLSID_EssaiObjet, kServeur);
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+  void* objet = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet),
+            S_OK);
+  static_cast<IEssai*>(objet)->Release();
+
+  // Another thread still in COM: leaving here is not the last.
+  std::promise<void> entre, partir;
+  std::thread autre([&] {
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    entre.set_value();
+    partir.get_future().wait();
+    CoUninitialize();
+  });
+  entre.get_future().wait();
+  CoUninitialize();
+  EXPECT_TRUE(EstEnMemoire(kServeur));
+  partir.set_value();
+  autre.join();
+  EXPECT_FALSE(EstEnMemoire(kServeur));
+
+  // A live object keeps its server through the last CoUninitialize.
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet),
+            S_OK);
+  CoUninitialize();
+  EXPECT_TRUE(EstEnMemoire(kServeur));
+  static_cast<IEssai*>(objet)->Release();
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(EstEnMemoire(kServeur));
+}
+
+}  // namespace
