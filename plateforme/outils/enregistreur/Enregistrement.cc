@@ -1,0 +1,63 @@
+#include "Enregistrement.h"
+
+#include "plateforme/com.h"
+#include "plateforme/noyau.h"
+
+namespace enregistreur {
+
+namespace {
+
+// Gives the module back at the end of the scope.
+class ModuleCharge {
+ public:
+  explicit ModuleCharge(HMODULE module) : module_(module) {}
+  ~ModuleCharge() {
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  ModuleCharge(const ModuleCharge&) = delete;
+  ModuleCharge& operator=(const ModuleCharge&) = delete;
+  HMODULE Module() const { return module_; }
+
+ private:
+  HMODULE module_;
+};
+
+std::string Explication(DWORD erreur) {
+  switch (erreur) {
+    case ERROR_MOD_NOT_FOUND:
+      return "fichier introuvable, ou une bibliothèque dont il dépend manque";
+    case ERROR_BAD_FORMAT:
+      return "ce n'est pas un module chargeable";
+    case ERROR_ACCESS_DENIED:
+      return "accès refusé";
+    case ERROR_PROC_NOT_FOUND:
+      return "un symbole dont il a besoin est introuvable";
+    default:
+      return "erreur " + std::to_string(erreur);
+  }
+}
+
+}  // namespace
+
+const char* NomPointEntree(bool desenregistrer) {
+  return desenregistrer ? "DllUnregisterServer" : "DllRegisterServer";
+}
+
+Bilan Enregistrer(const std::string& chemin, bool desenregistrer) {
+  ModuleCharge serveur(LoadLibraryA(chemin.c_str()));
+  if (serveur.Module() == nullptr) {
+    DWORD erreur = GetLastError();
+    std::string raison = Explication(erreur);
+    char detail[1024];
+    if (RaisonDernierChargementA(detail, sizeof detail) > 0)
+      raison += " (" + std::string(detail) + ")";
+    return {Bilan::Etat::NonCharge, S_OK, raison};
+  }
+  auto point_entree = reinterpret_cast<LPFNREGISTRATION>(
+      GetProcAddress(serveur.Module(), NomPointEntree(desenregistrer)));
+  if (point_entree == nullptr) return {Bilan::Etat::SansPointEntree, S_OK, ""};
+  HRESULT resultat = point_entree();
+  return {SUCCEEDED(resultat) ? Bilan::Etat::Reussi : Bilan::Etat::Echoue, resultat, ""};
+}
+
+}  // namespace enregistreur

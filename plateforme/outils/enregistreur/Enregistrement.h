@@ -1,0 +1,33 @@
+// One registration: load a server, call its registration export, unload it.
+#ifndef OUTILS_ENREGISTREUR_ENREGISTREMENT_H_
+#define OUTILS_ENREGISTREUR_ENREGISTREMENT_H_
+
+#include <string>
+
+#include "plateforme/types.h"
+
+namespace enregistreur {
+
+// How one registration went.
+struct Bilan {
+  enum class Etat {
+    Reussi,          // the export returned a success code
+    Echoue,          // the export returned resultat, a failure code
+    NonCharge,       // the file could not be loaded; raison says why
+    SansPointEntree  // loaded, but it does not export the entry point
+  };
+  Etat etat;
+  HRESULT resultat;
+  std::string raison;
+};
+
+// Loads the server at `chemin` (absolute), calls DllRegisterServer, or
+// DllUnregisterServer when `desenregistrer`, and unloads it again.
+Bilan Enregistrer(const std::string& chemin, bool desenregistrer);
+
+// The name of the export Enregistrer calls.
+const char* NomPointEntree(bool desenregistrer);
+
+}  // namespace enregistreur
+
+#endif  // OUTILS_ENREGISTREUR_ENREGISTREMENT_H_

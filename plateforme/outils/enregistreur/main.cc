@@ -1,0 +1,115 @@
+// enregistreur [-u] SERVEUR...: registers (or, with -u, unregisters) each
+// component server given, by calling its own registration export.
+//
+// Exit code: 0 when every call succeeded, 1 when one returned a failure, 2
+// for a usage error or a server that could not be loaded or lacks the
+// entry point. Every server given is tried, whatever happened to the
+// previous ones; the worst outcome decides the code.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Enregistrement.h"
+#include "plateforme/com.h"
+
+namespace {
+
+constexpr int kReussi = 0;
+constexpr int kEchec = 1;
+constexpr int kUsage = 2;
+
+void Aide(std::FILE* flux) {
+  std::fputs(
+      "Usage : enregistreur [-u] SERVEUR...\n"
+      "Charge chaque serveur de composants SERVEUR (un chemin de fichier, relatif au\n"
+      "répertoire courant ou absolu) et appelle sa fonction DllRegisterServer, ou\n"
+      "DllUnregisterServer avec -u.\n"
+      "\n"
+      "  -u       désenregistrer les serveurs au lieu de les enregistrer\n"
+      "  --help   afficher cette aide et quitter\n"
+      "\n"
+      "Code de sortie : 0 si tous les appels ont réussi, 1 si l'un d'eux a échoué,\n"
+      "2 pour une erreur d'usage, ou un serveur impossible à charger ou sans la\n"
+      "fonction demandée.\n",
+      flux);
+}
+
+int ErreurUsage(const std::string& message) {
+  std::fprintf(stderr, "enregistreur: %s\n", message.c_str());
+  std::fputs("Usage : enregistreur [-u] SERVEUR...\nEssayez « enregistreur --help ».\n", stderr);
+  return kUsage;
+}
+
+// The server's path made absolute against the current directory, so the
+// loader takes exactly that file and never searches for it.
+std::string CheminAbsolu(const std::string& argument) {
+  std::error_code ec;
+  auto absolu = std::filesystem::absolute(argument, ec);
+  return ec ? argument : absolu.lexically_normal().string();
+}
+
+// Runs one registration and prints its line; returns its exit code.
+int Traiter(const std::string& argument, bool desenregistrer) {
+  const std::string chemin = CheminAbsolu(argument);
+  const char* point_entree = enregistreur::NomPointEntree(desenregistrer);
+  enregistreur::Bilan bilan = enregistreur::Enregistrer(chemin, desenregistrer);
+  using Etat = enregistreur::Bilan::Etat;
+  switch (bilan.etat) {
+    case Etat::Reussi:
+      std::printf("%s : %s\n", desenregistrer ? "désenregistré" : "enregistré", chemin.c_str());
+      return kReussi;
+    case Etat::Echoue:
+      std::fprintf(stderr, "enregistreur: %s a échoué pour %s : 0x%08X\n", point_entree,
+                   chemin.c_str(), static_cast<unsigned>(bilan.resultat));
+      return kEchec;
+    case Etat::NonCharge:
+      std::fprintf(stderr, "enregistreur: impossible de charger %s : %s\n", chemin.c_str(),
+                   bilan.raison.c_str());
+      return kUsage;
+    case Etat::SansPointEntree:
+      std::fprintf(stderr,
+                   "enregistreur: %s n'exporte pas %s : ce n'est pas un serveur de composants\n",
+                   chemin.c_str(), point_entree);
+      return kUsage;
+  }
+  return kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool desenregistrer = false;
+  bool fin_options = false;
+  std::vector<std::string> serveurs;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (!fin_options && argument[0] == '-' && argument[1] != '\0') {
+      if (std::strcmp(argument, "--") == 0) {
+        fin_options = true;
+      } else if (std::strcmp(argument, "-u") == 0) {
+        desenregistrer = true;
+      } else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+        Aide(stdout);
+        return kReussi;
+      } else {
+        return ErreurUsage(std::string("option inconnue « ") + argument + " »");
+      }
+    } else {
+      serveurs.emplace_back(argument);
+    }
+  }
+  if (serveurs.empty()) return ErreurUsage("aucun serveur indiqué");
+
+  // As a registration host does, so that servers may use the runtime.
+  HRESULT entree = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  int code = kReussi;
+  for (const auto& serveur : serveurs) {
+    int resultat = Traiter(serveur, desenregistrer);
+    if (resultat > code) code = resultat;
+  }
+  std::fflush(stdout);
+  if (SUCCEEDED(entree)) CoUninitialize();
+  return code;
+}

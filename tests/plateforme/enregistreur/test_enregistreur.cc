@@ -1,0 +1,148 @@
+// The registration host run as a program: exit codes, its lines, and the
+// registry entries its servers write, in a temporary registry.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plateforme/registre.h"
+#include "support/RepertoireTemporaire.h"
+
+namespace {
+
+const std::string kEnregistreur = ENREGISTREUR;
+const std::string kServeur = SERVEUR_ESSAI;
+const std::string kRefus = SERVEUR_REFUS;
+const std::string kSansPointEntree = SANS_POINT_ENTREE;
+const char kCleServeur[] = "CLSID\\{0E55A1D0-0000-4000-8000-000000000001}\\InprocServer32";
+
+struct Sortie {
+  int code;
+  std::string normale;
+  std::string erreurs;
+};
+
+std::string Lire(const std::string& chemin) {
+  std::ifstream flux(chemin);
+  std::stringstream texte;
+  texte << flux.rdbuf();
+  return texte.str();
+}
+
+std::string Cite(const std::string& texte) { return "'" + texte + "'"; }
+
+size_t Lignes(const std::string& texte) {
+  size_t n = 0;
+  for (char c : texte) n += c == '\n';
+  return n;
+}
+
+// Runs the program from `repertoire` with `arguments`; the temporary
+// registry reaches it through the environment.
+class Enregistreur : public ::testing::Test {
+ protected:
+  Sortie Lancer(const std::vector<std::string>& arguments, const std::string& repertoire = "") {
+    std::string commande = "cd " + Cite(repertoire.empty() ? temp_.chemin().string() : repertoire) +
+                           " && " + Cite(kEnregistreur);
+    for (const auto& a : arguments) commande += " " + Cite(a);
+    commande += " >" + Cite(temp_ / "sortie") + " 2>" + Cite(temp_ / "erreurs");
+    int statut = std::system(commande.c_str());
+    EXPECT_TRUE(WIFEXITED(statut));
+    return {WEXITSTATUS(statut), Lire(temp_ / "sortie"), Lire(temp_ / "erreurs")};
+  }
+
+  // The path the test server registered, or "" when there is none.
+  std::string CheminInscrit() {
+    HKEY cle = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kCleServeur, 0, KEY_QUERY_VALUE, &cle) != ERROR_SUCCESS) {
+      return "";
+    }
+    char chemin[4096] = {};
+    DWORD taille = sizeof chemin - 1;
+    LONG erreur =
+        RegQueryValueExA(cle, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(chemin), &taille);
+    RegCloseKey(cle);
+    return erreur == ERROR_SUCCESS ? std::string(chemin) : "";
+  }
+
+  essai::RegistreTemporaire registre_;
+  essai::RepertoireTemporaire temp_;
+};
+
+TEST_F(Enregistreur, RegistersAndUnregistersOneLineEach) {
+  Sortie s = Lancer({kServeur});
+  EXPECT_EQ(s.code, 0) << s.erreurs;
+  EXPECT_EQ(s.normale, "enregistré : " + kServeur + "\n");
+  EXPECT_EQ(s.erreurs, "");
+  EXPECT_EQ(CheminInscrit(), kServeur);
+
+  s = Lancer({"-u", kServeur});
+  EXPECT_EQ(s.code, 0) << s.erreurs;
+  EXPECT_EQ(s.normale, "désenregistré : " + kServeur + "\n");
+  EXPECT_EQ(CheminInscrit(), "");
+
+  // Nothing left to remove: the server's own failure, with its code.
+  s = Lancer({"-u", kServeur});
+  EXPECT_EQ(s.code, 1);
+  EXPECT_NE(s.erreurs.find("DllUnregisterServer"), std::string::npos) << s.erreurs;
+  EXPECT_NE(s.erreurs.find("0x80004005"), std::string::npos) << s.erreurs;
+}
+
+TEST_F(Enregistreur, ARelativePathIsTakenFromTheCurrentDirectory) {
+  std::filesystem::path serveur(kServeur);
+  Sortie s = Lancer({serveur.filename().string()}, serveur.parent_path().string());
+  EXPECT_EQ(s.code, 0) << s.erreurs;
+  EXPECT_EQ(CheminInscrit(), kServeur);
+  s = Lancer({"../serveurs/" + serveur.filename().string()}, serveur.parent_path().string());
+  EXPECT_EQ(s.code, 0) << s.erreurs;
+  EXPECT_EQ(CheminInscrit(), kServeur);
+}
+
+TEST_F(Enregistreur, TheWorstOutcomeDecidesTheExitCode) {
+  std::ofstream(temp_ / "texte.so") << "pas un module\n";
+  struct Cas {
+    std::vector<std::string> arguments;
+    int code;
+    size_t reussis;   // lines on standard output
+    size_t echecs;    // lines on standard error
+    std::string mot;  // in the error text
+  } cas[] = {
+      {{kRefus}, 1, 0, 1, "0x80004005"},
+      {{kServeur, kRefus}, 1, 1, 1, kRefus},
+      {{temp_ / "texte.so"}, 2, 0, 1, "pas un module chargeable"},
+      {{temp_ / "absent.so"}, 2, 0, 1, "absent.so"},
+      {{kSansPointEntree}, 2, 0, 1, "n'exporte pas DllRegisterServer"},
+      {{"-u", kSansPointEntree}, 2, 0, 1, "DllUnregisterServer"},
+      {{kRefus, kSansPointEntree, kServeur}, 2, 1, 2, kSansPointEntree},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.arguments.front());
+    Sortie s = Lancer(c.arguments);
+    EXPECT_EQ(s.code, c.code) << s.erreurs;
+    EXPECT_EQ(Lignes(s.normale), c.reussis) << s.normale;
+    EXPECT_EQ(Lignes(s.erreurs), c.echecs) << s.erreurs;
+    EXPECT_NE(s.erreurs.find(c.mot), std::string::npos) << s.erreurs;
+  }
+}
+
+TEST_F(Enregistreur, UsageErrorsAndHelp) {
+  Sortie s = Lancer({"--help"});
+  EXPECT_EQ(s.code, 0);
+  EXPECT_NE(s.normale.find("Usage : enregistreur [-u] SERVEUR..."), std::string::npos);
+  EXPECT_EQ(s.erreurs, "");
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{}, {"-u"}, {"-x", kServeur}}) {
+    s = Lancer(arguments);
+    EXPECT_EQ(s.code, 2);
+    EXPECT_EQ(s.normale, "");
+    EXPECT_NE(s.erreurs.find("Usage"), std::string::npos) << s.erreurs;
+  }
+  EXPECT_EQ(CheminInscrit(), "");
+}
+
+}  // namespace
