@@ -146,6 +146,15 @@ int EssaiClientC(const char* chemin, char* message, size_t taille) {
                      p == (void*)1);
   }
 
+  dlclose(module);
+  module = NULL;
+  /* Nothing may keep the module loaded once its last user let it go. */
+  {
+    void* encore = dlopen(chemin, RTLD_NOW | RTLD_NOLOAD);
+    if (encore != NULL) dlclose(encore);
+    VERIFIER(50, encore == NULL);
+  }
+
 fin:
   if (module != NULL) dlclose(module);
   return resultat;

@@ -17,6 +17,16 @@ TEST(ContratC, AForeignClientSeesTheSlotsWidthsAndRecord) {
   EXPECT_EQ(EssaiClientC(kOustrane.c_str(), message, sizeof message), 0) << message;
 }
 
+// Each pass loads the module afresh, uses both components and unloads it, so
+// that the module-wide objects are built and destroyed again every time.
+TEST(ContratC, TheModuleLoadsAndUnloadsAgain) {
+  for (int passe = 0; passe < 3; ++passe) {
+    char message[256];
+    EXPECT_EQ(EssaiClientC(kOustrane.c_str(), message, sizeof message), 0)
+        << "pass " << passe << ": " << message;
+  }
+}
+
 TEST(ContratC, OnlyTheFourEntryPointsAreExported) {
   FILE* nm = popen(("nm -D --defined-only '" + kOustrane + "'").c_str(), "r");
   ASSERT_NE(nm, nullptr);
