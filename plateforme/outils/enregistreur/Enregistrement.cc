@@ -51,13 +51,17 @@ Bilan Enregistrer(const std::string& chemin, bool desenregistrer) {
     char detail[1024];
     if (RaisonDernierChargementA(detail, sizeof detail) > 0)
       raison += " (" + std::string(detail) + ")";
-    return {Bilan::Etat::NonCharge, S_OK, raison};
+    return {Bilan::Etat::NonCharge, S_OK, raison, chemin};
   }
+  std::string charge = chemin;
+  char tampon[4096];
+  DWORD longueur = GetModuleFileNameA(serveur.Module(), tampon, sizeof tampon);
+  if (longueur > 0 && longueur < sizeof tampon) charge.assign(tampon, longueur);
   auto point_entree = reinterpret_cast<LPFNREGISTRATION>(
       GetProcAddress(serveur.Module(), NomPointEntree(desenregistrer)));
-  if (point_entree == nullptr) return {Bilan::Etat::SansPointEntree, S_OK, ""};
+  if (point_entree == nullptr) return {Bilan::Etat::SansPointEntree, S_OK, "", charge};
   HRESULT resultat = point_entree();
-  return {SUCCEEDED(resultat) ? Bilan::Etat::Reussi : Bilan::Etat::Echoue, resultat, ""};
+  return {SUCCEEDED(resultat) ? Bilan::Etat::Reussi : Bilan::Etat::Echoue, resultat, "", charge};
 }
 
 }  // namespace enregistreur

@@ -19,9 +19,10 @@ struct Bilan {
   Etat etat;
   HRESULT resultat;
   std::string raison;
+  std::string chemin;  // the file loaded; the name given when none was
 };
 
-// Loads the server at `chemin` (absolute), calls DllRegisterServer, or
+// Loads the server `chemin` (LoadLibraryA's rules), calls DllRegisterServer, or
 // DllUnregisterServer when `desenregistrer`, and unloads it again.
 Bilan Enregistrer(const std::string& chemin, bool desenregistrer);
 

@@ -24,8 +24,9 @@ void Aide(std::FILE* flux) {
   std::fputs(
       "Usage : enregistreur [-u] SERVEUR...\n"
       "Charge chaque serveur de composants SERVEUR (un chemin de fichier, relatif au\n"
-      "répertoire courant ou absolu) et appelle sa fonction DllRegisterServer, ou\n"
-      "DllUnregisterServer avec -u.\n"
+      "répertoire courant ou absolu ; un simple nom absent du répertoire courant est\n"
+      "cherché dans le répertoire du programme) et appelle sa fonction\n"
+      "DllRegisterServer, ou DllUnregisterServer avec -u.\n"
       "\n"
       "  -u       désenregistrer les serveurs au lieu de les enregistrer\n"
       "  --help   afficher cette aide et quitter\n"
@@ -43,18 +44,24 @@ int ErreurUsage(const std::string& message) {
 }
 
 // The server's path made absolute against the current directory, so the
-// loader takes exactly that file and never searches for it.
+// loader takes exactly that file and never searches for it. Only a bare
+// name with no such file here is left to the loader's own search (the
+// modules loaded and the directory of this program, never elsewhere), so
+// that "enregistreur Oustrane.so" also finds the server installed beside it.
 std::string CheminAbsolu(const std::string& argument) {
   std::error_code ec;
+  if (argument.find('/') == std::string::npos && !std::filesystem::exists(argument, ec)) {
+    return argument;
+  }
   auto absolu = std::filesystem::absolute(argument, ec);
   return ec ? argument : absolu.lexically_normal().string();
 }
 
 // Runs one registration and prints its line; returns its exit code.
 int Traiter(const std::string& argument, bool desenregistrer) {
-  const std::string chemin = CheminAbsolu(argument);
   const char* point_entree = enregistreur::NomPointEntree(desenregistrer);
-  enregistreur::Bilan bilan = enregistreur::Enregistrer(chemin, desenregistrer);
+  enregistreur::Bilan bilan = enregistreur::Enregistrer(CheminAbsolu(argument), desenregistrer);
+  const std::string& chemin = bilan.chemin;
   using Etat = enregistreur::Bilan::Etat;
   switch (bilan.etat) {
     case Etat::Reussi:

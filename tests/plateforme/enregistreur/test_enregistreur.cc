@@ -116,6 +116,8 @@ TEST_F(Enregistreur, TheWorstOutcomeDecidesTheExitCode) {
       {{kServeur, kRefus}, 1, 1, 1, kRefus},
       {{temp_ / "texte.so"}, 2, 0, 1, "pas un module chargeable"},
       {{temp_ / "absent.so"}, 2, 0, 1, "absent.so"},
+      // A bare name neither here nor beside the program is not searched for.
+      {{"serveur_essai.so"}, 2, 0, 1, "serveur_essai.so"},
       {{kSansPointEntree}, 2, 0, 1, "n'exporte pas DllRegisterServer"},
       {{"-u", kSansPointEntree}, 2, 0, 1, "DllUnregisterServer"},
       {{kRefus, kSansPointEntree, kServeur}, 2, 1, 2, kSansPointEntree},
