@@ -14,6 +14,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
@@ -157,6 +159,23 @@ TEST(RegistreFichier, DeuxEcrivainsALaFoisNePerdentRien) {
                 std::to_string(i));
     }
   }
+}
+
+TEST(RegistreFichier, PlusieursFilsDUnProcessusALaFois) {
+  essai::RegistreTemporaire registre;
+  std::vector<std::thread> fils;
+  std::vector<LONG> echecs(4, ERROR_SUCCESS);
+  for (int n = 0; n < 4; ++n) {
+    fils.emplace_back([n, &echecs] {
+      for (int i = 0; i < 10; ++i) {
+        std::string cle = "Fils\\F" + std::to_string(n) + "\\" + std::to_string(i);
+        if (LONG code = Ecrire(cle, cle)) echecs[n] = code;
+        if (Lire(cle) != cle) echecs[n] = -1;
+      }
+    });
+  }
+  for (std::thread& f : fils) f.join();
+  EXPECT_EQ(echecs, std::vector<LONG>(4, ERROR_SUCCESS));
 }
 
 TEST(RegistreFichier, EcrivainTueGardeToutCeQuiAEteEcrit) {
