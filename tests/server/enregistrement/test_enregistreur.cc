@@ -24,10 +24,12 @@ struct Resultat {
   std::string sortie;  // standard output and error together
 };
 
-// Runs the host with arguments, with environment settings put in front.
+// Runs the host from the build directory, where the server lies, with
+// environment settings put in front.
 Resultat Lancer(const std::string& arguments, const std::string& environnement = "") {
   Resultat r;
-  const std::string commande = environnement + " " + kEnregistreur + " " + arguments + " 2>&1";
+  const std::string commande = "cd '" + std::string(QUELVAR_REPERTOIRE_BINAIRES) + "' && " +
+                               environnement + " " + kEnregistreur + " " + arguments + " 2>&1";
   FILE* flux = popen(commande.c_str(), "r");
   if (flux == nullptr) return r;
   std::array<char, 512> morceau;
