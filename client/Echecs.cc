@@ -17,3 +17,8 @@ std::string Hexadecimal(long resultat) {
                 static_cast<unsigned>(static_cast<uint32_t>(resultat)));
   return texte;
 }
+
+void Noter(std::string& echec, const char* debut, const std::string& chemin, const char* fin) {
+  echec.assign(debut);
+  echec.append("'").append(chemin).append("'").append(fin);
+}

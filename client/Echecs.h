@@ -11,6 +11,11 @@ std::string Cite(const std::string& chemin);
 // The system's reason for errno value erreur.
 std::string Raison(int erreur);
 
+// Sets echec to debut + 'chemin' + fin without a temporary string, so that
+// it allocates nothing when echec has the capacity (the records reserve it),
+// as a handler of exhausted memory needs.
+void Noter(std::string& echec, const char* debut, const std::string& chemin, const char* fin = "");
+
 // The HRESULT as "0x" and eight upper-case hexadecimal digits.
 std::string Hexadecimal(long resultat);
 

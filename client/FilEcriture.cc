@@ -54,9 +54,9 @@ DWORD WINAPI FilEcriture(LPVOID parametre) {
       fil->echec = "cannot write " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
     }
   } catch (const std::bad_alloc&) {
-    fil->echec = "out of memory while writing " + Cite(fil->chemin);
+    Noter(fil->echec, "out of memory while writing ", fil->chemin);
   } catch (...) {
-    fil->echec = "unexpected failure while writing " + Cite(fil->chemin);
+    Noter(fil->echec, "unexpected failure while writing ", fil->chemin);
   }
   return 0;
 }

@@ -30,9 +30,9 @@ DWORD WINAPI FilLecture(LPVOID parametre) {
       }
     }
   } catch (const std::bad_alloc&) {
-    fil->echec = "out of memory while reading " + Cite(fil->chemin);
+    Noter(fil->echec, "out of memory while reading ", fil->chemin);
   } catch (...) {
-    fil->echec = "unexpected failure while reading " + Cite(fil->chemin);
+    Noter(fil->echec, "unexpected failure while reading ", fil->chemin);
   }
   // Owed on every way out, or the processing thread would poll forever.
   fil->termine.store(true, std::memory_order_release);

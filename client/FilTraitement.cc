@@ -86,11 +86,11 @@ DWORD WINAPI FilTraitement(LPVOID parametre) {
   try {
     resultat = Convertir(*traitement);
   } catch (const ChargeurCOM::ErreurChargement&) {
-    traitement->echec = "cannot enter the component runtime";
+    traitement->echec.assign("cannot enter the component runtime");
   } catch (const std::bad_alloc&) {
-    traitement->echec = "out of memory while converting " + Cite(traitement->entree->chemin);
+    Noter(traitement->echec, "out of memory while converting ", traitement->entree->chemin);
   } catch (...) {
-    traitement->echec = "unexpected failure while converting " + Cite(traitement->entree->chemin);
+    Noter(traitement->echec, "unexpected failure while converting ", traitement->entree->chemin);
   }
   // Also on the ways out by exception, or the writer would poll forever.
   traitement->sortie->termine.store(true, std::memory_order_release);

@@ -15,10 +15,15 @@ class TamponPartage;
 
 struct ParametresFil {
   // REQUIRES: tampon outlives the record.
-  ParametresFil(const std::string& chemin, TamponPartage* tampon)
-      : chemin(chemin), tampon(tampon) {}
+  ParametresFil(const std::string& chemin, TamponPartage* tampon) : chemin(chemin), tampon(tampon) {
+    echec.reserve(kReserveEchec + chemin.size());
+  }
   ParametresFil(const ParametresFil&) = delete;
   ParametresFil& operator=(const ParametresFil&) = delete;
+
+  // Room kept in echec so that a handler of exhausted memory can still
+  // write its message about chemin.
+  static constexpr size_t kReserveEchec = 256;
 
   std::string chemin;
   TamponPartage* tampon;  // not owned

@@ -13,7 +13,9 @@
 struct ParametresTraitement {
   // REQUIRES: both records outlive this one.
   ParametresTraitement(ParametresFil* entree, ParametresFil* sortie)
-      : entree(entree), sortie(sortie) {}
+      : entree(entree), sortie(sortie) {
+    echec.reserve(ParametresFil::kReserveEchec + entree->chemin.size());
+  }
   ParametresTraitement(const ParametresTraitement&) = delete;
   ParametresTraitement& operator=(const ParametresTraitement&) = delete;
 

@@ -27,6 +27,7 @@ class ValidateurFactice : public IValidationMotsCles {
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override {
     demandes.emplace_back(mot);
+    if (apres_appel) apres_appel();
     *trouve = MotsCles().count(mot) ? 1 : 0;
     return S_OK;
   }
@@ -47,6 +48,7 @@ class ValidateurFactice : public IValidationMotsCles {
   }
 
   std::vector<std::string> demandes;  // every word asked, in order
+  std::function<void()> apres_appel;  // called after each call is recorded
 };
 
 class TraducteurFactice : public ITraductionAsciiHtml {
@@ -59,7 +61,7 @@ class TraducteurFactice : public ITraductionAsciiHtml {
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Traduire(BYTE octet, TexteHtml* texte) override {
     octets.push_back(static_cast<char>(octet));
-    if (apres_appel) apres_appel(octets.size());
+    if (apres_appel) apres_appel();
     const std::string& t = Table()[octet];
     std::memcpy(texte->caracteres, t.data(), t.size());
     texte->longueur = static_cast<DWORD>(t.size());
@@ -87,9 +89,8 @@ class TraducteurFactice : public ITraductionAsciiHtml {
     return table;
   }
 
-  std::string octets;  // every byte passed, in order
-  // Called after each call is recorded, with the number of calls so far.
-  std::function<void(size_t)> apres_appel;
+  std::string octets;                 // every byte passed, in order
+  std::function<void()> apres_appel;  // called after each call is recorded
 };
 
 }  // namespace essai

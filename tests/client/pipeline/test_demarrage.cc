@@ -1,0 +1,76 @@
+// The entry point when the system refuses a thread: one message, exit 1,
+// every thread that was made has ended before the buffers go, and the page
+// is never touched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/Programme.h"
+#include "client/ServicesFils.h"
+#include "client/support/Processus.h"
+#include "support/RepertoireTemporaire.h"
+
+namespace {
+
+// The real calls, except that the n-th creation fails; records what was
+// made, waited for and closed.
+class FilsDefaillants : public ServicesFils {
+ public:
+  explicit FilsDefaillants(int echec) : echec_(echec) {}
+
+  HANDLE CreerSuspendu(LPTHREAD_START_ROUTINE routine, LPVOID parametre) override {
+    if (++creations_ == echec_) return nullptr;
+    HANDLE fil = ServicesFils::Systeme().CreerSuspendu(routine, parametre);
+    crees.insert(fil);
+    return fil;
+  }
+  bool Reprendre(HANDLE fil) override {
+    repris.insert(fil);
+    return ServicesFils::Systeme().Reprendre(fil);
+  }
+  bool AttendreTous(const HANDLE* fils, DWORD nombre) override {
+    attendus.insert(fils, fils + nombre);
+    return ServicesFils::Systeme().AttendreTous(fils, nombre);
+  }
+  void Fermer(HANDLE fil) override {
+    fermes.insert(fil);
+    ServicesFils::Systeme().Fermer(fil);
+  }
+
+  std::set<HANDLE> crees, repris, attendus, fermes;
+
+ private:
+  int echec_;
+  int creations_ = 0;
+};
+
+class Demarrage : public ::testing::TestWithParam<int> {};
+
+TEST_P(Demarrage, FilRefuseSignaleEtRienNeTourneEncore) {
+  essai::RepertoireTemporaire dossier;
+  const std::string source = dossier / "s.cpp";
+  const std::string page = dossier / "page.html";
+  essai::EcrireFichier(source, "int x;\n");
+  std::string a0 = "quelvar", a1 = source, a2 = page;
+  char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+  FilsDefaillants fils(GetParam());
+  std::ostringstream erreurs;
+
+  EXPECT_EQ(ExecuterQuelvar(3, argv, fils, erreurs), 1);
+  EXPECT_EQ(erreurs.str().rfind("quelvar: cannot create a thread", 0), 0u) << erreurs.str();
+  EXPECT_EQ(std::count(erreurs.str().begin(), erreurs.str().end(), '\n'), 1);
+  EXPECT_EQ(fils.crees.size(), static_cast<size_t>(GetParam() - 1));
+  // Every thread made was let go (to return at once) and waited for.
+  EXPECT_EQ(fils.repris, fils.crees);
+  EXPECT_EQ(fils.attendus, fils.crees);
+  EXPECT_EQ(fils.fermes, fils.crees);
+  EXPECT_FALSE(std::filesystem::exists(page));
+}
+
+INSTANTIATE_TEST_SUITE_P(Creation, Demarrage, ::testing::Values(1, 2, 3));
+
+}  // namespace

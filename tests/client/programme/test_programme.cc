@@ -1,0 +1,295 @@
+// quelvar end to end: the built program, the built server registered with the
+// built enregistreur in a registry of the test's own, files in a temporary
+// directory.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "client/Surligneur.h"
+#include "client/support/ComposantsFactices.h"
+#include "client/support/Processus.h"
+#include "support/RepertoireTemporaire.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using essai::EcrireFichier;
+using essai::Executer;
+using essai::Issue;
+using essai::LireFichier;
+
+const std::string kBinaires = QUELVAR_REPERTOIRE_BINAIRES;
+const std::string kQuelvar = kBinaires + "/quelvar";
+const std::string kEnregistreur = kBinaires + "/enregistreur";
+const std::string kServeur = kBinaires + "/Oustrane.so";
+
+// Every LF stored as CR LF, as the page is written.
+std::string EnCrLf(const std::string& texte) {
+  std::string resultat;
+  for (char c : texte) {
+    if (c == '\n') resultat.push_back('\r');
+    resultat.push_back(c);
+  }
+  return resultat;
+}
+
+std::string Page(const std::string& titre, const std::string& corps) {
+  return EnCrLf("<html>\n   <head>\n      <title>\n         " + titre +
+                "\n      </title>\n   </head>\n   <body bgcolor=White>\n      <pre>\n" + corps +
+                "      </pre>\n   </body>\n</html>\n");
+}
+
+// The body as the highlighter renders text (already read: CR LF as LF,
+// nothing after 0x1A), with stand-ins that answer as the server does.
+std::string Corps(const std::string& texte) {
+  essai::ValidateurFactice validateur;
+  essai::TraducteurFactice traducteur;
+  TexteEnAttente attente(texte);
+  std::string corps;
+  while (!attente.Vide()) corps += ExtraireJeton(attente, &validateur, &traducteur);
+  return corps;
+}
+
+class Quelvar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const std::string& f : {kQuelvar, kEnregistreur, kServeur}) {
+      if (!fs::exists(f)) GTEST_SKIP() << f << " is not built yet (platform or server missing)";
+    }
+  }
+
+  // Registers the server (or the file given) in the test's registry.
+  void Enregistrer(const std::string& serveur = kServeur) {
+    Issue issue = Executer(kEnregistreur, {kEnregistreur, serveur}, dossier.chemin());
+    ASSERT_EQ(issue.code, 0) << issue.sortie << issue.erreurs;
+  }
+
+  Issue Convertir(const std::string& source, const std::string& page, bool un_coeur = false) {
+    return Executer(kQuelvar, {kQuelvar, source, page}, dossier.chemin(), un_coeur);
+  }
+
+  // One "quelvar: " line that names quoi, exit code 1.
+  static void EchecSignale(const Issue& issue, const std::string& quoi) {
+    EXPECT_EQ(issue.code, 1);
+    EXPECT_TRUE(issue.sortie.empty());
+    EXPECT_EQ(issue.erreurs.rfind("quelvar: ", 0), 0u) << issue.erreurs;
+    EXPECT_EQ(std::count(issue.erreurs.begin(), issue.erreurs.end(), '\n'), 1) << issue.erreurs;
+    EXPECT_NE(issue.erreurs.find(quoi), std::string::npos) << issue.erreurs;
+  }
+
+  essai::RegistreTemporaire registre;
+  essai::RepertoireTemporaire dossier;
+};
+
+struct Fixture {
+  const char* nom;
+  std::string source;  // bytes of the file
+  std::string lu;      // what the text-mode reader makes of them
+};
+
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.nom; }
+
+class Pages : public Quelvar, public ::testing::WithParamInterface<Fixture> {};
+
+TEST_P(Pages, OctetPourOctet) {
+  Enregistrer();
+  const std::string source = dossier / "source.cpp";
+  const std::string page = dossier / "page.html";
+  EcrireFichier(source, GetParam().source);
+  Issue issue = Convertir(source, page);
+  EXPECT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_EQ(issue.erreurs, "");
+  EXPECT_EQ(LireFichier(page), Page(page, Corps(GetParam().lu)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, Pages,
+    ::testing::Values(Fixture{"Vide", "", ""},
+                      Fixture{"Programme",
+                              "#include <vector>\nint main() {\n  return a<<=b && c;\n}\n",
+                              "#include <vector>\nint main() {\n  return a<<=b && c;\n}\n"},
+                      Fixture{"CrLf", "int x;\r\n\r\n  y\r\n", "int x;\n\n  y\n"},
+                      Fixture{"CrSeulGarde", "a\rb\n", "a\rb\n"},
+                      Fixture{"DerniereLigneSansLf", "if\nx", "if\nx\n"},
+                      Fixture{"CtrlZTermine",
+                              "a\n\x1A"
+                              "b\nc\n",
+                              "a\n"},
+                      Fixture{"Accents",
+                              "// \xC9t\xE9 \xAB"
+                              "ch\xE2teau\xBB \xF9\x80 \xE7\n",
+                              "// \xC9t\xE9 \xAB"
+                              "ch\xE2teau\xBB \xF9\x80 \xE7\n"}),
+    [](const ::testing::TestParamInfo<Fixture>& info) { return info.param.nom; });
+
+TEST_F(Quelvar, PageDeReference) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  const std::string page = dossier / "a&b.html";
+  EcrireFichier(source, "#include <map>\nint x;\n");
+  ASSERT_EQ(Convertir(source, page).code, 0);
+  // Written out once, so that the stand-ins cannot hide a shared mistake.
+  EXPECT_EQ(LireFichier(page),
+            "<html>\r\n   <head>\r\n      <title>\r\n         " + page +
+                "\r\n      </title>\r\n   </head>\r\n   <body bgcolor=White>\r\n      <pre>\r\n"
+                "<font color=Blue>#include</font> &lt;map&gt;\r\n"
+                "<font color=#ff6633>int</font> x;\r\n"
+                "      </pre>\r\n   </body>\r\n</html>\r\n");
+}
+
+TEST_F(Quelvar, PageVideDeHuitOctetsDeTitre) {
+  Enregistrer();
+  const std::string source = dossier / "vide.cpp";
+  EcrireFichier(source, "");
+  fs::current_path(dossier.chemin());
+  Issue issue = Executer(kQuelvar, {kQuelvar, source, "abc.html"}, dossier.chemin());
+  EXPECT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_EQ(LireFichier(dossier / "abc.html").size(), 154u);
+}
+
+// A source of many lines, with every kind of token, long enough for the
+// threads to overtake one another.
+std::string GrandeSource() {
+  std::string texte;
+  for (int i = 0; i < 3000; ++i) {
+    texte += "#define M" + std::to_string(i) + " (a<<" + std::to_string(i % 7) + ")\n";
+    texte += "   static_cast<int>(x_" + std::to_string(i) + ") && \xE9t\xE9; // if\t\n";
+  }
+  return texte;
+}
+
+TEST_F(Quelvar, MemePageSurUnSeulCoeur) {
+  Enregistrer();
+  const std::string source = dossier / "grande.cpp";
+  EcrireFichier(source, GrandeSource());
+  const std::string page = dossier / "page.html";
+  const std::string attendu = Page(page, Corps(GrandeSource()));
+  for (bool un_coeur : {false, true, true}) {
+    Issue issue = Convertir(source, page, un_coeur);
+    ASSERT_EQ(issue.code, 0) << issue.erreurs;
+    EXPECT_EQ(LireFichier(page), attendu) << (un_coeur ? "one core" : "all cores");
+  }
+}
+
+TEST_F(Quelvar, Usage) {
+  const std::string page = dossier / "page.html";
+  const std::vector<std::vector<std::string>> lignes = {
+      {"./mon quelvar"}, {"qv", "a.cpp"}, {"qv", "a.cpp", page, "c"}};
+  for (const auto& argv : lignes) {
+    Issue issue = Executer(kQuelvar, argv, dossier.chemin());
+    EXPECT_EQ(issue.code, 255);
+    EXPECT_EQ(issue.sortie, "");
+    EXPECT_EQ(issue.erreurs,
+              "Usage: " + argv[0] +
+                  " FichEntree.cpp FichSortie.html\n"
+                  "Produit une version HTML (2e param) d'un fichier CPP (1er param)\n");
+  }
+  EXPECT_FALSE(fs::exists(page));
+}
+
+TEST_F(Quelvar, SourceIllisibleLaissePageIntacte) {
+  Enregistrer();
+  const std::string page = dossier / "page.html";
+  fs::create_directory(dossier / "un_dossier");
+  std::vector<std::string> sources = {dossier / "absent.cpp", dossier / "un_dossier"};
+  if (geteuid() != 0) {  // root reads whatever the mode says
+    EcrireFichier(dossier / "interdit.cpp", "int x;\n");
+    fs::permissions(dossier / "interdit.cpp", fs::perms::none);
+    sources.push_back(dossier / "interdit.cpp");
+  }
+  for (const std::string& source : sources) {
+    EcrireFichier(page, "avant");
+    Issue issue = Convertir(source, page);
+    EchecSignale(issue, "'" + source + "'");
+    EXPECT_EQ(LireFichier(page), "avant");
+  }
+  fs::remove(page);
+  EchecSignale(Convertir(dossier / "absent.cpp", page), "absent.cpp");
+  EXPECT_FALSE(fs::exists(page));
+}
+
+TEST_F(Quelvar, ErreurDeLectureSignaleeApresLaPage) {
+  Enregistrer();
+  // Opens, then fails on the first read (nothing is mapped at address 0).
+  const std::string page = dossier / "page.html";
+  Issue issue = Convertir("/proc/self/mem", page);
+  EchecSignale(issue, "'/proc/self/mem'");
+  EXPECT_EQ(LireFichier(page), Page(page, ""));
+}
+
+TEST_F(Quelvar, PageImpossibleACreerOuAEcrire) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  for (const std::string& page : {dossier / "pas/de/dossier.html", std::string("/dev/full")}) {
+    Issue issue = Convertir(source, page);
+    EchecSignale(issue, "'" + page + "'");
+  }
+  EXPECT_NE(Convertir(source, "/dev/full").erreurs.find("No space left on device"),
+            std::string::npos);
+}
+
+TEST_F(Quelvar, PageQuiSeraitLaSourceRefusee) {
+  Enregistrer();
+  fs::create_directory(dossier / "d");
+  const std::string source = dossier / "d/s.cpp";
+  const std::string contenu = "int x;\n";
+  EcrireFichier(source, contenu);
+  fs::create_symlink(source, dossier / "lien.html");
+  fs::create_hard_link(source, dossier / "dur.html");
+  for (const std::string& page :
+       {source, dossier / "d/../d/./s.cpp", dossier / "lien.html", dossier / "dur.html"}) {
+    EchecSignale(Convertir(source, page), "'" + source + "'");
+    EXPECT_EQ(LireFichier(source), contenu) << page;
+  }
+}
+
+TEST_F(Quelvar, ComposantIntrouvable) {
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const std::string page = dossier / "page.html";
+  // Not registered at all.
+  Issue issue = Convertir(source, page);
+  EchecSignale(issue, "ValidationMotsCles");
+  EXPECT_NE(issue.erreurs.find("0x80040154"), std::string::npos) << issue.erreurs;
+  EXPECT_NE(issue.erreurs.find("enregistreur Oustrane.so"), std::string::npos) << issue.erreurs;
+  EXPECT_EQ(LireFichier(page), Page(page, ""));
+  // Registered, then the file gone.
+  const std::string copie = dossier / "Oustrane.so";
+  fs::copy_file(kServeur, copie);
+  Enregistrer(copie);
+  fs::remove(copie);
+  issue = Convertir(source, page);
+  EchecSignale(issue, "ValidationMotsCles");
+  EXPECT_NE(issue.erreurs.find("0x8"), std::string::npos) << issue.erreurs;
+}
+
+TEST_F(Quelvar, MemoireEpuiseeSignaleeSansBlocage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers need more address space than the limit leaves";
+#endif
+  Enregistrer();
+  // One line far larger than what the limited address space can copy a few
+  // times over: some thread runs out of memory, and it must be reported.
+  const std::string source = dossier / "enorme.cpp";
+  EcrireFichier(source, std::string(96 << 20, 'a') + "\n");
+  const std::string page = dossier / "page.html";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit limite{256u << 20, 256u << 20};
+    setrlimit(RLIMIT_AS, &limite);
+    Issue issue = Convertir(source, page);
+    _exit(issue.code == 1 && issue.erreurs.find("quelvar: out of memory") == 0 ? 0 : 1);
+  }
+  int etat = 0;
+  waitpid(pid, &etat, 0);
+  EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+}
+
+}  // namespace

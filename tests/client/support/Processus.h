@@ -1,0 +1,85 @@
+// Runs a built program as a child process and collects what it left: exit
+// code, standard output and standard error. The child inherits the
+// environment, so a RegistreTemporaire in the test reaches it.
+#ifndef TESTS_CLIENT_SUPPORT_PROCESSUS_H_
+#define TESTS_CLIENT_SUPPORT_PROCESSUS_H_
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace essai {
+
+struct Issue {
+  int code = -1;  // exit code, or -1 when the child did not exit normally
+  std::string sortie;
+  std::string erreurs;
+};
+
+inline std::string LireFichier(const std::string& chemin) {
+  std::ifstream flux(chemin, std::ios::binary);
+  std::ostringstream texte;
+  texte << flux.rdbuf();
+  return texte.str();
+}
+
+inline void EcrireFichier(const std::string& chemin, const std::string& octets) {
+  std::ofstream flux(chemin, std::ios::binary | std::ios::trunc);
+  flux.write(octets.data(), static_cast<std::streamsize>(octets.size()));
+  if (!flux) throw std::runtime_error("cannot write " + chemin);
+}
+
+// Runs programme with argv (argv[0] included, passed as given). With
+// un_seul_coeur, the child is pinned to one processor of those allowed, so
+// that its threads take turns on it. REQUIRES: repertoire exists.
+inline Issue Executer(const std::string& programme, const std::vector<std::string>& argv,
+                      const std::string& repertoire, bool un_seul_coeur = false) {
+  const std::string fichier_sortie = repertoire + "/.stdout";
+  const std::string fichier_erreurs = repertoire + "/.stderr";
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int o = open(fichier_sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = open(fichier_erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+    if (un_seul_coeur) {
+      cpu_set_t permis, un;
+      CPU_ZERO(&un);
+      if (sched_getaffinity(0, sizeof permis, &permis) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+          if (CPU_ISSET(c, &permis)) {
+            CPU_SET(c, &un);
+            break;
+          }
+        }
+        if (sched_setaffinity(0, sizeof un, &un) != 0) _exit(125);
+      }
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(programme.c_str(), args.data());
+    _exit(127);
+  }
+  int etat = 0;
+  while (waitpid(pid, &etat, 0) < 0) {
+  }
+  Issue issue;
+  issue.code = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+  issue.sortie = LireFichier(fichier_sortie);
+  issue.erreurs = LireFichier(fichier_erreurs);
+  unlink(fichier_sortie.c_str());
+  unlink(fichier_erreurs.c_str());
+  return issue;
+}
+
+}  // namespace essai
+
+#endif  // TESTS_CLIENT_SUPPORT_PROCESSUS_H_
