@@ -50,7 +50,10 @@ DWORD WINAPI FilEcriture(LPVOID parametre) {
       fil->echec = "cannot create " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
     }
     EcrirePage(flux, *fil);
-    if (flux.EstOuvert() && !flux.Fermer()) {
+    // A write the stream refused without a system error shows as its bad
+    // state only.
+    const bool refuse = flux.bad();
+    if (flux.EstOuvert() && (!flux.Fermer() || refuse)) {
       fil->echec = "cannot write " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
     }
   } catch (const std::bad_alloc&) {

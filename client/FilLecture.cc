@@ -24,8 +24,16 @@ DWORD WINAPI FilLecture(LPVOID parametre) {
     if (!flux.EstOuvert()) {
       fil->echec = "cannot read " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
     } else {
-      LireSource(flux, *fil);
-      if (flux.Erreur() != 0) {
+      // A stream swallows an exception thrown while it extracts (exhausted
+      // memory while a line grows) into its bad state, which would read as
+      // the end of the input: have it thrown again instead.
+      flux.exceptions(std::ios::badbit);
+      try {
+        LireSource(flux, *fil);
+      } catch (const std::ios_base::failure&) {
+        // The bad state from the stream itself; told below.
+      }
+      if (flux.Erreur() != 0 || flux.bad()) {
         fil->echec = "cannot read " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
       }
     }

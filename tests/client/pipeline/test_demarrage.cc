@@ -61,8 +61,9 @@ TEST_P(Demarrage, FilRefuseSignaleEtRienNeTourneEncore) {
   std::ostringstream erreurs;
 
   EXPECT_EQ(ExecuterQuelvar(3, argv, fils, erreurs), 1);
-  EXPECT_EQ(erreurs.str().rfind("quelvar: cannot create a thread", 0), 0u) << erreurs.str();
-  EXPECT_EQ(std::count(erreurs.str().begin(), erreurs.str().end(), '\n'), 1);
+  const std::string message = erreurs.str();
+  EXPECT_EQ(message.rfind("quelvar: cannot create a thread", 0), 0u) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_EQ(fils.crees.size(), static_cast<size_t>(GetParam() - 1));
   // Every thread made was let go (to return at once) and waited for.
   EXPECT_EQ(fils.repris, fils.crees);

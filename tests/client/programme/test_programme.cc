@@ -279,17 +279,19 @@ TEST_F(Quelvar, MemoireEpuiseeSignaleeSansBlocage) {
   const std::string source = dossier / "enorme.cpp";
   EcrireFichier(source, std::string(96 << 20, 'a') + "\n");
   const std::string page = dossier / "page.html";
+  const std::string rapport = dossier / "rapport";
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  if (pid == 0) {  // the limit is for quelvar only, so set it in a child
     rlimit limite{256u << 20, 256u << 20};
     setrlimit(RLIMIT_AS, &limite);
     Issue issue = Convertir(source, page);
-    _exit(issue.code == 1 && issue.erreurs.find("quelvar: out of memory") == 0 ? 0 : 1);
+    EcrireFichier(rapport, std::to_string(issue.code) + " " + issue.erreurs);
+    _exit(0);
   }
   int etat = 0;
   waitpid(pid, &etat, 0);
-  EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+  EXPECT_EQ(LireFichier(rapport).rfind("1 quelvar: out of memory", 0), 0u) << LireFichier(rapport);
 }
 
 }  // namespace
