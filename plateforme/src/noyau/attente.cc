@@ -115,7 +115,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
   std::optional<TablePoignees::Reference> refs[MAXIMUM_WAIT_OBJECTS];
   Objet* objets[MAXIMUM_WAIT_OBJECTS];
   for (DWORD i = 0; i < nCount; ++i) {
-    refs[i].emplace(TablePoignees::Instance().Trouver(lpHandles[i]));
+    refs[i].emplace(TablePoignees::Instance().TrouverSansCache(lpHandles[i]));
     objets[i] = refs[i]->objet();
     if (objets[i] == nullptr) {
       SetLastError(ERROR_INVALID_HANDLE);

@@ -8,11 +8,7 @@
 namespace plateforme::noyau {
 
 ObjetEvenement::ObjetEvenement(bool manuel, bool signale, std::string nom)
-    : Objet(TypeObjet::kEvenement), manuel_(manuel), signale_(signale), nom_(std::move(nom)) {}
-
-ObjetEvenement::~ObjetEvenement() {
-  if (!nom_.empty()) EspaceNoms::Instance().Retirer(nom_, this);
-}
+    : Objet(TypeObjet::kEvenement, std::move(nom)), manuel_(manuel), signale_(signale) {}
 
 void ObjetEvenement::Signaler() {
   Arbitre& arbitre = Arbitre::Instance();

@@ -14,9 +14,8 @@ namespace plateforme::noyau {
 
 class ObjetEvenement : public Objet {
  public:
-  // REQUIRES: as for ObjetMutex, a named event is entered in the name space.
+  // `nom` empty for an unnamed event (see Objet).
   ObjetEvenement(bool manuel, bool signale, std::string nom);
-  ~ObjetEvenement() override;
 
   void Signaler();
   void Baisser();
@@ -27,7 +26,6 @@ class ObjetEvenement : public Objet {
  private:
   const bool manuel_;
   bool signale_;  // under the arbiter's lock
-  const std::string nom_;
 };
 
 }  // namespace plateforme::noyau

@@ -16,7 +16,7 @@ constexpr DWORD kStackSizeParamIsAReservation = 0x00010000u;
 }  // namespace
 
 ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, bool suspendu)
-    : Objet(TypeObjet::kFil),
+    : Objet(TypeObjet::kFil, std::string()),
       routine_(routine),
       parametre_(parametre),
       id_(NouvelIdFil()),

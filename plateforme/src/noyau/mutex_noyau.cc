@@ -37,7 +37,7 @@ constexpr int kToursAttente = 200;
 }  // namespace
 
 ObjetMutex::ObjetMutex(bool proprietaire_initial, std::string nom)
-    : Objet(TypeObjet::kMutex), nom_(std::move(nom)) {
+    : Objet(TypeObjet::kMutex, std::move(nom)) {
   if (proprietaire_initial) {
     mot_.store(IdFilCourant() << 1, std::memory_order_relaxed);
     NoterAcquisition();
@@ -47,7 +47,6 @@ ObjetMutex::ObjetMutex(bool proprietaire_initial, std::string nom)
 }
 
 ObjetMutex::~ObjetMutex() {
-  if (!nom_.empty()) EspaceNoms::Instance().Retirer(nom_, this);
   std::lock_guard<std::mutex> verrou(Registre().verrou);
   Registre().mutex.erase(this);
 }

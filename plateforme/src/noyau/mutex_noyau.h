@@ -25,8 +25,7 @@ namespace plateforme::noyau {
 
 class alignas(64) ObjetMutex : public Objet {
  public:
-  // `nom` empty for an unnamed mutex. REQUIRES: a named mutex is entered in
-  // the name space (noms.h) by its creator, which removes it at the end.
+  // `nom` empty for an unnamed mutex (see Objet).
   ObjetMutex(bool proprietaire_initial, std::string nom);
   ~ObjetMutex() override;
 
@@ -64,7 +63,6 @@ class alignas(64) ObjetMutex : public Objet {
   // Under the arbiter's lock: the single-object waiters asleep on this
   // mutex, oldest first.
   std::deque<IdFil> dormeurs_;
-  const std::string nom_;
 };
 
 }  // namespace plateforme::noyau

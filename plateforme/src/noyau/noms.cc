@@ -11,10 +11,11 @@ Objet* EspaceNoms::Ouvrir(const std::string& nom, TypeObjet type,
                           const std::function<Objet*()>& fabrique, bool* existant) {
   std::lock_guard<std::mutex> verrou(verrou_);
   auto it = objets_.find(nom);
-  // An object still in the map is not yet freed even if its count reached
-  // zero: its destructor waits for this lock in Retirer.
+  // An object still in the map is not yet freed even if its counts reached
+  // zero: it waits for this lock in Retirer before going.
   if (it != objets_.end() && it->second->type() != type) return nullptr;
-  if (it != objets_.end() && it->second->EssayerRef()) {
+  if (it != objets_.end() && it->second->EssayerOuvrirPoignee()) {
+    it->second->Ref();  // cannot be the first: the other handles hold some
     *existant = true;
     return it->second;
   }

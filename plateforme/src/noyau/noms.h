@@ -1,8 +1,8 @@
 // The name space of named kernel objects (mutexes and events share it).
 //
-// A name maps to at most one live object. The map holds no reference: an
-// object removes its own name as it is destroyed, and a look-up that races
-// with that last release simply finds nothing. A singleton never
+// A name maps to at most one object with open handles. The map holds no
+// reference: an object removes its own name when its last handle closes,
+// and a look-up that races with that close simply finds nothing. A singleton never
 // destroyed; thread-safe.
 #ifndef PLATEFORME_NOYAU_NOMS_H_
 #define PLATEFORME_NOYAU_NOMS_H_
@@ -22,7 +22,8 @@ class EspaceNoms {
   EspaceNoms(const EspaceNoms&) = delete;
   EspaceNoms& operator=(const EspaceNoms&) = delete;
 
-  // The object named `nom`, with a new reference for the caller: an
+  // The object named `nom`, with a new handle count and reference for the
+  // caller (to give to TablePoignees::Inserer): an
   // existing one (*existant true), or one made by `fabrique` and entered
   // under the name. Null when the name belongs to an object of another
   // type.

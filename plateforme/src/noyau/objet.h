@@ -2,16 +2,18 @@
 // and the protocol through which the waits take them.
 //
 // An Objet is reference counted: the handle table holds one reference per
-// open handle, and a running thread holds one on its own thread object. It
-// is destroyed when the last reference goes, never while a call is inside
-// it (calls go through TablePoignees::Reference, which keeps the handle's
-// reference alive). Ref/Unref are thread-safe; the wait protocol below is
-// called only with the arbiter's lock held (see arbitre.h).
+// open handle, a running thread holds one on its own thread object, and
+// each thread's look-up cache one per object it remembers. It is destroyed
+// when the last reference goes, never while a call is inside it. Apart from
+// that, it counts its open handles: a named object gives its name back when
+// its last handle closes, however long caches keep its memory. Ref/Unref are thread-safe; the wait
+// protocol below is called only with the arbiter's lock held (see arbitre.h).
 #ifndef PLATEFORME_NOYAU_OBJET_H_
 #define PLATEFORME_NOYAU_OBJET_H_
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "noyau/fil_courant.h"
 
@@ -28,8 +30,10 @@ struct Prise {
 
 class Objet {
  public:
-  explicit Objet(TypeObjet type) : type_(type) {}
-  virtual ~Objet() = default;
+  // Made for one handle and one reference. `nom` is empty for an unnamed
+  // object; REQUIRES: a named one is entered in the name space (noms.h).
+  Objet(TypeObjet type, std::string nom) : type_(type), nom_(std::move(nom)) {}
+  virtual ~Objet();
   Objet(const Objet&) = delete;
   Objet& operator=(const Objet&) = delete;
 
@@ -48,6 +52,17 @@ class Objet {
   void Unref() {
     if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
+
+  // One more handle, unless the last one has closed already (then false).
+  bool EssayerOuvrirPoignee() {
+    int n = poignees_.load(std::memory_order_relaxed);
+    while (n > 0) {
+      if (poignees_.compare_exchange_weak(n, n + 1, std::memory_order_relaxed)) return true;
+    }
+    return false;
+  }
+  // A handle closed; the last one takes the name out of the name space.
+  void FermerPoignee();
 
   // The wait protocol. REQUIRES for all four: the arbiter's lock is held.
   //
@@ -68,7 +83,9 @@ class Objet {
 
  private:
   const TypeObjet type_;
+  const std::string nom_;
   std::atomic<int> references_{1};
+  std::atomic<int> poignees_{1};
 };
 
 }  // namespace plateforme::noyau

@@ -4,10 +4,15 @@
 // closed handle, a handle of another process's making or a random value
 // names nothing, and a slot's next occupant gets a different value (the
 // generation must wrap 2^32 times before a value comes back). Look-ups are
-// lock-free: one compare-and-swap counts the call in the slot, which keeps
-// the object alive until the call is over even if another thread closes the
-// handle meanwhile. Only insertion and the final release of a slot take a
-// lock. A singleton never destroyed; thread-safe.
+// lock-free. The first look-up of a handle by a thread counts the call in
+// the slot with a compare-and-swap, which keeps the object alive until the
+// call is over even if another thread closes the handle meanwhile, and
+// remembers the object (with a reference) in a small per-thread cache.
+// Later look-ups of that handle by that thread only read the slot's state
+// to check the handle is still open: no write to a line that another
+// thread polling the same mutex would have to fetch back. Only insertion
+// and the final release of a slot take a lock. A singleton never
+// destroyed; thread-safe.
 #ifndef PLATEFORME_NOYAU_TABLE_POIGNEES_H_
 #define PLATEFORME_NOYAU_TABLE_POIGNEES_H_
 
@@ -22,10 +27,21 @@
 namespace plateforme::noyau {
 
 class TablePoignees {
- private:
-  struct Case;
-
  public:
+  // Slot state: generation in the high 32 bits, then the open bit, then the
+  // number of calls in progress.
+  static constexpr uint64_t kOuverte = uint64_t{1} << 31;
+  static constexpr uint64_t kAppels = kOuverte - 1;
+
+  // One slot of the table. Public only so that the per-thread cache can
+  // read a slot's state; nothing outside table_poignees.cc touches it.
+  // One cache line each, so that calls on two handles never contend.
+  struct alignas(64) Case {
+    std::atomic<uint64_t> etat{0};
+    std::atomic<Objet*> objet{nullptr};
+    uint32_t index = 0;
+  };
+
   static TablePoignees& Instance();
   TablePoignees(const TablePoignees&) = delete;
   TablePoignees& operator=(const TablePoignees&) = delete;
@@ -59,27 +75,22 @@ class TablePoignees {
   // held. Null when the table is full (the reference is then dropped).
   HANDLE Inserer(Objet* objet);
 
+  // REQUIRES: the calling thread holds no other Reference from Trouver
+  // (a second look-up may evict the first one's object from the cache).
   Reference Trouver(HANDLE poignee);
+  // The same without the cache, for a call that holds several references.
+  Reference TrouverSansCache(HANDLE poignee);
 
   // Closes the handle: false when it names no open object. The object's
   // reference goes once the last call in progress on the handle is over.
   bool Fermer(HANDLE poignee);
 
  private:
-  // Slot state: generation in the high 32 bits, then the open bit, then the
-  // number of calls in progress.
-  static constexpr uint64_t kOuverte = uint64_t{1} << 31;
-  static constexpr uint64_t kAppels = kOuverte - 1;
+  friend class CacheFil;
+
   static constexpr uint32_t kBitsBloc = 10;
   static constexpr uint32_t kTailleBloc = 1u << kBitsBloc;
   static constexpr uint32_t kBlocsMax = 1024;  // about a million handles
-
-  // One cache line each, so that calls on two handles never contend.
-  struct alignas(64) Case {
-    std::atomic<uint64_t> etat{0};
-    std::atomic<Objet*> objet{nullptr};
-    uint32_t index = 0;
-  };
 
   TablePoignees() = default;
   Case* CaseDe(HANDLE poignee, uint32_t* generation) const;

@@ -162,3 +162,23 @@ TEST(Poignees, CallsRacingWithCloseNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thread that used a handle (and so remembers it) sees it closed by
+// another thread, and a named object's name is free once its last handle
+// has closed, however recently it was used.
+TEST(Poignees, HandleClosedByAnotherThreadIsInvalidEverywhere) {
+  HANDLE m = CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs");
+  ASSERT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
+  ASSERT_TRUE(ReleaseMutex(m));
+  std::thread([m] { EXPECT_TRUE(CloseHandle(m)); }).join();
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  EXPECT_FALSE(ReleaseMutex(m));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  Poignee nouveau(CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs"));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
+}
+
+}  // namespace
