@@ -44,11 +44,9 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
   using plateforme::noyau::appels_sommeil;
   using plateforme::noyau::kAppelsParCession;
   if (dwMilliseconds == 0) {
-    if (++appels_sommeil % kAppelsParCession == 0) {
-      sched_yield();
-    } else {
-      plateforme::noyau::Pause();
-    }
+    // No pause instruction either: it would cost more than the rest of
+    // the call, and the polling loops around Sleep(0) take a mutex anyway.
+    if (++appels_sommeil % kAppelsParCession == 0) sched_yield();
     return;
   }
   if (dwMilliseconds == INFINITE) {
