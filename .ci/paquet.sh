@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree, lists it, installs it with
+# apt-get, checks that the installed programs run with no environment but a
+# registry of their own, and removes the package again.
+# Usage: .ci/paquet.sh BUILD_DIR
+set -euo pipefail
+construction=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+rm -f "$construction"/quelvar_*.deb
+(cd "$construction" && cpack -G DEB >/dev/null)
+paquet=$(ls "$construction"/quelvar_*.deb)
+echo "== package $paquet"
+contenu=$(dpkg-deb -c "$paquet")
+echo "$contenu"
+for attendu in ./usr/bin/quelvar ./usr/bin/enregistreur ./usr/bin/registre ./usr/lib/Oustrane.so \
+               ./usr/share/man/man1/quelvar.1; do
+  grep -q " $attendu\( \|$\)" <<<"$contenu" || { echo "missing from the package: $attendu"; exit 1; }
+done
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "== not root: the package is not installed"
+  exit 0
+fi
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$paquet" >/dev/null
+trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quelvar >/dev/null' EXIT
+
+dossier=$(mktemp -d)
+export PLATEFORME_REGISTRE=$dossier/registre.sqlite
+/usr/bin/enregistreur /usr/lib/Oustrane.so
+/usr/bin/quelvar "$source_dir/exemples/moyenne.cpp" "$dossier/moyenne.html"
+grep -q '<font color=Blue>#include</font>' "$dossier/moyenne.html"
+code=0; /usr/bin/quelvar 2>/dev/null || code=$?
+[[ $code -eq 255 ]] || { echo "quelvar without arguments exited $code, not 255"; exit 1; }
+grep -q InprocServer32 <<<"$(/usr/bin/registre exporter CLSID)"
+rm -rf "$dossier"
+echo "== installed package converts the sample"
