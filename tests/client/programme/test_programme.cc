@@ -15,6 +15,15 @@
 #include "client/support/Processus.h"
 #include "support/RepertoireTemporaire.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUELVAR_SOUS_SANITIZER 1
+#endif
+#endif
+#ifndef QUELVAR_SOUS_SANITIZER
+#define QUELVAR_SOUS_SANITIZER 0
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -270,7 +279,7 @@ TEST_F(Quelvar, ComposantIntrouvable) {
 }
 
 TEST_F(Quelvar, MemoireEpuiseeSignaleeSansBlocage) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || QUELVAR_SOUS_SANITIZER
   GTEST_SKIP() << "sanitizers need more address space than the limit leaves";
 #endif
   Enregistrer();
