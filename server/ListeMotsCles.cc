@@ -7,7 +7,7 @@ namespace {
 
 // The byte order: unsigned bytes over the shorter length, then the shorter
 // string first. std::string's compare goes through char_traits<char>, which
-// is specified to compare as unsigned char, but the order is spelled out here
+// is defined to compare as unsigned char, but the order is spelled out here
 // so that it does not depend on that.
 bool PlusPetit(const std::string& a, const std::string& b) {
   const std::size_t n = std::min(a.size(), b.size());
