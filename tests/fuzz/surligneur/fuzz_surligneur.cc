@@ -1,0 +1,224 @@
+// Fuzzes the highlighter the way the processing thread drives it: text is
+// appended to the pending text in arbitrary chunks between cuts, and every
+// cut is checked against a plain rendering of the same pending bytes written
+// from the token rules alone: the token's HTML must be the same, the pending
+// text must lose at least one byte (none when empty) and keep exactly the
+// rest, and the validator must be asked exactly the rendered word. Some
+// inputs give components that misbehave: a translator that fails without
+// filling the record or claims more than its 64 bytes, a validator that
+// fails without touching the flag.
+#include <cstring>
+#include <string>
+
+#include "client/Surligneur.h"
+#include "client/TexteEnAttente.h"
+#include "client/support/ComposantsFactices.h"
+#include "fuzz/support/Entree.h"
+#include "fuzz/support/Verifier.h"
+
+namespace {
+
+// How the stand-in translator answers for one byte.
+enum class Reponse { Normale, Echec, Debordement };
+
+class Traducteur : public ITraductionAsciiHtml {
+ public:
+  explicit Traducteur(uint8_t cle) : cle_(cle) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
+    *sortie = this;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Traduire(BYTE octet, TexteHtml* texte) override {
+    ++appels;
+    switch (ReponsePour(octet)) {
+      case Reponse::Echec:
+        // Scribbles on the record: none of it may reach the page.
+        std::memset(texte->caracteres, '!', sizeof texte->caracteres);
+        texte->longueur = 5;
+        return E_FAIL;
+      case Reponse::Debordement:
+        std::memcpy(texte->caracteres, Debordement().data(), sizeof texte->caracteres);
+        texte->longueur = 1000;
+        return S_OK;
+      case Reponse::Normale:
+        break;
+    }
+    const std::string& t = essai::TraducteurFactice::Table()[octet];
+    std::memcpy(texte->caracteres, t.data(), t.size());
+    texte->longueur = static_cast<DWORD>(t.size());
+    return S_OK;
+  }
+
+  // The answer for `octet`; a key of 0 gives well-behaved answers only.
+  Reponse ReponsePour(uint8_t octet) const {
+    if (cle_ == 0) return Reponse::Normale;
+    uint8_t m = static_cast<uint8_t>((octet ^ cle_) % 11);
+    return m == 0 ? Reponse::Echec : m == 1 ? Reponse::Debordement : Reponse::Normale;
+  }
+  // 64 bytes that start like a directive, to fool a careless colouring.
+  static const std::string& Debordement() {
+    static const std::string texte = "#" + std::string(62, 'z') + "\x01";
+    return texte;
+  }
+
+  size_t appels = 0;
+
+ private:
+  uint8_t cle_;
+};
+
+class Validateur : public IValidationMotsCles {
+ public:
+  explicit Validateur(bool defaillant) : defaillant_(defaillant) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
+    *sortie = this;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override {
+    demandes.push_back(mot);
+    VERIFIER(*trouve == 0);  // the caller clears the flag first
+    if (defaillant_) return E_FAIL;
+    *trouve = essai::ValidateurFactice::MotsCles().count(mot) ? 7 : 0;
+    return S_OK;
+  }
+
+  std::vector<std::string> demandes;
+
+ private:
+  bool defaillant_;
+};
+
+// The token rules, as a plain reading of them.
+const std::string kEspaces = "\t\n\v\f\r ";
+const std::string kPonctuation = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+
+bool Espace(char c) { return c != '\0' && kEspaces.find(c) != std::string::npos; }
+bool Ponctuation(char c) { return c != '\0' && kPonctuation.find(c) != std::string::npos; }
+bool Separateur(char c) { return Espace(c) || (Ponctuation(c) && c != '_'); }
+
+// What Traduire contributes for `octet` with these components.
+std::string Rendu(const Traducteur& traducteur, char octet) {
+  uint8_t o = static_cast<uint8_t>(octet);
+  switch (traducteur.ReponsePour(o)) {
+    case Reponse::Echec:
+      return "";
+    case Reponse::Debordement:
+      return Traducteur::Debordement();
+    case Reponse::Normale:
+      break;
+  }
+  return essai::TraducteurFactice::Table()[o];
+}
+
+// One token cut off `attente`, with the word the validator must be asked
+// (none for white space and punctuation).
+struct Attendu {
+  std::string html;
+  bool demande = false;
+  std::string mot;
+};
+
+Attendu Reference(std::string_view attente, const Traducteur& traducteur,
+                  bool validateur_defaillant, size_t* pris) {
+  Attendu a;
+  size_t n = 0;
+  char premier = attente.empty() ? 'a' : attente[0];
+  bool mot = false;
+  if (attente.empty()) {
+    mot = true;
+  } else if (premier == '#' || static_cast<uint8_t>(premier) >= 0x80 || !Separateur(premier)) {
+    mot = true;
+    for (n = 1; n < attente.size() && !Separateur(attente[n]); ++n) {
+    }
+  } else if (Espace(premier)) {
+    for (n = 1; n < attente.size() && Espace(attente[n]); ++n) {
+    }
+    a.html = std::string(attente.substr(0, n));
+  } else {
+    for (n = 1; n < attente.size() && Separateur(attente[n]) && !Espace(attente[n]); ++n) {
+    }
+  }
+  if (mot || !Espace(premier)) {
+    for (size_t i = 0; i < n; ++i) a.html += Rendu(traducteur, attente[i]);
+  }
+  *pris = n;
+  if (!mot) return a;
+  if (!a.html.empty() && a.html[0] == '#') {
+    a.html = "<font color=Blue>" + a.html + "</font>";
+    return a;
+  }
+  a.demande = true;
+  a.mot = a.html.substr(0, a.html.find('\0'));
+  if (!validateur_defaillant && essai::ValidateurFactice::MotsCles().count(a.mot)) {
+    a.html = "<font color=#ff6633>" + a.html + "</font>";
+  }
+  return a;
+}
+
+// Sizes from a small generator, so the schedule depends on the input.
+class Alea {
+ public:
+  explicit Alea(uint32_t graine) : etat_(graine | 1) {}
+  uint32_t Suivant(uint32_t n) {
+    etat_ ^= etat_ << 13;
+    etat_ ^= etat_ >> 17;
+    etat_ ^= etat_ << 5;
+    return etat_ % n;
+  }
+
+ private:
+  uint32_t etat_;
+};
+
+}  // namespace
+
+CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
+  fuzz::Entree e(donnees, taille);
+  uint8_t choix = e.Octet();
+  Traducteur traducteur((choix & 1) ? e.Octet() | 1 : 0);
+  const bool defaillant = (choix & 6) == 6;
+  Validateur validateur(defaillant);
+  Alea alea(e.Octet() | uint32_t{e.Octet()} << 8);
+  // Repeating the text lets the pending text outgrow its compaction
+  // threshold without huge inputs.
+  std::string texte = e.Reste();
+  for (int r = (choix >> 4) & 7; r > 0 && texte.size() < 12000; --r) texte += texte;
+
+  // What is pending is always texte[consomme, ajoute).
+  TexteEnAttente attente;
+  size_t ajoute = 0;
+  size_t consomme = 0;
+  for (size_t coupe = 0;; ++coupe) {
+    // Append a chunk now and then, as the reader's lines arrive.
+    if (ajoute < texte.size() && (consomme == ajoute || alea.Suivant(4) == 0)) {
+      size_t n = std::min<size_t>(1 + alea.Suivant(alea.Suivant(8) == 0 ? 5000 : 40),
+                                  texte.size() - ajoute);
+      attente.Ajouter(std::string_view(texte).substr(ajoute, n));
+      ajoute += n;
+    }
+    const std::string_view reference = std::string_view(texte).substr(consomme, ajoute - consomme);
+    size_t demandes = validateur.demandes.size();
+    std::string html = ExtraireJeton(attente, &validateur, &traducteur);
+    size_t pris = 0;
+    Attendu attendu = Reference(reference, traducteur, defaillant, &pris);
+    consomme += pris;
+    VERIFIER(reference.empty() ? pris == 0 : pris >= 1);
+    VERIFIER(attente.Taille() == ajoute - consomme);
+    // The whole pending text now and then: comparing it at every cut would
+    // cost in the square of the text.
+    if (coupe % 61 == 0 || attente.Taille() < 64) {
+      VERIFIER(attente.Vue() == std::string_view(texte).substr(consomme, ajoute - consomme));
+    }
+    VERIFIER(html == attendu.html);
+    VERIFIER(validateur.demandes.size() == demandes + (attendu.demande ? 1 : 0));
+    if (attendu.demande) VERIFIER(validateur.demandes.back() == attendu.mot);
+    if (reference.empty()) break;
+  }
+  return 0;
+}
