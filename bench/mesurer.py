@@ -1,0 +1,342 @@
+#!/usr/bin/env python3
+"""Measures the converter as its users feel it, against its peers and floors.
+
+Run through bench/mesurer.sh, which builds the release tree first. Every
+process measured here gets a registry of its own in a temporary directory
+(PLATEFORME_REGISTRE), so the user's registry is never read or written.
+
+The machine may be shared with other work: every timing is repeated and the
+best kept (the least disturbed run); peak memory keeps the highest seen,
+since its target is a ceiling.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+MO = 1e6  # throughputs in MB/s, decimal, as the peers document theirs
+MIO = 1024 * 1024
+
+RACINE_CORPUS = "/usr/include/c++/12"
+TAILLE_TRANCHE = 1 << 20  # the peers' slice: seconds for the slowest
+TAILLE_PETIT = 5 * 1024
+
+
+class Echec(Exception):
+    pass
+
+
+LANCEUR = None  # mesure_processus of the build tree, set by main
+
+
+def Executer(commande, env, sortie=None):
+    """Runs commande through mesure_processus; returns (wall seconds, peak
+    resident KiB) of that process alone. Raises Echec when it exits non-zero."""
+    redirection = ["-o", sortie] if sortie else []
+    p = subprocess.run([LANCEUR] + redirection + commande, env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE)
+    erreurs = p.stderr.decode(errors="replace")
+    if p.returncode != 0:
+        raise Echec("%s: exit %d\n%s" % (" ".join(commande), p.returncode, erreurs))
+    mots = erreurs.strip().splitlines()[-1].split()
+    return float(mots[1]), int(mots[3])
+
+
+def Meilleur(commande, env, repetitions, sortie=None):
+    """Best wall time and highest peak resident KiB over the repetitions,
+    with every time."""
+    temps, memoire = [], 0
+    for _ in range(repetitions):
+        t, m = Executer(commande, env, sortie)
+        temps.append(t)
+        memoire = max(memoire, m)
+    return min(temps), memoire, temps
+
+
+def AssemblerCorpus(rep):
+    """The g++ 12 library headers concatenated in path order, once and 8 times;
+    the peers' slice and the 5 KB file, both cut at a line end."""
+    chemins = []
+    for dossier, sous, fichiers in os.walk(RACINE_CORPUS):
+        sous.sort()
+        for nom in sorted(fichiers):
+            chemin = os.path.join(dossier, nom)
+            if os.path.isfile(chemin) and not os.path.islink(chemin):
+                chemins.append(chemin)
+    chemins.sort()
+    texte = b"".join(open(c, "rb").read() for c in chemins)
+    if not texte:
+        raise Echec("no headers under " + RACINE_CORPUS + " (install g++-12)")
+
+    def Ecrire(nom, contenu):
+        chemin = os.path.join(rep, nom)
+        with open(chemin, "wb") as f:
+            f.write(contenu)
+        return chemin
+
+    def Tranche(taille):
+        return texte[:texte.rindex(b"\n", 0, taille) + 1]
+
+    return {
+        "c1": Ecrire("corpus.cpp", texte),
+        "c8": Ecrire("corpus8.cpp", texte * 8),
+        "tranche": Ecrire("tranche.cpp", Tranche(TAILLE_TRANCHE)),
+        "petit": Ecrire("petit.cpp", Tranche(TAILLE_PETIT)),
+        "fichiers": len(chemins),
+    }
+
+
+def PageAttendue(titre, corps):
+    """The page the converter must write around corps, in its text mode."""
+    tete = ["<html>", "   <head>", "      <title>", "         " + titre, "      </title>",
+            "   </head>", "   <body bgcolor=White>", "      <pre>"]
+    pied = ["      </pre>", "   </body>", "</html>"]
+    lignes = lambda l: b"".join(x.encode() + b"\n" for x in l)
+    return (lignes(tete) + corps + lignes(pied)).replace(b"\n", b"\r\n")
+
+
+def Pairs():
+    """The peers that are installed: name -> command maker (source, page)."""
+    pairs = {}
+    if shutil.which("highlight"):
+        pairs["highlight"] = lambda s, p: ["highlight", "--syntax=cpp", "--out-format=html",
+                                           "-i", s, "-o", p]
+    if shutil.which("source-highlight"):
+        pairs["source-highlight"] = lambda s, p: ["source-highlight", "--src-lang=cpp",
+                                                  "--out-format=html", "--input=" + s,
+                                                  "--output=" + p]
+    pygmentize = "/usr/bin/pygmentize" if os.path.exists("/usr/bin/pygmentize") \
+        else shutil.which("pygmentize")
+    if pygmentize:
+        pairs["pygmentize"] = lambda s, p: [pygmentize, "-l", "cpp", "-f", "html", "-o", p, s]
+    return pairs
+
+
+def MicroBancs(binaires, env, rep):
+    """Runs every Google Benchmark program of the build; per benchmark, the
+    best real time per iteration in ns over three repetitions."""
+    resultats = []
+    for nom in ["banc_noyau", "banc_convertisseur", "banc_flux"]:
+        programme = os.path.join(binaires, nom)
+        if not os.path.exists(programme):
+            print("  (%s not built: skipped)" % nom, file=sys.stderr)
+            continue
+        json_sortie = os.path.join(rep, nom + ".json")
+        Executer([programme, "--benchmark_repetitions=3", "--benchmark_min_time=0.2",
+                  "--benchmark_out_format=json", "--benchmark_out=" + json_sortie], env)
+        donnees = json.load(open(json_sortie))
+        meilleurs = {}
+        facteurs = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+        for b in donnees["benchmarks"]:
+            if b.get("run_type") != "iteration":
+                continue
+            ns = b["real_time"] * facteurs[b["time_unit"]]
+            nom_banc = b["run_name"]
+            if nom_banc not in meilleurs or ns < meilleurs[nom_banc][0]:
+                meilleurs[nom_banc] = (ns, b.get("bytes_per_second"))
+        for nom_banc, (ns, octets) in meilleurs.items():
+            resultats.append((nom, nom_banc, ns, octets))
+    return resultats
+
+
+def Graphique(lignes, chemin_png, rep):
+    """A bar chart of the throughputs (log scale), through gnuplot."""
+    if not shutil.which("gnuplot"):
+        print("  (gnuplot missing: no chart)", file=sys.stderr)
+        return False
+    donnees = os.path.join(rep, "debits.dat")
+    with open(donnees, "w") as f:
+        for nom, debit in lignes:
+            f.write('"%s" %.3f\n' % (nom, debit))
+    script = """
+set terminal pngcairo size 1000,520 font "sans,10" noenhanced
+set output '%s'
+set title "Throughput on C++ headers (MB/s, log scale; higher is better)"
+set style fill solid 0.8 border -1
+set boxwidth 0.6
+set logscale y
+set yrange [0.05:*]
+set grid ytics
+set xtics rotate by -25
+unset key
+plot '%s' using 0:2:xtic(1) with boxes lc rgb "#3060a0", \\
+     '' using 0:2:(sprintf("%%.1f", $2)) with labels offset 0,0.8
+""" % (chemin_png, donnees)
+    essai = subprocess.run(["gnuplot"], input=script, text=True, capture_output=True)
+    if essai.returncode != 0:
+        script = script.replace("pngcairo", "png")
+        essai = subprocess.run(["gnuplot"], input=script, text=True, capture_output=True)
+    if essai.returncode != 0:
+        print("  (gnuplot failed: %s)" % essai.stderr.strip(), file=sys.stderr)
+        return False
+    return True
+
+
+def Tableau(entete, lignes):
+    largeurs = [max(len(str(x)) for x in col) for col in zip(entete, *lignes)]
+    fmt = lambda l: "| " + " | ".join(str(x).ljust(w) for x, w in zip(l, largeurs)) + " |"
+    return "\n".join([fmt(entete), "|" + "|".join("-" * (w + 2) for w in largeurs) + "|"] +
+                     [fmt(l) for l in lignes])
+
+
+def main():
+    arguments = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    arguments.add_argument("--binaires", required=True, help="the release build tree")
+    arguments.add_argument("--rapport", help="Markdown report to write (with its PNG beside)")
+    arguments.add_argument("--repetitions", type=int, default=5)
+    options = arguments.parse_args()
+    b = os.path.abspath(options.binaires)
+    n = options.repetitions
+    global LANCEUR
+    LANCEUR = os.path.join(b, "mesure_processus")
+
+    with tempfile.TemporaryDirectory(prefix="quelvar-mesure-") as rep:
+        env = dict(os.environ, PLATEFORME_REGISTRE=os.path.join(rep, "registre.sqlite"))
+        charge = os.getloadavg()
+        print("Corpus...", file=sys.stderr)
+        corpus = AssemblerCorpus(rep)
+        tailles = {k: os.path.getsize(corpus[k]) for k in ("c1", "c8", "tranche", "petit")}
+        Executer([os.path.join(b, "enregistreur"), os.path.join(b, "Oustrane.so")], env)
+        quelvar = os.path.join(b, "quelvar")
+        page = os.path.join(rep, "page.html")
+
+        print("Bare algorithm...", file=sys.stderr)
+        corps = os.path.join(rep, "corps.html")
+        sortie = subprocess.run([os.path.join(b, "algorithme_nu"), corpus["c1"], str(n), corps],
+                                env=env, check=True, capture_output=True, text=True).stdout
+        nu = float(sortie.split()[1])
+
+        print("quelvar, cat...", file=sys.stderr)
+        mesures = {}
+        mesures["cat"] = Meilleur(["cat", corpus["c1"]], env, n, sortie=page)
+        mesures["q1"] = Meilleur([quelvar, corpus["c1"], page], env, n)
+        if open(page, "rb").read() != PageAttendue(page, open(corps, "rb").read()):
+            raise Echec("the page of quelvar differs from the bare algorithm's HTML")
+        mesures["q8"] = Meilleur([quelvar, corpus["c8"], page], env, max(2, n // 2))
+        mesures["qt"] = Meilleur([quelvar, corpus["tranche"], page], env, n)
+        petit = Meilleur([quelvar, corpus["petit"], page], env, 10 * n)
+
+        print("Peers...", file=sys.stderr)
+        pairs = {}
+        for nom, commande in Pairs().items():
+            pairs[nom] = Meilleur(commande(corpus["tranche"], page), env, max(2, n // 2))
+
+        print("Micro-benchmarks...", file=sys.stderr)
+        micro = MicroBancs(b, env, rep)
+
+        debit = lambda octets, s: octets / s / MO
+        d_q1 = debit(tailles["c1"], mesures["q1"][0])
+        d_pairs = {nom: debit(tailles["tranche"], m[0]) for nom, m in pairs.items()}
+        meilleur_pair = max(d_pairs.values()) if d_pairs else None
+        rapport_pair = lambda d: "%.0fx" % (d / meilleur_pair) if meilleur_pair else "n/a"
+
+        mo1, mo8 = tailles["c1"] / MO, tailles["c8"] / MO
+        lignes = [
+            ["cat (I/O floor)", "%.1f MB" % mo1, "%.3f s" % mesures["cat"][0],
+             "%.1f" % debit(tailles["c1"], mesures["cat"][0]), "", ""],
+            ["bare algorithm (1 thread, in memory)", "%.1f MB" % mo1, "%.3f s" % nu,
+             "%.1f" % debit(tailles["c1"], nu), "", ""],
+            ["quelvar", "%.1f MB" % mo1, "%.3f s" % mesures["q1"][0], "%.1f" % d_q1,
+             rapport_pair(d_q1), "%.1f" % (mesures["q1"][1] / 1024)],
+            ["quelvar", "%.1f MB" % mo8, "%.3f s" % mesures["q8"][0],
+             "%.1f" % debit(tailles["c8"], mesures["q8"][0]),
+             rapport_pair(debit(tailles["c8"], mesures["q8"][0])),
+             "%.1f" % (mesures["q8"][1] / 1024)],
+            ["quelvar (slice)", "%.2f MB" % (tailles["tranche"] / MO), "%.3f s" % mesures["qt"][0],
+             "%.1f" % debit(tailles["tranche"], mesures["qt"][0]), "", ""],
+        ]
+        for nom, m in pairs.items():
+            lignes.append([nom + " (slice)", "%.2f MB" % (tailles["tranche"] / MO),
+                           "%.3f s" % m[0], "%.2f" % d_pairs[nom], "1x" if d_pairs[nom] ==
+                           meilleur_pair else "%.2fx" % (d_pairs[nom] / meilleur_pair), ""])
+        tableau = Tableau(["Run", "Input", "Best wall time", "MB/s", "vs fastest peer",
+                           "Peak MiB"], lignes)
+
+        t_petit = petit[0] * 1e3
+        rapport_nu = mesures["q1"][0] / nu
+        croissance = mesures["q8"][0] / mesures["q1"][0]
+        plafond = 3 * tailles["c8"] / MIO + 16
+        ok = lambda c: "met" if c else "**missed**"
+        cibles = Tableau(["Target", "Reached", ""], [
+            ["quelvar >= 50x the fastest peer (12 MB)",
+             rapport_pair(d_q1), ok(meilleur_pair and d_q1 >= 50 * meilleur_pair)],
+            ["quelvar <= 1.5x the bare algorithm", "%.2fx" % rapport_nu, ok(rapport_nu <= 1.5)],
+            ["8x corpus <= 9x the time of 1x", "%.2fx" % croissance, ok(croissance <= 9)],
+            ["peak memory (8x) <= 3x input + 16 MiB = %.0f MiB" % plafond,
+             "%.1f MiB" % (mesures["q8"][1] / 1024), ok(mesures["q8"][1] / 1024 <= plafond)],
+            ["5 KB file, start to exit, <= 5 ms",
+             "%.2f ms (median %.2f)" % (t_petit, statistics.median(petit[2]) * 1e3),
+             ok(t_petit <= 5)],
+        ])
+        micro_tableau = Tableau(["Program", "Benchmark", "ns per call", "MB/s"], [
+            [p, nom, "%.1f" % ns, "%.0f" % (o / MO) if o else ""] for p, nom, ns, o in micro])
+
+        texte = "\n\n".join([
+            "Throughput (best of %d runs; peers on a %.2f MB slice of the corpus):" %
+            (n, tailles["tranche"] / MO), tableau, "Targets:", cibles,
+            "Per-call costs (Google Benchmark, best of 3 repetitions):", micro_tableau])
+        print("\n" + texte)
+
+        if options.rapport:
+            png = os.path.join(os.path.dirname(options.rapport), "performance.png")
+            graphique = Graphique(
+                [("cat", debit(tailles["c1"], mesures["cat"][0])),
+                 ("bare algorithm", debit(tailles["c1"], nu)), ("quelvar 1x", d_q1),
+                 ("quelvar 8x", debit(tailles["c8"], mesures["q8"][0]))] +
+                sorted(d_pairs.items(), key=lambda x: -x[1]), png, rep)
+            with open(options.rapport, "w") as f:
+                f.write(RAPPORT % {
+                    "date": datetime.date.today().isoformat(),
+                    "machine": "%s, %d processors, load average %.1f at start" %
+                               (Processeur(), os.cpu_count(), charge[0]),
+                    "fichiers": corpus["fichiers"], "mo1": mo1,
+                    "texte": texte,
+                    "graphique": "![Throughputs](%s)\n\n" % os.path.basename(png)
+                                 if graphique else "",
+                })
+            print("\nWrote " + options.rapport, file=sys.stderr)
+
+
+def Processeur():
+    try:
+        for ligne in open("/proc/cpuinfo"):
+            if ligne.startswith("model name"):
+                return ligne.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.machine()
+
+
+RAPPORT = """# Performance
+
+Measured on %(date)s: %(machine)s. Regenerate with `bench/mesurer.sh`.
+
+The corpus is the C++ standard library headers that g++ 12 installs under
+/usr/include/c++/12 (%(fichiers)d files, concatenated in path order, %(mo1).1f MB),
+and the same text eight times over. `quelvar` runs as a whole process on real
+files, with the component server registered in a temporary registry. The bare
+algorithm is the same text cut by `ExtraireJeton` in one thread, with the
+server's objects called directly and the HTML kept in memory: the floor the
+pipeline adds to. `cat` of the corpus into a file is the I/O floor. Each page
+of `quelvar` on the 12 MB corpus is checked byte for byte against the bare
+algorithm's HTML.
+
+Every time is the best of several runs, since the machine may be shared;
+peak memory is the highest seen. MB/s are decimal megabytes per second.
+
+%(graphique)s%(texte)s
+"""
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Echec as e:
+        print("mesurer: " + str(e), file=sys.stderr)
+        sys.exit(1)
