@@ -9,7 +9,7 @@ namespace {
 // string first. std::string's compare goes through char_traits<char>, which
 // is defined to compare as unsigned char, but the order is spelled out here
 // so that it does not depend on that.
-bool PlusPetit(const std::string& a, const std::string& b) {
+bool PlusPetit(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
@@ -36,9 +36,17 @@ ListeMotsCles::ListeMotsCles() {
   mots.reserve(std::size(kMots));
   for (const char* mot : kMots) mots.emplace_back(mot);
   std::sort(mots.begin(), mots.end(), PlusPetit);
+  for (const std::string& mot : mots) {
+    longueurs.set(mot.size());
+    initiales.set(static_cast<unsigned char>(mot[0]));
+  }
 }
 
-bool ListeMotsCles::Contient(const std::string& mot) const {
+bool ListeMotsCles::Contient(std::string_view mot) const {
+  if (mot.size() > kLongueurMax || !longueurs[mot.size()] ||
+      !initiales[static_cast<unsigned char>(mot[0])]) {
+    return false;
+  }
   // Lower bound by halving, then one test of equality.
   auto premier = mots.begin();
   auto compte = mots.end() - mots.begin();
@@ -53,9 +61,4 @@ bool ListeMotsCles::Contient(const std::string& mot) const {
     }
   }
   return premier != mots.end() && !PlusPetit(mot, *premier);
-}
-
-const ListeMotsCles& ListeMotsCles::Instance() {
-  static const ListeMotsCles liste;
-  return liste;
 }

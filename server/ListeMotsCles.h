@@ -1,5 +1,7 @@
 // The 46 keywords that the validator recognises, sorted once and searched by
-// halving.
+// halving. The validator asks about nearly every word of a converted file,
+// and most are no keyword: a word whose length or first byte no keyword has
+// is refused before the search, from two small tables built with the list.
 //
 // One instance for the whole module (Instance()), built at load before any
 // export can run and never changed afterwards; read-only, so any number of
@@ -7,7 +9,10 @@
 #ifndef SERVER_LISTE_MOTS_CLES_H_
 #define SERVER_LISTE_MOTS_CLES_H_
 
+#include <bitset>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ListeMotsCles {
@@ -21,17 +26,28 @@ class ListeMotsCles {
   // True when an entry equals mot byte for byte and length for length. Bytes
   // compare as unsigned values, so bytes above 127 and NULs inside mot are
   // ordinary bytes that match no keyword.
-  bool Contient(const std::string& mot) const;
+  bool Contient(std::string_view mot) const;
+  bool Contient(const std::string& mot) const { return Contient(std::string_view(mot)); }
 
   // The entries in their sorted order.
   const std::vector<std::string>& Entrees() const { return mots; }
 
   // The module-wide list, built by the first call (the module's load-time
   // initialiser makes that call) and destroyed at unload.
-  static const ListeMotsCles& Instance();
+  // Inline, so that the per-call check that it is built is a load and a
+  // branch in the caller rather than a call.
+  static const ListeMotsCles& Instance() {
+    static const ListeMotsCles liste;
+    return liste;
+  }
 
  private:
+  // The longest keyword; no longer word needs looking at.
+  static constexpr std::size_t kLongueurMax = 16;
+
   std::vector<std::string> mots;
+  std::bitset<kLongueurMax + 1> longueurs;  // the lengths some keyword has
+  std::bitset<256> initiales;               // the bytes some keyword starts with
 };
 
 #endif  // SERVER_LISTE_MOTS_CLES_H_

@@ -1,8 +1,7 @@
 #include "server/MoteurValidationMotsCles.h"
 
 #include <cstring>
-#include <new>
-#include <string>
+#include <string_view>
 
 #include "server/ListeMotsCles.h"
 
@@ -10,11 +9,8 @@ HRESULT STDMETHODCALLTYPE MoteurValidationMotsCles::EstMotCle(const char* mot, B
   if (trouve == nullptr) return E_POINTER;
   *trouve = 0;
   if (mot == nullptr) return E_POINTER;
-  try {
-    const std::string copie(mot, std::strlen(mot));
-    *trouve = ListeMotsCles::Instance().Contient(copie) ? 1 : 0;
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  // The word is looked at where it stands: no copy, so nothing to allocate
+  // on a call made for nearly every word of a file.
+  *trouve = ListeMotsCles::Instance().Contient(std::string_view(mot, std::strlen(mot))) ? 1 : 0;
+  return S_OK;
 }

@@ -12,8 +12,7 @@ class MoteurValidationMotsCles : public virtual IValidationMotsCles {
  public:
   // Sets *trouve to 1 when the bytes of mot before its first NUL form a
   // keyword, else 0, and returns S_OK. A null mot gives 0 in *trouve and
-  // E_POINTER; a null trouve gives E_POINTER. When the temporary copy of the
-  // word cannot be allocated, *trouve is 0 and the result E_OUTOFMEMORY.
+  // E_POINTER; a null trouve gives E_POINTER. Allocates nothing.
   HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override;
 
  protected:

@@ -16,8 +16,3 @@ TableEntites::TableEntites() {
       {212, "&Ocirc;"},  {199, "&Ccedil;"}, {219, "&Ucirc;"},  {220, "&Uuml;"}};
   for (const Remplacement& r : kRemplacements) textes[r.octet] = r.texte;
 }
-
-const TableEntites& TableEntites::Instance() {
-  static const TableEntites table;
-  return table;
-}

@@ -24,7 +24,12 @@ class TableEntites {
 
   // The module-wide table, built by the first call (the module's load-time
   // initialiser makes that call) and destroyed at unload.
-  static const TableEntites& Instance();
+  // Inline, so that the per-call check that it is built is a load and a
+  // branch in the caller rather than a call.
+  static const TableEntites& Instance() {
+    static const TableEntites table;
+    return table;
+  }
 
  private:
   std::array<std::string, 256> textes;
