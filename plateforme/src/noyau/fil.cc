@@ -1,7 +1,9 @@
 #include "noyau/fil.h"
 
 #include <pthread.h>
+#include <sched.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "noyau/arbitre.h"
@@ -13,6 +15,45 @@ namespace {
 // Flags the caller may pass: the other one only says how to read the
 // stack size, which this platform takes as a minimum either way.
 constexpr DWORD kStackSizeParamIsAReservation = 0x00010000u;
+
+// The processor that every thread made by CreateThread runs on: the one
+// its first creator was running on, -1 until then.
+//
+// Why one processor: the threads of this layer's callers hand data to each
+// other through mutexes taken once per item and polled between items, with
+// Sleep(0) as their only pause. On separate processors every such hand-over
+// moves the mutex's and the data's cache lines from one processor to the
+// other, and that traffic, not the work, then sets the pace (the converter
+// ran three to four times slower spread over the machine than kept on one
+// processor). On one processor the lines stay in its cache, and Sleep(0)
+// hands the processor over, so a waiting thread still gets it and none
+// starves. The cost is parallelism between the threads of one process,
+// which a pipeline whose stages wait on each other has little use for.
+std::atomic<int> processeur_commun{-1};
+
+// Restricts `attributs` to the common processor, choosing it on the first
+// call. Leaves the system's choice alone when the caller may run on one
+// processor only (its threads inherit that) or when the system will not say.
+void Placer(pthread_attr_t& attributs) {
+  cpu_set_t permis;
+  CPU_ZERO(&permis);
+  if (sched_getaffinity(0, sizeof permis, &permis) != 0 || CPU_COUNT(&permis) < 2) return;
+  int processeur = processeur_commun.load(std::memory_order_relaxed);
+  if (processeur < 0 || !CPU_ISSET(processeur, &permis)) {
+    int courant = sched_getcpu();
+    if (courant < 0 || courant >= CPU_SETSIZE || !CPU_ISSET(courant, &permis)) return;
+    int attendu = processeur;
+    if (!processeur_commun.compare_exchange_strong(attendu, courant, std::memory_order_relaxed) &&
+        attendu >= 0 && CPU_ISSET(attendu, &permis)) {
+      courant = attendu;  // another creator chose first
+    }
+    processeur = courant;
+  }
+  cpu_set_t un;
+  CPU_ZERO(&un);
+  CPU_SET(processeur, &un);
+  pthread_attr_setaffinity_np(&attributs, sizeof un, &un);
+}
 }  // namespace
 
 ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, bool suspendu)
@@ -34,6 +75,7 @@ bool ObjetFil::Lancer(SIZE_T taille_pile) {
   size_t par_defaut = 0;
   pthread_attr_getstacksize(&attributs, &par_defaut);
   if (taille_pile > par_defaut) pthread_attr_setstacksize(&attributs, taille_pile);
+  Placer(attributs);
   pthread_t fil;
   int erreur = pthread_create(&fil, &attributs, &ObjetFil::Executer, this);
   pthread_attr_destroy(&attributs);
