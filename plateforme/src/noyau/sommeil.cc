@@ -16,8 +16,11 @@ namespace {
 // A real yield once in this many Sleep(0). The pipeline's polling loops
 // call Sleep(0) once per token; a system call each time would cost more
 // than the work itself, while this still hands the processor over within
-// a few microseconds of polling when another ready thread shares it.
-constexpr uint32_t kAppelsParCession = 64;
+// some tens of microseconds of polling when another ready thread shares it.
+// The threads of CreateThread share one processor (fil.cc), so each real
+// yield is a switch between them: rarer ones let each run longer on a warm
+// cache (the converter: 0.76 s on 12 MB at 64 calls, 0.64 s at 1024).
+constexpr uint32_t kAppelsParCession = 1024;
 
 thread_local uint32_t appels_sommeil __attribute__((tls_model("initial-exec"))) = 0;
 // 0 unknown, 1 one processor, 2 several.
