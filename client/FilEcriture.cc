@@ -16,7 +16,9 @@ void Ligne(std::ostream& flux, const std::string& texte) {
   flux.flush();
 }
 
+// Most drains find nothing: the stream is then not even entered.
 void Ecrire(std::ostream& flux, const std::string& texte) {
+  if (texte.empty()) return;
   flux.write(texte.data(), static_cast<std::streamsize>(texte.size()));
 }
 
