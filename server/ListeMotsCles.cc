@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
 // The byte order: unsigned bytes over the shorter length, then the shorter
-// string first. std::string's compare goes through char_traits<char>, which
-// is defined to compare as unsigned char, but the order is spelled out here
-// so that it does not depend on that.
+// string first. memcmp is the unsigned byte comparison by definition, and
+// does it a word at a time.
 bool PlusPetit(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y;
+  if (n != 0) {
+    const int difference = std::memcmp(a.data(), b.data(), n);
+    if (difference != 0) return difference < 0;
   }
   return a.size() < b.size();
 }
