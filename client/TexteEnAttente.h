@@ -25,7 +25,13 @@ class TexteEnAttente {
   void Ajouter(std::string_view texte) { octets.append(texte.data(), texte.size()); }
 
   // Drops the first n bytes. REQUIRES: n <= Taille().
-  void Retirer(size_t n);
+  void Retirer(size_t n) {
+    debut += n;
+    // Once per token: the rare compaction stays out of line.
+    if (debut == octets.size() || (debut >= kPrefixeMinimal && debut >= octets.size() - debut)) {
+      Compacter();
+    }
+  }
 
   // The pending bytes, valid until the next Ajouter or Retirer.
   std::string_view Vue() const {
@@ -35,6 +41,11 @@ class TexteEnAttente {
   bool Vide() const { return debut == octets.size(); }
 
  private:
+  // Below this, a dead prefix is not worth a move of the live text.
+  static constexpr size_t kPrefixeMinimal = 4096;
+
+  void Compacter();
+
   std::string octets;  // live text is octets[debut, end)
   size_t debut = 0;
 };
