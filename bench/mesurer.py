@@ -332,6 +332,33 @@ Every time is the best of several runs, since the machine may be shared;
 peak memory is the highest seen. MB/s are decimal megabytes per second.
 
 %(graphique)s%(texte)s
+
+## Where the time goes, and what was done about it
+
+Profiled with `perf record` on the 12 MB corpus. The pipeline makes, per
+token, one `Vider` of the source buffer (while the reader runs), one
+`Ajouter` to the HTML buffer and one `Sleep(0)`, and the writer drains the
+HTML buffer as fast as it can; each of those takes a kernel mutex. These
+calls and the page are kept exactly; what lies under them was made cheaper:
+
+- Where the threads run: spread over the machine, every hand-over moved the
+  mutex's and the buffer's cache lines between processors, and that traffic
+  set the pace (about 3 s for the corpus). The threads of `CreateThread` now
+  share the processor of their first creator (plateforme/src/noyau/fil.cc),
+  where those lines stay in one cache.
+- `Sleep(0)` yields for real once in 1024 calls instead of 64: on a shared
+  processor each real yield is a switch between the pipeline's threads.
+- The writer does not enter the output stream for an empty drain.
+- `EstMotCle` no longer copies the word, and refuses a word whose length or
+  first byte no keyword has before searching the sorted list; `Traduire`
+  copies its few bytes inline; the module tables are checked inline.
+- `ExtraireJeton` gathers the byte texts of a token in a local block, copies
+  white-space runs at once, and adds colour mark-up in place instead of
+  copying the token.
+
+What remains is mostly per-token: two kernel mutex acquisitions and releases
+(a compare-and-swap each, plus the handle look-up) and the writer's empty
+drains between the processing thread's tokens, on the same processor.
 """
 
 if __name__ == "__main__":
