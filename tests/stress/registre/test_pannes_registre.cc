@@ -1,0 +1,218 @@
+// The registry file under abuse, with the real programs: many registration
+// hosts and converters at once, registration hosts killed at random moments,
+// and files made read-only, truncated or replaced by something else.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "stress/support/Pages.h"
+#include "stress/support/Processus.h"
+#include "support/RepertoireTemporaire.h"
+
+namespace {
+
+using stress::Binaire;
+
+// SQLite's own check of the file: "ok" when every page and index is sound.
+std::string Integrite(const std::string& fichier) {
+  sqlite3* db = nullptr;
+  std::string resultat = "cannot open";
+  if (sqlite3_open_v2(fichier.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* requete = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &requete, nullptr) == SQLITE_OK &&
+        sqlite3_step(requete) == SQLITE_ROW) {
+      resultat = reinterpret_cast<const char*>(sqlite3_column_text(requete, 0));
+    } else {
+      resultat = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(requete);
+  }
+  sqlite3_close(db);
+  return resultat;
+}
+
+class PannesRegistre : public ::testing::Test {
+ protected:
+  stress::Issue Enregistrer(bool desenregistrer = false) {
+    std::vector<std::string> argv = {Binaire("enregistreur")};
+    if (desenregistrer) argv.push_back("-u");
+    argv.push_back(Binaire("Oustrane.so"));
+    return stress::Executer(argv);
+  }
+
+  std::string Source() {
+    std::string chemin = registre_.repertoire() / "source.cpp";
+    if (!std::filesystem::exists(chemin)) stress::Ecrire(chemin, texte_);
+    return chemin;
+  }
+  std::string Page(int n) {
+    return registre_.repertoire() / ("page" + std::to_string(n) + ".html");
+  }
+  bool PageJuste(int n) {
+    return stress::TexteDuCorps(stress::Lire(Page(n))) == stress::SourceLue(texte_);
+  }
+
+  stress::Issue Convertir(int n) {
+    return stress::Executer({Binaire("quelvar"), Source(), Page(n)});
+  }
+
+  // Many hosts registering and converters converting, all at once.
+  void Foule(int hotes, int convertisseurs) {
+    std::vector<std::unique_ptr<stress::Processus>> enregistreurs;
+    std::vector<std::unique_ptr<stress::Processus>> quelvars;
+    for (int i = 0; i < std::max(hotes, convertisseurs); ++i) {
+      if (i < hotes) {
+        enregistreurs.push_back(std::make_unique<stress::Processus>(
+            std::vector<std::string>{Binaire("enregistreur"), Binaire("Oustrane.so")}));
+      }
+      if (i < convertisseurs) {
+        quelvars.push_back(std::make_unique<stress::Processus>(
+            std::vector<std::string>{Binaire("quelvar"), Source(), Page(i)}));
+      }
+    }
+    for (auto& p : enregistreurs) {
+      stress::Issue issue = p->Attendre();
+      EXPECT_EQ(issue.code, 0) << issue.sortie << issue.erreurs;
+    }
+    for (size_t i = 0; i < quelvars.size(); ++i) {
+      stress::Issue issue = quelvars[i]->Attendre();
+      EXPECT_EQ(issue.code, 0) << issue.erreurs;
+      EXPECT_TRUE(PageJuste(static_cast<int>(i))) << "page " << i;
+    }
+  }
+
+  // Starts registration hosts (and unregistration ones, one in three) and
+  // kills each at a random moment of its work; after every kill the
+  // registry must be sound, and registering and converting must work.
+  void Tuer(int fois) {
+    ASSERT_EQ(Enregistrer().code, 0);
+    // How long one registration takes, to aim the kills inside it.
+    auto debut = std::chrono::steady_clock::now();
+    ASSERT_EQ(Enregistrer().code, 0);
+    auto duree = std::chrono::steady_clock::now() - debut;
+    std::mt19937 alea(12345);
+    int tues = 0;
+    for (int i = 0; i < fois; ++i) {
+      std::vector<std::string> argv = {Binaire("enregistreur")};
+      if (i % 3 == 2) argv.push_back("-u");
+      argv.push_back(Binaire("Oustrane.so"));
+      stress::Processus hote(argv);
+      // A random moment, spun rather than slept to hit any point of a call.
+      auto moment = std::chrono::steady_clock::now() +
+                    duree * (std::uniform_real_distribution<double>(0, 1.3)(alea));
+      while (std::chrono::steady_clock::now() < moment) {
+      }
+      hote.Signaler(SIGKILL);
+      stress::Issue issue = hote.Attendre();
+      if (issue.signal == SIGKILL) ++tues;
+      ASSERT_EQ(Integrite(registre_.fichier()), "ok") << "after kill " << i;
+      stress::Issue exporte = stress::Executer({Binaire("registre"), "exporter"});
+      ASSERT_EQ(exporte.code, 0) << exporte.erreurs;
+      if (i % 4 == 3 || i == fois - 1) {
+        stress::Issue issue = Enregistrer();
+        ASSERT_EQ(issue.code, 0) << issue.sortie << issue.erreurs;
+        issue = Convertir(0);
+        ASSERT_EQ(issue.code, 0) << issue.erreurs;
+        ASSERT_TRUE(PageJuste(0));
+      }
+    }
+    std::printf("%d registration hosts started, %d killed mid-way, registry sound every time\n",
+                fois, tues);
+  }
+
+  essai::RegistreTemporaire registre_;
+  std::string texte_ = stress::SourceCpp(4000, 3);
+};
+
+TEST_F(PannesRegistre, HotesEtConvertisseursSimultanesReussissent) {
+  ASSERT_EQ(Enregistrer().code, 0);
+  Foule(8, 8);
+}
+
+TEST_F(PannesRegistre, HotesEtConvertisseursSimultanesReussissentLongue) {
+  if (!stress::LonguesDemandees()) GTEST_SKIP() << "set QUELVAR_LONGUE=1 for the long runs";
+  ASSERT_EQ(Enregistrer().code, 0);
+  for (int tour = 0; tour < 20 && !HasFailure(); ++tour) Foule(24, 24);
+}
+
+TEST_F(PannesRegistre, HotesTuesLaissentUnRegistreUtilisable) {
+  Tuer(stress::SousSanitiseur() ? 8 : 16);
+}
+
+TEST_F(PannesRegistre, HotesTuesLaissentUnRegistreUtilisableLongue) {
+  if (!stress::LonguesDemandees()) GTEST_SKIP() << "set QUELVAR_LONGUE=1 for the long runs";
+  Tuer(1000);
+}
+
+// What a damaged or foreign file must get: every program says it failed, and
+// not one byte of the file changes.
+TEST_F(PannesRegistre, FichierAbimeRefuseSansEtreEcrase) {
+  ASSERT_EQ(Enregistrer().code, 0);
+  const std::string sain = stress::Lire(registre_.fichier());
+  ASSERT_GT(sain.size(), 4096u);
+  std::string aleatoire(8192, '\0');
+  std::mt19937 alea(99);
+  for (char& c : aleatoire) c = static_cast<char>(alea());
+  const std::string etranger = registre_.repertoire() / "etranger.sqlite";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(etranger.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const struct {
+    const char* nom;
+    std::string octets;
+  } cas[] = {
+      {"truncated mid-page", sain.substr(0, 3000)},
+      {"truncated to its first page", sain.substr(0, 4096)},
+      {"random bytes", aleatoire},
+      {"a text file", "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\CLSID]\r\n"},
+      {"another program's database", stress::Lire(etranger)},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    stress::Ecrire(registre_.fichier(), c.octets);
+    stress::Issue enregistre = Enregistrer();
+    EXPECT_EQ(enregistre.code, 1) << enregistre.sortie << enregistre.erreurs;
+    EXPECT_NE(enregistre.erreurs.find("Oustrane.so"), std::string::npos) << enregistre.erreurs;
+    stress::Issue converti = Convertir(0);
+    EXPECT_EQ(converti.code, 1);
+    EXPECT_EQ(converti.erreurs.rfind("quelvar: ", 0), 0u) << converti.erreurs;
+    stress::Issue exporte = stress::Executer({Binaire("registre"), "exporter"});
+    EXPECT_NE(exporte.code, 0);
+    EXPECT_FALSE(exporte.erreurs.empty());
+    EXPECT_TRUE(stress::Lire(registre_.fichier()) == c.octets) << "the file was written to";
+  }
+}
+
+// Where modes are enforced (not as root), a read-only registry still serves
+// the converter and refuses registration without a change.
+TEST_F(PannesRegistre, FichierEnLectureSeule) {
+  if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root";
+  ASSERT_EQ(Enregistrer().code, 0);
+  const std::string avant = stress::Lire(registre_.fichier());
+  namespace fs = std::filesystem;
+  fs::permissions(registre_.fichier(), fs::perms::owner_read);
+  fs::permissions(registre_.repertoire().chemin(), fs::perms::owner_read | fs::perms::owner_exec);
+  stress::Issue issue = Enregistrer(true);
+  EXPECT_EQ(issue.code, 1) << issue.sortie << issue.erreurs;
+  issue = Convertir(0);
+  fs::permissions(registre_.repertoire().chemin(), fs::perms::owner_all);
+  EXPECT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_TRUE(stress::Lire(registre_.fichier()) == avant);
+}
+
+}  // namespace

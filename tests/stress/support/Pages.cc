@@ -1,0 +1,118 @@
+#include "stress/support/Pages.h"
+
+#include <cstdlib>
+#include <random>
+#include <utility>
+
+namespace stress {
+
+std::string SourceCpp(size_t octets, uint32_t graine) {
+  static const char* const morceaux[] = {"int",
+                                         "return 0;",
+                                         "#include <vector>",
+                                         "x = a<<=b;",
+                                         "caf\xe9",
+                                         "\xab texte \xbb",
+                                         "my_name",
+                                         "3.14",
+                                         "&&",
+                                         "\t",
+                                         "  ",
+                                         "if(x)",
+                                         "// commentaire int",
+                                         "\"cha\xeene\"",
+                                         "static_cast<int>(y)",
+                                         "#define X",
+                                         "x##y",
+                                         "\xc9t\xe9",
+                                         "{",
+                                         "};",
+                                         "\xe0 \xe8 \xe7 \xf4",
+                                         "operator<=>",
+                                         "template<typename T>"};
+  std::mt19937 alea(graine);
+  std::string texte;
+  while (texte.size() < octets) {
+    for (int n = static_cast<int>(alea() % 12); n > 0; --n) {
+      texte += morceaux[alea() % std::size(morceaux)];
+      texte += ' ';
+    }
+    texte += alea() % 5 == 0 ? "\r\n" : "\n";
+  }
+  return texte;
+}
+
+std::string SourceLue(const std::string& source) {
+  std::string lue;
+  for (size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') continue;
+    lue += source[i];
+  }
+  if (!lue.empty() && lue.back() != '\n') lue += '\n';
+  return lue;
+}
+
+std::string TexteDuCorps(const std::string& page) {
+  const std::string debut = "<pre>\r\n";
+  const std::string fin = "      </pre>\r\n";
+  size_t d = page.find(debut);
+  size_t f = page.rfind(fin);
+  if (d == std::string::npos || f == std::string::npos || f < d + debut.size()) {
+    return "<no body>";
+  }
+  static const std::pair<const char*, char> entites[] = {
+      {"&lt;", '<'},        {"&gt;", '>'},        {"&amp;", '&'},       {"&laquo;", '\xab'},
+      {"&raquo;", '\xbb'},  {"&eacute;", '\xe9'}, {"&egrave;", '\xe8'}, {"&agrave;", '\xe0'},
+      {"&ccedil;", '\xe7'}, {"&ocirc;", '\xf4'},  {"&icirc;", '\xee'},  {"&Eacute;", '\xc9'}};
+  std::string texte;
+  for (size_t i = d + debut.size(); i < f;) {
+    if (page.compare(i, 2, "\r\n") == 0) {
+      texte += '\n';
+      i += 2;
+    } else if (page[i] == '<') {  // colour mark-up; the source's '<' is an entity
+      size_t ferme = page.find('>', i);
+      if (ferme == std::string::npos || ferme > f) return "<bad mark-up>";
+      i = ferme + 1;
+    } else if (page[i] == '&') {
+      bool trouve = false;
+      for (auto [nom, octet] : entites) {
+        std::string_view n(nom);
+        if (page.compare(i, n.size(), n) == 0) {
+          texte += octet;
+          i += n.size();
+          trouve = true;
+          break;
+        }
+      }
+      if (!trouve) return "<unknown entity>";
+    } else {
+      texte += page[i++];
+    }
+  }
+  return texte;
+}
+
+bool SousSanitiseur() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+}  // namespace stress
+
+namespace stress {
+
+bool LonguesDemandees() {
+  const char* valeur = std::getenv("QUELVAR_LONGUE");
+  return valeur != nullptr && *valeur != '\0' && std::string(valeur) != "0";
+}
+
+}  // namespace stress

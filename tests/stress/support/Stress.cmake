@@ -1,0 +1,38 @@
+# quelvar_stress(NAME src...): a GoogleTest program of the stress tests,
+# run on the built programs. Its tests whose names end in "Longue" are the
+# long runs: one CTest entry, labelled `longue`, that runs only with
+# QUELVAR_LONGUE=1 in the environment (else it reports itself skipped):
+#
+#   QUELVAR_LONGUE=1 ctest --preset defaut -L longue
+#
+# The other tests are the bounded versions, in the ordinary test command.
+# Imported targets belong to the directory that finds them.
+find_package(SQLite3 REQUIRED)
+include_guard(GLOBAL)
+
+add_library(quelvar_stress_support STATIC
+  ${PROJECT_SOURCE_DIR}/tests/stress/support/Processus.cc
+  ${PROJECT_SOURCE_DIR}/tests/stress/support/Pages.cc)
+target_include_directories(quelvar_stress_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_compile_definitions(quelvar_stress_support PRIVATE
+  QUELVAR_REPERTOIRE_BINAIRES="${CMAKE_BINARY_DIR}")
+
+function(quelvar_stress nom)
+  add_executable(${nom} ${ARGN})
+  target_link_libraries(${nom} PRIVATE GTest::gtest GTest::gtest_main quelvar_stress_support
+                                       SQLite::SQLite3)
+  target_include_directories(${nom} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${nom} PRIVATE QUELVAR_REPERTOIRE_BINAIRES="${CMAKE_BINARY_DIR}"
+                                            QUELVAR_REPERTOIRE_SOURCES="${PROJECT_SOURCE_DIR}")
+  set_target_properties(${nom} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(${nom} quelvar Oustrane enregistreur registre)
+  gtest_discover_tests(${nom} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Longue"
+    PROPERTIES ENVIRONMENT "PLATEFORME_REGISTRE=${QUELVAR_REGISTRE_TESTS}" LABELS stress
+               TIMEOUT 300)
+  add_test(NAME stress.${nom}.longue
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/fuzz/support/si_longue.sh
+                   $<TARGET_FILE:${nom}> --gtest_filter=*Longue)
+  set_tests_properties(stress.${nom}.longue PROPERTIES LABELS "stress;longue"
+    SKIP_RETURN_CODE 77 TIMEOUT 14400
+    ENVIRONMENT "PLATEFORME_REGISTRE=${QUELVAR_REGISTRE_TESTS}")
+endfunction()
