@@ -24,10 +24,11 @@ namespace {
 using stress::Binaire;
 
 // SQLite's own check of the file: "ok" when every page and index is sound.
+// Opened for writing, as SQLite needs to roll back a journal left behind.
 std::string Integrite(const std::string& fichier) {
   sqlite3* db = nullptr;
   std::string resultat = "cannot open";
-  if (sqlite3_open_v2(fichier.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(fichier.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* requete = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &requete, nullptr) == SQLITE_OK &&
         sqlite3_step(requete) == SQLITE_ROW) {
@@ -115,9 +116,11 @@ class PannesRegistre : public ::testing::Test {
       hote.Signaler(SIGKILL);
       stress::Issue issue = hote.Attendre();
       if (issue.signal == SIGKILL) ++tues;
-      ASSERT_EQ(Integrite(registre_.fichier()), "ok") << "after kill " << i;
+      // The next user, a reader, finds the journal of a call cut short and
+      // must cope; SQLite's own check follows.
       stress::Issue exporte = stress::Executer({Binaire("registre"), "exporter"});
-      ASSERT_EQ(exporte.code, 0) << exporte.erreurs;
+      ASSERT_EQ(exporte.code, 0) << "after kill " << i << ": " << exporte.erreurs;
+      ASSERT_EQ(Integrite(registre_.fichier()), "ok") << "after kill " << i;
       if (i % 4 == 3 || i == fois - 1) {
         stress::Issue issue = Enregistrer();
         ASSERT_EQ(issue.code, 0) << issue.sortie << issue.erreurs;
