@@ -14,6 +14,11 @@ using essai::ValidateurFactice;
 
 std::string Bleu(const std::string& t) { return "<font color=Blue>" + t + "</font>"; }
 std::string Cle(const std::string& t) { return "<font color=#ff6633>" + t + "</font>"; }
+std::string Repete(const std::string& t, int n) {
+  std::string r;
+  while (n-- > 0) r += t;
+  return r;
+}
 
 // Cuts the whole of source, token by token.
 std::vector<std::string> Jetons(const std::string& source, ValidateurFactice& validateur,
@@ -86,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
             {"a\x01"
              "b\x7F\x1F"}},
         Cas{"NulDansUnMotCle", "int\0x;"s, {Cle("int\0x"s), ";"}},
-        Cas{"NulEnTete", "\0int"s, {"\0int"s}}, Cas{"MotEnFinDeTexte", "retur", {"retur"}}),
+        Cas{"NulEnTete", "\0int"s, {"\0int"s}}, Cas{"MotEnFinDeTexte", "retur", {"retur"}},
+        // Rendered tokens longer than any working block the highlighter may use.
+        Cas{"LongMotRendu", Repete("\xE9_", 200), {Repete("&eacute;_", 200)}},
+        Cas{"LongueDirective", "#" + Repete("x", 700), {Bleu("#" + Repete("x", 700))}},
+        Cas{"LonguePonctuation", Repete("<&", 300) + "a", {Repete("&lt;&amp;", 300), "a"}},
+        Cas{"LongBlanc", Repete(" \t\n", 500) + "a", {Repete(" \t\n", 500), "a"}}),
     [](const ::testing::TestParamInfo<Cas>& info) { return info.param.nom; });
 
 TEST(SurligneurAppels, VideDonneLeMotVideEtResteVide) {
@@ -133,6 +143,8 @@ TEST(SurligneurAppels, LongueurExcessiveBorneeAuxSoixanteQuatreOctets) {
   TraducteurDeraisonnable traducteur;
   TexteEnAttente attente("ab");
   EXPECT_EQ(ExtraireJeton(attente, &validateur, &traducteur), std::string(128, 'Z'));
+  TexteEnAttente long_mot(std::string(50, 'a'));
+  EXPECT_EQ(ExtraireJeton(long_mot, &validateur, &traducteur), std::string(50 * 64, 'Z'));
 }
 
 TEST(SurligneurAppels, TraductionEchoueeNAjouteRien) {
