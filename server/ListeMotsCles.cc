@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 namespace {
 
 // The byte order: unsigned bytes over the shorter length, then the shorter
-// string first. memcmp is the unsigned byte comparison by definition, and
-// does it a word at a time.
+// string first. std::string's compare goes through char_traits<char>, which
+// is defined to compare as unsigned char, but the order is spelled out here
+// so that it does not depend on that.
 bool PlusPetit(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
-  if (n != 0) {
-    const int difference = std::memcmp(a.data(), b.data(), n);
-    if (difference != 0) return difference < 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y;
   }
   return a.size() < b.size();
 }
