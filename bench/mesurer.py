@@ -275,13 +275,13 @@ def main():
              "%.2f ms (median %.2f)" % (t_petit, statistics.median(petit[2]) * 1e3),
              ok(t_petit <= 5)],
         ])
-        micro_tableau = Tableau(["Program", "Benchmark", "ns per call", "MB/s"], [
+        micro_tableau = Tableau(["Program", "Benchmark", "ns per iteration", "MB/s"], [
             [p, nom, "%.1f" % ns, "%.0f" % (o / MO) if o else ""] for p, nom, ns, o in micro])
 
         texte = "\n\n".join([
             "Throughput (best of %d runs; peers on a %.2f MB slice of the corpus):" %
             (n, tailles["tranche"] / MO), tableau, "Targets:", cibles,
-            "Per-call costs (Google Benchmark, best of 3 repetitions):", micro_tableau])
+            "Per-call costs (Google Benchmark, best of 3 repetitions; banc_flux iterates over a whole 16 MB file):", micro_tableau])
         print("\n" + texte)
 
         if options.rapport:
@@ -356,9 +356,24 @@ calls and the page are kept exactly; what lies under them was made cheaper:
   white-space runs at once, and adds colour mark-up in place instead of
   copying the token.
 
+Before these changes, on the same machine: `quelvar` took 1.2 to 3.2 s on
+the 12 MB corpus (3.6 to 10 MB/s, its threads spread over the processors),
+the bare algorithm 0.33 s (35 MB/s).
+
 What remains is mostly per-token: two kernel mutex acquisitions and releases
 (a compare-and-swap each, plus the handle look-up) and the writer's empty
 drains between the processing thread's tokens, on the same processor.
+
+## Running it
+
+`bench/mesurer.sh [REPETITIONS]` (default 5) installs what is missing with
+apt-get (highlight, source-highlight, python3-pygments, gnuplot-nox, Google
+Benchmark), builds a release tree of its own in build-mesure/, assembles the
+corpus in a temporary directory, registers the server in a temporary
+registry there, prints the tables and rewrites this page and its chart. It
+is not part of the test suite. The micro-benchmarks alone:
+`build-mesure/banc_convertisseur`, `build-mesure/banc_noyau`,
+`build-mesure/banc_flux`.
 """
 
 if __name__ == "__main__":
