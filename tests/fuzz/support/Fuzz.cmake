@@ -20,6 +20,11 @@ function(quelvar_fuzz nom)
     set(F_GENERES 20000)
   endif()
   math(EXPR generes_longue "${F_GENERES} * 200")
+  # ThreadSanitizer slows these single-threaded targets some twentyfold
+  # without checking anything more in them.
+  if(QUELVAR_SANITIZER STREQUAL "thread")
+    math(EXPR F_GENERES "${F_GENERES} / 20")
+  endif()
   add_executable(${nom} ${F_UNPARSED_ARGUMENTS})
   target_include_directories(${nom} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
   target_link_libraries(${nom} PRIVATE ${F_LIBS})
