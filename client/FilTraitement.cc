@@ -11,6 +11,7 @@
 #include "client/TexteEnAttente.h"
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
+#include "plateforme/registre_magasin.h"
 
 namespace {
 
@@ -32,9 +33,29 @@ HRESULT Obtenir(const CLSID& clsid, const IID& iid, DetenteurInterface<I>& deten
   return detenteur.Get() != nullptr ? S_OK : E_POINTER;
 }
 
+// What the user can do about a component that could not be obtained: the
+// advice depends on where the runtime's path from class to object broke.
+std::string Conseil(HRESULT hr) {
+  switch (hr) {
+    case REGDB_E_READREGDB:
+      return "the registry " + Cite(plateforme::CheminRegistre()) +
+             " cannot be read; check that file, or move it aside and register the server again";
+    case CO_E_DLLNOTFOUND:
+      return "the registered server file is missing; register the server again, e.g. "
+             "\"enregistreur Oustrane.so\"";
+    case CO_E_ERRORINDLL:
+      return "the registered server file cannot be loaded; register a working server, e.g. "
+             "\"enregistreur Oustrane.so\"";
+    case E_NOINTERFACE:
+      return "the registered server does not offer the component's interface";
+    default:
+      return "register the component server first, e.g. \"enregistreur Oustrane.so\"";
+  }
+}
+
 std::string ComposantIntrouvable(const char* composant, HRESULT hr) {
-  return std::string("cannot obtain the ") + composant + ": result " + Hexadecimal(hr) +
-         "; register the component server first, e.g. \"enregistreur Oustrane.so\"";
+  return std::string("cannot obtain the ") + composant + ": result " + Hexadecimal(hr) + "; " +
+         Conseil(hr);
 }
 
 // Runs the conversion and returns the thread's status; sets sortie->termine

@@ -275,7 +275,24 @@ TEST_F(Quelvar, ComposantIntrouvable) {
   fs::remove(copie);
   issue = Convertir(source, page);
   EchecSignale(issue, "ValidationMotsCles");
-  EXPECT_NE(issue.erreurs.find("0x8"), std::string::npos) << issue.erreurs;
+  EXPECT_NE(issue.erreurs.find("0x800401F8"), std::string::npos) << issue.erreurs;
+  EXPECT_NE(issue.erreurs.find("file is missing"), std::string::npos) << issue.erreurs;
+}
+
+TEST_F(Quelvar, RegistreIlliblePasConfonduAvecUnServeurNonEnregistre) {
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const std::string page = dossier / "page.html";
+  // A registry file that is not a registry: registering again cannot help,
+  // so the message names the file instead.
+  EcrireFichier(registre.fichier(), std::string(4096, 'x'));
+  Issue issue = Convertir(source, page);
+  EchecSignale(issue, "ValidationMotsCles");
+  EXPECT_NE(issue.erreurs.find("0x80040150"), std::string::npos) << issue.erreurs;
+  EXPECT_NE(issue.erreurs.find("'" + registre.fichier() + "' cannot be read"), std::string::npos)
+      << issue.erreurs;
+  EXPECT_EQ(issue.erreurs.find("register the component server first"), std::string::npos)
+      << issue.erreurs;
 }
 
 TEST_F(Quelvar, MemoireEpuiseeSignaleeSansBlocage) {
