@@ -3,7 +3,7 @@
 # long runs: one CTest entry, labelled `longue`, that runs only with
 # QUELVAR_LONGUE=1 in the environment (else it reports itself skipped):
 #
-#   QUELVAR_LONGUE=1 ctest --preset defaut -L longue
+#   ctest --preset longue   (which sets QUELVAR_LONGUE=1; the default preset leaves them out)
 #
 # The other tests are the bounded versions, in the ordinary test command.
 # Imported targets belong to the directory that finds them.
