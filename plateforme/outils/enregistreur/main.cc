@@ -13,6 +13,7 @@
 
 #include "Enregistrement.h"
 #include "plateforme/com.h"
+#include "plateforme/registre_magasin.h"
 
 namespace {
 
@@ -68,8 +69,11 @@ int Traiter(const std::string& argument, bool desenregistrer) {
       std::printf("%s : %s\n", desenregistrer ? "désenregistré" : "enregistré", chemin.c_str());
       return kReussi;
     case Etat::Echoue:
-      std::fprintf(stderr, "enregistreur: %s a échoué pour %s : 0x%08X\n", point_entree,
-                   chemin.c_str(), static_cast<unsigned>(bilan.resultat));
+      // The server's result rarely says why (E_FAIL for any registry step);
+      // naming the registry lets the user check it, e.g. with "registre chemin".
+      std::fprintf(stderr, "enregistreur: %s a échoué pour %s : 0x%08X (registre : %s)\n",
+                   point_entree, chemin.c_str(), static_cast<unsigned>(bilan.resultat),
+                   plateforme::CheminRegistre().c_str());
       return kEchec;
     case Etat::NonCharge:
       std::fprintf(stderr, "enregistreur: impossible de charger %s : %s\n", chemin.c_str(),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plateforme/registre.h"
+#include "plateforme/registre_magasin.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
@@ -91,6 +92,9 @@ TEST_F(Enregistreur, RegistersAndUnregistersOneLineEach) {
   EXPECT_EQ(s.code, 1);
   EXPECT_NE(s.erreurs.find("DllUnregisterServer"), std::string::npos) << s.erreurs;
   EXPECT_NE(s.erreurs.find("0x80004005"), std::string::npos) << s.erreurs;
+  // The line names the registry it worked on, since the code alone cannot.
+  EXPECT_NE(s.erreurs.find("(registre : " + plateforme::CheminRegistre() + ")"), std::string::npos)
+      << s.erreurs;
 }
 
 TEST_F(Enregistreur, ARelativePathIsTakenFromTheCurrentDirectory) {
