@@ -2,69 +2,13 @@
 
 namespace plateforme::noyau {
 
-// The calling thread's recently used handles, each entry holding one
-// reference on its object. Direct-mapped on the handle's index bits.
-class CacheFil {
- public:
-  struct Entree {
-    uintptr_t valeur;
-    const TablePoignees::Case* c;
-    Objet* objet;
-  };
-  static constexpr uint32_t kEntrees = 16;
-
-  static Entree& Pour(uintptr_t valeur) { return entrees_[(valeur >> 2) % kEntrees]; }
-
-  // Whether the entry names `valeur` and the handle is still open.
-  static bool Valide(const Entree& e, uintptr_t valeur) {
-    if (e.valeur != valeur || e.c == nullptr) return false;
-    uint64_t etat = e.c->etat.load(std::memory_order_acquire);
-    return (etat >> 32) == (valeur >> 32) && (etat & TablePoignees::kOuverte) != 0;
-  }
-
-  static void Remplacer(Entree& e, uintptr_t valeur, const TablePoignees::Case* c, Objet* objet) {
-    if (ferme_) return;  // the thread is ending: nobody would drop the reference
-    if (!arme_) {
-      garde_.arme = true;  // registers the clean-up at the thread's end
-      arme_ = true;
-    }
-    Objet* ancien = e.objet;
-    objet->Ref();
-    e = {valeur, c, objet};
-    if (ancien != nullptr) ancien->Unref();
-  }
-
- private:
-  struct Garde {
-    ~Garde() {
-      ferme_ = true;
-      for (Entree& e : entrees_) {
-        if (e.objet != nullptr) e.objet->Unref();
-        e = {};
-      }
-    }
-    bool arme = false;
-  };
-
-  static thread_local Entree entrees_[kEntrees] __attribute__((tls_model("initial-exec")));
-  static thread_local bool arme_ __attribute__((tls_model("initial-exec")));
-  static thread_local bool ferme_ __attribute__((tls_model("initial-exec")));
-  static thread_local Garde garde_;
-};
-
 thread_local CacheFil::Entree CacheFil::entrees_[kEntrees]
     __attribute__((tls_model("initial-exec"))) = {};
 thread_local bool CacheFil::arme_ __attribute__((tls_model("initial-exec"))) = false;
 thread_local bool CacheFil::ferme_ __attribute__((tls_model("initial-exec"))) = false;
 thread_local CacheFil::Garde CacheFil::garde_;
 
-TablePoignees& TablePoignees::Instance() {
-  static TablePoignees* const table = new TablePoignees;
-  return *table;
-}
-
-TablePoignees::Reference::~Reference() {
-  if (case_ == nullptr) return;
+void TablePoignees::Reference::Rendre() {
   uint64_t avant = case_->etat.fetch_sub(1, std::memory_order_acq_rel);
   // The last call on a handle closed meanwhile empties the slot.
   if ((avant & kOuverte) == 0 && (avant & kAppels) == 1) TablePoignees::Instance().Vider(case_);
@@ -115,10 +59,9 @@ TablePoignees::Case* TablePoignees::CaseDe(HANDLE poignee, uint32_t* generation)
   return bloc == nullptr ? nullptr : &bloc[index & (kTailleBloc - 1)];
 }
 
-TablePoignees::Reference TablePoignees::Trouver(HANDLE poignee) {
+TablePoignees::Reference TablePoignees::TrouverEtRetenir(HANDLE poignee) {
   uintptr_t valeur = reinterpret_cast<uintptr_t>(poignee);
   CacheFil::Entree& entree = CacheFil::Pour(valeur);
-  if (CacheFil::Valide(entree, valeur)) return Reference(nullptr, entree.objet);
   Reference ref = TrouverSansCache(poignee);
   if (ref.objet() != nullptr) CacheFil::Remplacer(entree, valeur, ref.case_, ref.objet());
   return ref;

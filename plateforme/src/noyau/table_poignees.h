@@ -42,7 +42,11 @@ class TablePoignees {
     uint32_t index = 0;
   };
 
-  static TablePoignees& Instance();
+  // Inline: every kernel call starts here.
+  static TablePoignees& Instance() {
+    static TablePoignees* const table = new TablePoignees;
+    return *table;
+  }
   TablePoignees(const TablePoignees&) = delete;
   TablePoignees& operator=(const TablePoignees&) = delete;
 
@@ -56,7 +60,9 @@ class TablePoignees {
       autre.objet_ = nullptr;
     }
     Reference& operator=(Reference&&) = delete;
-    ~Reference();
+    ~Reference() {
+      if (case_ != nullptr) Rendre();
+    }
 
     Objet* objet() const { return objet_; }
     // The object if it is of `type`, else null.
@@ -67,6 +73,8 @@ class TablePoignees {
    private:
     friend class TablePoignees;
     Reference(Case* c, Objet* objet) : case_(c), objet_(objet) {}
+    // Ends the counted call on case_.
+    void Rendre();
     Case* case_ = nullptr;
     Objet* objet_ = nullptr;
   };
@@ -77,6 +85,7 @@ class TablePoignees {
 
   // REQUIRES: the calling thread holds no other Reference from Trouver
   // (a second look-up may evict the first one's object from the cache).
+  // Inline up to the per-thread cache, which answers nearly every call.
   Reference Trouver(HANDLE poignee);
   // The same without the cache, for a call that holds several references.
   Reference TrouverSansCache(HANDLE poignee);
@@ -93,6 +102,8 @@ class TablePoignees {
   static constexpr uint32_t kBlocsMax = 1024;  // about a million handles
 
   TablePoignees() = default;
+  // Trouver past a miss of the per-thread cache: looks up and remembers.
+  Reference TrouverEtRetenir(HANDLE poignee);
   Case* CaseDe(HANDLE poignee, uint32_t* generation) const;
   void Vider(Case* c);
 
@@ -101,6 +112,63 @@ class TablePoignees {
   std::vector<uint32_t> libres_;
   uint32_t cases_ = 0;
 };
+
+// The calling thread's recently used handles, each entry holding one
+// reference on its object. Direct-mapped on the handle's index bits.
+class CacheFil {
+ public:
+  struct Entree {
+    uintptr_t valeur;
+    const TablePoignees::Case* c;
+    Objet* objet;
+  };
+  static constexpr uint32_t kEntrees = 16;
+
+  static Entree& Pour(uintptr_t valeur) { return entrees_[(valeur >> 2) % kEntrees]; }
+
+  // Whether the entry names `valeur` and the handle is still open.
+  static bool Valide(const Entree& e, uintptr_t valeur) {
+    if (e.valeur != valeur || e.c == nullptr) return false;
+    uint64_t etat = e.c->etat.load(std::memory_order_acquire);
+    return (etat >> 32) == (valeur >> 32) && (etat & TablePoignees::kOuverte) != 0;
+  }
+
+  static void Remplacer(Entree& e, uintptr_t valeur, const TablePoignees::Case* c, Objet* objet) {
+    if (ferme_) return;  // the thread is ending: nobody would drop the reference
+    if (!arme_) {
+      garde_.arme = true;  // registers the clean-up at the thread's end
+      arme_ = true;
+    }
+    Objet* ancien = e.objet;
+    objet->Ref();
+    e = {valeur, c, objet};
+    if (ancien != nullptr) ancien->Unref();
+  }
+
+ private:
+  struct Garde {
+    ~Garde() {
+      ferme_ = true;
+      for (Entree& e : entrees_) {
+        if (e.objet != nullptr) e.objet->Unref();
+        e = {};
+      }
+    }
+    bool arme = false;
+  };
+
+  static thread_local Entree entrees_[kEntrees] __attribute__((tls_model("initial-exec")));
+  static thread_local bool arme_ __attribute__((tls_model("initial-exec")));
+  static thread_local bool ferme_ __attribute__((tls_model("initial-exec")));
+  static thread_local Garde garde_;
+};
+
+inline TablePoignees::Reference TablePoignees::Trouver(HANDLE poignee) {
+  uintptr_t valeur = reinterpret_cast<uintptr_t>(poignee);
+  CacheFil::Entree& entree = CacheFil::Pour(valeur);
+  if (CacheFil::Valide(entree, valeur)) return Reference(nullptr, entree.objet);
+  return TrouverEtRetenir(poignee);
+}
 
 }  // namespace plateforme::noyau
 
