@@ -51,24 +51,7 @@ ObjetMutex::~ObjetMutex() {
   Registre().mutex.erase(this);
 }
 
-DWORD ObjetMutex::Obtenu() {
-  NoterAcquisition();
-  // The previous owner set the mark before its releasing store, which the
-  // acquisition read: a relaxed load sees it.
-  if (abandonne_.load(std::memory_order_relaxed)) {
-    abandonne_.store(false, std::memory_order_relaxed);
-    return WAIT_ABANDONED;
-  }
-  return WAIT_OBJECT_0;
-}
-
-DWORD ObjetMutex::Attendre(DWORD delai) {
-  IdFil moi = IdFilCourant();
-  uint32_t libre = 0;
-  if (mot_.compare_exchange_strong(libre, moi << 1, std::memory_order_acquire,
-                                   std::memory_order_relaxed)) {
-    return Obtenu();
-  }
+DWORD ObjetMutex::AttendreOccupe(IdFil moi, uint32_t libre, DWORD delai) {
   if ((libre >> 1) == moi) {
     ++recursion_;
     return WAIT_OBJECT_0;

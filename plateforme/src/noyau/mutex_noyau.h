@@ -19,6 +19,7 @@
 #include <string>
 
 #include "noyau/objet.h"
+#include "plateforme/noyau.h"
 #include "plateforme/types.h"
 
 namespace plateforme::noyau {
@@ -31,7 +32,17 @@ class alignas(64) ObjetMutex : public Objet {
 
   // WaitForSingleObject on this mutex: WAIT_OBJECT_0, WAIT_ABANDONED (the
   // caller owns it in both cases) or WAIT_TIMEOUT.
-  DWORD Attendre(DWORD delai);
+  // The uncontended acquisition is inline: the converter's pipeline takes
+  // a mutex twice per token.
+  DWORD Attendre(DWORD delai) {
+    IdFil moi = IdFilCourant();
+    uint32_t libre = 0;
+    if (mot_.compare_exchange_strong(libre, moi << 1, std::memory_order_acquire,
+                                     std::memory_order_relaxed)) {
+      return Obtenu();
+    }
+    return AttendreOccupe(moi, libre, delai);
+  }
 
   // False (with ERROR_NOT_OWNER) when the calling thread does not own it.
   bool Liberer();
@@ -48,7 +59,18 @@ class alignas(64) ObjetMutex : public Objet {
  private:
   static constexpr uint32_t kDormeur = 1;
 
-  DWORD Obtenu();
+  DWORD Obtenu() {
+    NoterAcquisition();
+    // The previous owner set the mark before its releasing store, which the
+    // acquisition read: a relaxed load sees it.
+    if (abandonne_.load(std::memory_order_relaxed)) {
+      abandonne_.store(false, std::memory_order_relaxed);
+      return WAIT_ABANDONED;
+    }
+    return WAIT_OBJECT_0;
+  }
+  // Attendre once the word was found not free: `mot` is what it held.
+  DWORD AttendreOccupe(IdFil moi, uint32_t mot, DWORD delai);
   DWORD AttendreLentement(IdFil moi, DWORD delai);
   // Gives the mutex to the oldest sleeper, or frees it. REQUIRES: the
   // arbiter's lock is held and the caller owns the mutex with no recursion.
