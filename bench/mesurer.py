@@ -348,6 +348,8 @@ calls and the page are kept exactly; what lies under them was made cheaper:
   where those lines stay in one cache.
 - `Sleep(0)` yields for real once in 1024 calls instead of 64: on a shared
   processor each real yield is a switch between the pipeline's threads.
+- The kernel mutex's uncontended acquisition and the handle table's
+  per-thread cache hit are inline (27 to 17 ns for a wait and a release).
 - The writer does not enter the output stream for an empty drain.
 - `EstMotCle` no longer copies the word, and refuses a word whose length or
   first byte no keyword has before searching the sorted list; `Traduire`
@@ -360,9 +362,13 @@ Before these changes, on the same machine: `quelvar` took 1.2 to 3.2 s on
 the 12 MB corpus (3.6 to 10 MB/s, its threads spread over the processors),
 the bare algorithm 0.33 s (35 MB/s).
 
-What remains is mostly per-token: two kernel mutex acquisitions and releases
-(a compare-and-swap each, plus the handle look-up) and the writer's empty
-drains between the processing thread's tokens, on the same processor.
+What remains is mostly per token, about 50 ns on top of the bare algorithm's
+40: the `Ajouter` (a kernel mutex wait and release, two compare-and-swaps
+and two handle look-ups) and `Sleep(0)` of the processing thread, and about
+one empty drain of the writer for every token, since on a shared processor
+the writer runs its share of `Sleep(0)` calls between the processing
+thread's. The two throughput targets (50x the fastest peer, 1.5x the bare
+algorithm) are not reached: both would need that per-token cost near 20 ns.
 
 ## Running it
 
