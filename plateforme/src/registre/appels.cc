@@ -18,6 +18,9 @@ using plateforme::registre::Poignee;
 using plateforme::registre::TrouverPoignee;
 
 constexpr DWORD kOptionLien = 0x8;  // REG_OPTION_OPEN_LINK, accepted and ignored
+// The largest value data a store takes: SQLite counts a blob's bytes in an
+// int, and a larger count would reach it negative.
+constexpr DWORD kTailleMaxDonnees = 0x7FFFFFFFu;
 
 // Finds `cle` and checks that it was opened with every right of `droits`.
 LONG Acceder(HKEY cle, REGSAM droits, Poignee* poignee) {
@@ -79,7 +82,9 @@ LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD 
                            const BYTE* lpData, DWORD cbData) {
   Poignee poignee;
   if (LONG code = Acceder(hKey, KEY_SET_VALUE, &poignee)) return code;
-  if (Reserved != 0 || (lpData == nullptr && cbData != 0)) return ERROR_INVALID_PARAMETER;
+  if (Reserved != 0 || (lpData == nullptr && cbData != 0) || cbData > kTailleMaxDonnees) {
+    return ERROR_INVALID_PARAMETER;
+  }
   std::string nom;
   if (LONG code = NomValeur(lpValueName, &nom)) return code;
   std::string donnees(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);

@@ -72,6 +72,9 @@ LONG CodeSqlite(int rc, sqlite3* db) {
     }
     case SQLITE_NOMEM:
       return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_TOOBIG:
+      // Value data over SQLite's length limit: the caller's, not the file's, fault.
+      return ERROR_INVALID_PARAMETER;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return kErreurOccupe;

@@ -321,6 +321,14 @@ TEST_P(RegistreTest, NomsEtArgumentsInvalides) {
   EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Absente", 0, KEY_READ, &cle), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegSetValueExA(HKEY_CLASSES_ROOT, "v", 0, REG_BINARY, nullptr, 3),
             ERROR_INVALID_PARAMETER);
+  // A size no store can hold is refused before a byte of the data is read.
+  const BYTE octet = 0;
+  for (DWORD taille : {0x80000000u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(RegSetValueExA(HKEY_CLASSES_ROOT, "v", 0, REG_BINARY, &octet, taille),
+              ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "v", nullptr, nullptr, nullptr, nullptr),
+            ERROR_FILE_NOT_FOUND);
 }
 
 INSTANTIATE_TEST_SUITE_P(Magasins, RegistreTest, ::testing::Values(true, false),
