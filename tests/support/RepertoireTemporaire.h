@@ -6,9 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "support/VariableTemporaire.h"
 
 namespace essai {
 
@@ -47,17 +48,9 @@ class RepertoireTemporaire {
 // REQUIRES: no other thread reads the environment meanwhile.
 class RegistreTemporaire {
  public:
-  RegistreTemporaire() : fichier_(repertoire_ / "registre.sqlite") {
-    if (const char* avant = std::getenv("PLATEFORME_REGISTRE")) avant_ = avant;
-    setenv("PLATEFORME_REGISTRE", fichier_.c_str(), 1);
-  }
-  ~RegistreTemporaire() {
-    if (avant_) {
-      setenv("PLATEFORME_REGISTRE", avant_->c_str(), 1);
-    } else {
-      unsetenv("PLATEFORME_REGISTRE");
-    }
-  }
+  RegistreTemporaire()
+      : fichier_(repertoire_ / "registre.sqlite"),
+        variable_("PLATEFORME_REGISTRE", fichier_.c_str()) {}
   RegistreTemporaire(const RegistreTemporaire&) = delete;
   RegistreTemporaire& operator=(const RegistreTemporaire&) = delete;
 
@@ -68,7 +61,7 @@ class RegistreTemporaire {
  private:
   RepertoireTemporaire repertoire_;
   std::string fichier_;
-  std::optional<std::string> avant_;
+  VariableTemporaire variable_;
 };
 
 }  // namespace essai

@@ -14,6 +14,7 @@
 #include "registry.h"
 #include "server/LectureRegistre.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/VariableTemporaire.h"
 
 namespace essai {
 namespace {
@@ -182,15 +183,12 @@ TEST(Enregistrement, ARegistryThatCannotBeWrittenGivesEFail) {
   RepertoireTemporaire repertoire;
   // A registry path below a plain file: no one, root included, can create it.
   std::ofstream(repertoire / "fichier") << "x";
-  const std::string avant = getenv("PLATEFORME_REGISTRE") ? getenv("PLATEFORME_REGISTRE") : "";
-  setenv("PLATEFORME_REGISTRE", (repertoire / "fichier/registre.sqlite").c_str(), 1);
-  {
-    ServeurCharge serveur;
-    ASSERT_TRUE(serveur.Pret());
-    EXPECT_EQ(serveur.Enregistrer(), E_FAIL);
-    EXPECT_EQ(serveur.Desenregistrer(), E_FAIL);
-  }
-  setenv("PLATEFORME_REGISTRE", avant.c_str(), 1);
+  essai::VariableTemporaire registre("PLATEFORME_REGISTRE",
+                                     (repertoire / "fichier/registre.sqlite").c_str());
+  ServeurCharge serveur;
+  ASSERT_TRUE(serveur.Pret());
+  EXPECT_EQ(serveur.Enregistrer(), E_FAIL);
+  EXPECT_EQ(serveur.Desenregistrer(), E_FAIL);
 }
 
 TEST(Enregistrement, ARenamedCopyInALongPathRegistersItsOwnFile) {
