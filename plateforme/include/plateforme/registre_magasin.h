@@ -81,7 +81,9 @@ class PLATEFORME_API MagasinRegistre {
 };
 
 // The registry file in use now: $PLATEFORME_REGISTRE when set and not
-// empty, else ${XDG_STATE_HOME:-$HOME/.local/state}/plateforme/registre.sqlite.
+// empty, else ${XDG_STATE_HOME:-$HOME/.local/state}/plateforme/registre.sqlite,
+// where a relative XDG_STATE_HOME is ignored and an unset or relative HOME
+// is replaced by the user's home from the password database.
 PLATEFORME_API std::string CheminRegistre();
 
 // A store on the SQLite file `fichier`. The file is created (0600, missing

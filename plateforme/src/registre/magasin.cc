@@ -1,9 +1,12 @@
 // Which store the calls on HKEY_CLASSES_ROOT use: the one a test installed,
 // else the SQLite file named by the environment at the time of the call.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "plateforme/registre_magasin.h"
 
@@ -45,18 +48,37 @@ std::shared_ptr<MagasinRegistre> MagasinParDefaut() {
   return defaut.magasin;
 }
 
+// The user's home directory: $HOME when it is absolute, else the user's
+// entry in the password database (a service or `env -i` may leave HOME
+// unset), else "" (the registry then lands under /, where writing fails
+// rather than scattering registries over whatever directory a program
+// was started in).
+std::string Maison() {
+  if (const char* maison = std::getenv("HOME"); maison && maison[0] == '/') return maison;
+  long taille = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> tampon(taille > 0 ? static_cast<size_t>(taille) : 16384);
+  struct passwd entree;
+  struct passwd* trouvee = nullptr;
+  if (getpwuid_r(getuid(), &entree, tampon.data(), tampon.size(), &trouvee) == 0 && trouvee &&
+      trouvee->pw_dir && trouvee->pw_dir[0] == '/') {
+    return trouvee->pw_dir;
+  }
+  return "";
+}
+
 }  // namespace
 
 MagasinRegistre::~MagasinRegistre() = default;
 
 std::string CheminRegistre() {
   if (const char* chemin = std::getenv("PLATEFORME_REGISTRE"); chemin && *chemin) return chemin;
+  // A relative XDG_STATE_HOME is ignored, as the XDG base directory rules
+  // ask: the registry must not depend on the current directory.
   std::string base;
-  if (const char* etat = std::getenv("XDG_STATE_HOME"); etat && *etat) {
+  if (const char* etat = std::getenv("XDG_STATE_HOME"); etat && etat[0] == '/') {
     base = etat;
   } else {
-    const char* maison = std::getenv("HOME");
-    base = std::string(maison && *maison ? maison : ".") + "/.local/state";
+    base = Maison() + "/.local/state";
   }
   return base + "/plateforme/registre.sqlite";
 }

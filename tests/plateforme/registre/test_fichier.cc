@@ -2,6 +2,7 @@
 // see, writers at once, a writer killed mid-write, and files that are not
 // ours, which must never be touched.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/VariableTemporaire.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ int DansUnAutreProcessus(Corps corps) {
 TEST(RegistreFichier, LectureSansRegistreNeCreeRien) {
   essai::RepertoireTemporaire dossier;
   std::string fichier = dossier / "sous/registre.sqlite";
-  setenv("PLATEFORME_REGISTRE", fichier.c_str(), 1);
+  essai::VariableTemporaire registre("PLATEFORME_REGISTRE", fichier.c_str());
   HKEY h;
   char nom[16];
   DWORD taille = sizeof nom;
@@ -84,13 +86,12 @@ TEST(RegistreFichier, LectureSansRegistreNeCreeRien) {
   EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "CLSID"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteValueA(HKEY_CLASSES_ROOT, "v"), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(std::filesystem::exists(dossier / "sous"));
-  unsetenv("PLATEFORME_REGISTRE");
 }
 
 TEST(RegistreFichier, PremiereEcritureCreeFichier0600DansDossiers0700) {
   essai::RepertoireTemporaire dossier;
   std::string fichier = dossier / "a/b/registre.sqlite";
-  setenv("PLATEFORME_REGISTRE", fichier.c_str(), 1);
+  essai::VariableTemporaire registre("PLATEFORME_REGISTRE", fichier.c_str());
   ASSERT_EQ(Ecrire("CLSID", "x"), ERROR_SUCCESS);
   struct stat etat;
   for (const char* chemin : {"a", "a/b"}) {
@@ -99,7 +100,36 @@ TEST(RegistreFichier, PremiereEcritureCreeFichier0600DansDossiers0700) {
   }
   ASSERT_EQ(stat(fichier.c_str(), &etat), 0);
   EXPECT_EQ(etat.st_mode & 0777, 0600u);
-  unsetenv("PLATEFORME_REGISTRE");
+}
+
+// Where the registry is when PLATEFORME_REGISTRE is not set: never relative
+// to the current directory, whatever HOME and XDG_STATE_HOME hold.
+TEST(RegistreFichier, CheminParDefautToujoursAbsolu) {
+  struct passwd* entree = getpwuid(getuid());
+  ASSERT_NE(entree, nullptr);
+  const std::string du_compte = std::string(entree->pw_dir) + "/.local/state";
+  const std::string suite = "/plateforme/registre.sqlite";
+  struct Cas {
+    const char* etat;
+    const char* maison;
+    std::string attendu;
+  } cas[] = {
+      {"/etat", "/maison", "/etat" + suite},
+      {nullptr, "/maison", "/maison/.local/state" + suite},
+      {"", "/maison", "/maison/.local/state" + suite},
+      {"relatif", "/maison", "/maison/.local/state" + suite},
+      {nullptr, nullptr, du_compte + suite},
+      {nullptr, "", du_compte + suite},
+      {nullptr, "relative", du_compte + suite},
+  };
+  essai::VariableTemporaire sans_registre("PLATEFORME_REGISTRE", nullptr);
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(std::string(c.etat ? c.etat : "(unset)") + " " +
+                 (c.maison ? c.maison : "(unset)"));
+    essai::VariableTemporaire etat("XDG_STATE_HOME", c.etat);
+    essai::VariableTemporaire maison("HOME", c.maison);
+    EXPECT_EQ(plateforme::CheminRegistre(), c.attendu);
+  }
 }
 
 TEST(RegistreFichier, ChaqueAppelRelitLeCheminDuRegistre) {
