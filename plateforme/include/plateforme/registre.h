@@ -5,7 +5,9 @@
 //
 // Every call returns a system error code (ERROR_SUCCESS on success) and is
 // atomic and durable when it returns. Key names are compared without regard
-// to ASCII case, keep their case, and are at most 255 bytes.
+// to ASCII case, keep their case, and are at most 255 bytes; a key lies at
+// most 512 levels below HKEY_CLASSES_ROOT (RegCreateKeyExA refuses a deeper
+// one with ERROR_INVALID_PARAMETER).
 #ifndef PLATEFORME_REGISTRE_H_
 #define PLATEFORME_REGISTRE_H_
 
@@ -53,12 +55,12 @@ PLATEFORME_API LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD R
                                           DWORD dwType, const BYTE* lpData, DWORD cbData);
 PLATEFORME_API LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved,
                                             LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
-PLATEFORME_API LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName,
-                                         LPDWORD lpcchName, LPDWORD lpReserved, LPSTR lpClass,
-                                         LPDWORD lpcchClass, PFILETIME lpftLastWriteTime);
+PLATEFORME_API LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
+                                         LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
+                                         PFILETIME lpftLastWriteTime);
 PLATEFORME_API LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName,
-                                         LPDWORD lpcchValueName, LPDWORD lpReserved,
-                                         LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+                                         LPDWORD lpcchValueName, LPDWORD lpReserved, LPDWORD lpType,
+                                         LPBYTE lpData, LPDWORD lpcbData);
 PLATEFORME_API LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
 PLATEFORME_API LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 PLATEFORME_API LONG WINAPI RegCloseKey(HKEY hKey);

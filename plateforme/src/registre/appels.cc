@@ -14,6 +14,7 @@ using plateforme::IdCle;
 using plateforme::ValeurRegistre;
 using plateforme::registre::DecouperChemin;
 using plateforme::registre::kLongueurMaxNomValeur;
+using plateforme::registre::kProfondeurMax;
 using plateforme::registre::Poignee;
 using plateforme::registre::TrouverPoignee;
 
@@ -52,10 +53,14 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR /*
   if (dwOptions != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
   CheminCle chemin;
   if (LONG code = DecouperChemin(lpSubKey, &chemin)) return code;
+  // The platform documents the depth limit, not the code it fails with.
+  size_t profondeur = parent.profondeur + chemin.size();
+  if (profondeur > kProfondeurMax) return ERROR_INVALID_PARAMETER;
   IdCle cle;
   bool creee = false;
   if (LONG code = parent.magasin->Creer(parent.cle, chemin, &cle, &creee)) return code;
-  *phkResult = plateforme::registre::AjouterPoignee(Poignee{parent.magasin, cle, samDesired});
+  *phkResult =
+      plateforme::registre::AjouterPoignee(Poignee{parent.magasin, cle, samDesired, profondeur});
   if (lpdwDisposition) *lpdwDisposition = creee ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
 }
@@ -68,13 +73,16 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM sa
   if (phkResult == nullptr || (ulOptions & ~kOptionLien) != 0) return ERROR_INVALID_PARAMETER;
   CheminCle chemin;
   if (LONG code = DecouperChemin(lpSubKey, &chemin)) return code;
+  // No key lies that deep, and a deeper handle would escape the limit.
+  if (parent.profondeur + chemin.size() > kProfondeurMax) return ERROR_INVALID_PARAMETER;
   if (hKey == HKEY_CLASSES_ROOT && chemin.empty()) {
     *phkResult = HKEY_CLASSES_ROOT;
     return ERROR_SUCCESS;
   }
   IdCle cle;
   if (LONG code = parent.magasin->Ouvrir(parent.cle, chemin, &cle)) return code;
-  *phkResult = plateforme::registre::AjouterPoignee(Poignee{parent.magasin, cle, samDesired});
+  *phkResult = plateforme::registre::AjouterPoignee(
+      Poignee{parent.magasin, cle, samDesired, parent.profondeur + chemin.size()});
   return ERROR_SUCCESS;
 }
 

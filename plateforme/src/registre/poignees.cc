@@ -25,7 +25,7 @@ HKEY AjouterPoignee(Poignee poignee) {
 
 bool TrouverPoignee(HKEY cle, Poignee* poignee) {
   if (cle == HKEY_CLASSES_ROOT) {
-    *poignee = Poignee{MagasinCourant(), kIdRacine, KEY_ALL_ACCESS};
+    *poignee = Poignee{MagasinCourant(), kIdRacine, KEY_ALL_ACCESS, 0};
     return true;
   }
   std::lock_guard<std::mutex> verrou(mutex_poignees);

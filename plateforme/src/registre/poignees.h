@@ -9,11 +9,13 @@
 namespace plateforme::registre {
 
 // What a handle stands for: a key of one store, with the access it was
-// opened for. The handle keeps its store alive.
+// opened for and its depth below HKEY_CLASSES_ROOT (0 for the root). The
+// handle keeps its store alive.
 struct Poignee {
   std::shared_ptr<MagasinRegistre> magasin;
   IdCle cle = kIdRacine;
   REGSAM acces = 0;
+  size_t profondeur = 0;
 };
 
 // Gives a new handle for `poignee`. Handle values are never given twice, so

@@ -292,13 +292,19 @@ TEST_P(RegistreTest, PoigneesInconnuesOuFermees) {
 
 TEST_P(RegistreTest, NomsEtArgumentsInvalides) {
   const std::string long255(255, 'n'), long256(256, 'n');
+  std::string profond512 = "p";
+  for (int i = 1; i < 512; ++i) profond512 += "\\p";
   struct Cas {
     std::string chemin;
     LONG code;
   } cas[] = {
-      {long255, ERROR_SUCCESS},    {"a\\" + long256, ERROR_INVALID_PARAMETER},
-      {"\\a", ERROR_BAD_PATHNAME}, {"a\\\\b", ERROR_BAD_PATHNAME},
+      {long255, ERROR_SUCCESS},
+      {"a\\" + long256, ERROR_INVALID_PARAMETER},
+      {"\\a", ERROR_BAD_PATHNAME},
+      {"a\\\\b", ERROR_BAD_PATHNAME},
       {"fin\\", ERROR_SUCCESS},
+      {profond512, ERROR_SUCCESS},
+      {profond512 + "\\q", ERROR_INVALID_PARAMETER},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.chemin);
@@ -311,6 +317,15 @@ TEST_P(RegistreTest, NomsEtArgumentsInvalides) {
     if (code == ERROR_SUCCESS) RegCloseKey(cle);
   }
   HKEY cle;
+  // The depth counts from the root, whichever handle a path starts from.
+  HKEY milieu = Creer(profond512.substr(0, 2 * 300 - 1).c_str());
+  EXPECT_EQ(RegCreateKeyExA(milieu, profond512.substr(0, 2 * 212 - 1).c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &cle, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(cle);
+  EXPECT_EQ(RegCreateKeyExA(milieu, profond512.substr(0, 2 * 213 - 1).c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &cle, nullptr),
+            ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "r", 1, nullptr, 0, KEY_ALL_ACCESS, nullptr, &cle,
                             nullptr),
             ERROR_INVALID_PARAMETER);
