@@ -48,7 +48,9 @@ int ErreurUsage(const std::string& message) {
 // loader takes exactly that file and never searches for it. Only a bare
 // name with no such file here is left to the loader's own search (the
 // modules loaded and the directory of this program, never elsewhere), so
-// that "enregistreur Oustrane.so" also finds the server installed beside it.
+// that "enregistreur Oustrane.so" run from elsewhere also finds the server
+// built beside it (an installed server lies in the library directory, not
+// beside the program: give its path).
 std::string CheminAbsolu(const std::string& argument) {
   std::error_code ec;
   if (argument.find('/') == std::string::npos && !std::filesystem::exists(argument, ec)) {
