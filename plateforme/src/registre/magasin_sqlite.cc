@@ -26,9 +26,9 @@ constexpr int kAttenteVerrouMs = 5000;
 // Retries after the busy handler gave up, so a very busy registry delays a
 // call (up to about a minute) instead of failing it.
 constexpr int kEssaisOccupe = 12;
-// What a call gives when the file stayed locked through every retry
-// (Windows' ERROR_BUSY); also how a busy file is told apart inside.
-constexpr LONG kErreurOccupe = 170;
+// What a call gives when the file stayed locked through every retry; also
+// how a busy file is told apart inside.
+constexpr LONG kErreurOccupe = ERROR_BUSY;
 
 constexpr const char* kSchema =
     "CREATE TABLE cles(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER,"
