@@ -47,7 +47,10 @@ struct ValeurRegistre {
 //
 // Common results: ERROR_KEY_DELETED when `cle` (or `depuis`) no longer
 // exists; ERROR_BADDB for a file that is no registry; ERROR_ACCESS_DENIED
-// for a store that cannot be written; ERROR_REGISTRY_IO_FAILED for I/O.
+// for a store that cannot be written; ERROR_CANTOPEN for a file that cannot
+// be opened; ERROR_BUSY when another process kept the file locked through
+// every retry (about a minute); ERROR_INVALID_PARAMETER for value data over
+// the store's size limit; ERROR_REGISTRY_IO_FAILED for other I/O failures.
 //
 // Thread-safety: implementations are safe for concurrent use.
 class PLATEFORME_API MagasinRegistre {
