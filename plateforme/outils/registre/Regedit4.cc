@@ -1,5 +1,7 @@
 #include "Regedit4.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -136,7 +138,9 @@ bool CheminSousRacine(const std::string& cle, std::string* chemin) {
     *chemin = barre == std::string::npos ? std::string() : cle.substr(barre + 1);
     return true;
   }
-  if (tete.compare(0, 5, "HKEY_") == 0) return false;
+  // Root names ignore case like every key name, so "hkey_local_machine\X"
+  // is another root too, not a key of that name under this one.
+  if (strncasecmp(tete.c_str(), "HKEY_", 5) == 0) return false;
   *chemin = cle;
   return true;
 }

@@ -147,6 +147,7 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
       {"exporter Absente", 1, "HKEY_CLASSES_ROOT\\Absente"},
       {"supprimer Absente", 1, "HKEY_CLASSES_ROOT\\Absente"},
       {"exporter HKEY_LOCAL_MACHINE\\X", 1, "HKEY_LOCAL_MACHINE"},
+      {"supprimer hkey_local_machine\\X", 1, "hors de HKEY_CLASSES_ROOT"},
       {"importer /nulle/part.reg", 1, "/nulle/part.reg"},
       {"importer '" + mauvais + "'", 1, "ligne 4"},
       {"importer '" + Fichier("vide.reg", "[HKEY_CLASSES_ROOT\\X]\n") + "'", 1, "REGEDIT4"},
