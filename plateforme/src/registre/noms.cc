@@ -1,7 +1,5 @@
 #include "registre/noms.h"
 
-#include <algorithm>
-
 namespace plateforme::registre {
 
 LONG DecouperChemin(const char* sous_cle, CheminCle* chemin) {
@@ -28,15 +26,6 @@ std::string Minuscules(std::string_view nom) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return resultat;
-}
-
-bool AvantSansCasse(std::string_view a, std::string_view b) {
-  auto bas = [](char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-  };
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [&](char x, char y) { return bas(x) < bas(y); });
 }
 
 }  // namespace plateforme::registre

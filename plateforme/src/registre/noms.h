@@ -1,5 +1,5 @@
 // Key and value names: splitting a subkey argument into its components and
-// comparing names the way the registry does (ASCII case ignored).
+// folding names the way the registry compares them (ASCII case ignored).
 #ifndef PLATEFORME_SRC_REGISTRE_NOMS_H_
 #define PLATEFORME_SRC_REGISTRE_NOMS_H_
 
@@ -28,9 +28,6 @@ LONG DecouperChemin(const char* sous_cle, CheminCle* chemin);
 
 // `nom` with ASCII upper-case letters lowered; bytes above 127 unchanged.
 std::string Minuscules(std::string_view nom);
-
-// Order of enumeration: by name, ASCII case ignored, bytes unsigned.
-bool AvantSansCasse(std::string_view a, std::string_view b);
 
 }  // namespace plateforme::registre
 
