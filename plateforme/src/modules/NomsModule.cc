@@ -1,5 +1,7 @@
 #include "modules/NomsModule.h"
 
+#include <filesystem>
+
 namespace plateforme::modules {
 
 namespace {
@@ -19,6 +21,19 @@ bool EgauxSansCasse(std::string_view a, std::string_view b) {
 std::string_view NomFichier(std::string_view chemin) {
   size_t barre = chemin.rfind('/');
   return barre == std::string_view::npos ? chemin : chemin.substr(barre + 1);
+}
+
+std::string CheminAbsolu(const std::string& chemin) {
+  if (chemin.empty() || chemin[0] == '/') return chemin;
+  std::error_code ec;
+  auto absolu = std::filesystem::absolute(chemin, ec);
+  return ec ? chemin : absolu.lexically_normal().string();
+}
+
+std::string CheminExecutable() {
+  std::error_code ec;
+  auto chemin = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : chemin.string();
 }
 
 std::vector<std::string> NomsCandidats(std::string_view nom) {

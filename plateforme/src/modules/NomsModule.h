@@ -1,7 +1,7 @@
 // How a module name given to LoadLibraryA or GetModuleHandleA is matched
-// against file names. The components were written for a platform where
-// modules end in ".dll"; here they end in ".so", so both spellings name the
-// same module, and names compare without regard to ASCII case.
+// against file names, and the paths it is matched against. The components were written for a
+// platform where modules end in ".dll"; here they end in ".so", so both spellings name the same
+// module, and names compare without regard to ASCII case.
 #ifndef PLATEFORME_MODULES_NOMSMODULE_H_
 #define PLATEFORME_MODULES_NOMSMODULE_H_
 
@@ -22,6 +22,14 @@ bool EgauxSansCasse(std::string_view a, std::string_view b);
 
 // The last component of a path ("/a/b.so" gives "b.so").
 std::string_view NomFichier(std::string_view chemin);
+
+// `chemin` made absolute against the current directory and normalised; an
+// absolute or empty path, or one that cannot be resolved, is given back as
+// it is.
+std::string CheminAbsolu(const std::string& chemin);
+
+// The absolute path of the running executable; "" when it cannot be read.
+std::string CheminExecutable();
 
 }  // namespace plateforme::modules
 

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "modules/NomsModule.h"
 #include "plateforme/erreurs.h"
@@ -28,19 +27,6 @@ void* LienDe(void* dl) {
   struct link_map* lien = nullptr;
   if (dlinfo(dl, RTLD_DI_LINKMAP, &lien) != 0) return nullptr;
   return lien;
-}
-
-std::string CheminExecutable() {
-  std::error_code ec;
-  auto chemin = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : chemin.string();
-}
-
-std::string Absolu(const std::string& chemin) {
-  if (chemin.empty() || chemin[0] == '/') return chemin;
-  std::error_code ec;
-  auto absolu = std::filesystem::absolute(chemin, ec);
-  return ec ? chemin : absolu.lexically_normal().string();
 }
 
 // The path of every module of the process, as the loader names them; the
@@ -159,11 +145,11 @@ HMODULE TableModules::TrouverParNom(const std::vector<std::string>& candidats, b
       }
       continue;
     }
-    if (!Correspond(candidats, chemin_complet, Absolu(nom))) continue;
+    if (!Correspond(candidats, chemin_complet, CheminAbsolu(nom))) continue;
     // Taken by LoadLibraryA, the entry is held by its references like any
     // other; found by a look-up alone, nothing would ever give it back.
     void* dl = dlopen(nom.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (dl != nullptr) return Adopter(dl, Absolu(nom), increment, increment == 0);
+    if (dl != nullptr) return Adopter(dl, CheminAbsolu(nom), increment, increment == 0);
   }
   return nullptr;
 }
@@ -183,7 +169,7 @@ HMODULE TableModules::TrouverParAdresse(const void* adresse) {
   bool executable = lien->l_name == nullptr || lien->l_name[0] == '\0';
   if (executable) return Executable();
   void* dl = dlopen(lien->l_name, RTLD_LAZY | RTLD_NOLOAD);
-  return dl == nullptr ? nullptr : Adopter(dl, Absolu(lien->l_name), 0, true);
+  return dl == nullptr ? nullptr : Adopter(dl, CheminAbsolu(lien->l_name), 0, true);
 }
 
 HMODULE TableModules::Executable() {

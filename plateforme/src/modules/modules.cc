@@ -13,23 +13,16 @@
 
 namespace {
 
+using plateforme::modules::CheminAbsolu;
+using plateforme::modules::CheminExecutable;
 using plateforme::modules::NomsCandidats;
 using plateforme::modules::TableModules;
 
 // Why the calling thread's last failed load failed, for tools to print.
 thread_local std::string raison_chargement;
 
-std::string Absolu(const std::string& chemin) {
-  if (!chemin.empty() && chemin[0] == '/') return chemin;
-  std::error_code ec;
-  auto absolu = std::filesystem::absolute(chemin, ec);
-  return ec ? chemin : absolu.lexically_normal().string();
-}
-
 std::string RepertoireExecutable() {
-  std::error_code ec;
-  auto chemin = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : chemin.parent_path().string();
+  return std::filesystem::path(CheminExecutable()).parent_path().string();
 }
 
 HMODULE Echec(DWORD erreur, std::string raison) {
@@ -66,7 +59,8 @@ bool EstChemin(LPCSTR nom) { return std::strchr(nom, '/') != nullptr; }
 
 HMODULE TrouverParNom(LPCSTR nom, uint32_t increment) {
   if (EstChemin(nom)) {
-    return TableModules::Instance().TrouverParNom(NomsCandidats(Absolu(nom)), true, increment);
+    return TableModules::Instance().TrouverParNom(NomsCandidats(CheminAbsolu(nom)), true,
+                                                  increment);
   }
   return TableModules::Instance().TrouverParNom(NomsCandidats(nom), false, increment);
 }
@@ -83,7 +77,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
   std::string raison;
   if (EstChemin(lpLibFileName)) {
     // A path names exactly one file; no search.
-    HMODULE module = table.Charger(Absolu(lpLibFileName), &erreur, &raison);
+    HMODULE module = table.Charger(CheminAbsolu(lpLibFileName), &erreur, &raison);
     return module != nullptr ? module : Echec(erreur, std::move(raison));
   }
   // A bare name: a module of that name already loaded, then the executable's
