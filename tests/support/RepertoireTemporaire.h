@@ -24,14 +24,19 @@ class RepertoireTemporaire {
     chemin_ = modele;
   }
   ~RepertoireTemporaire() {
-    std::error_code ec;
+    namespace fs = std::filesystem;
     // Give back write rights a test may have taken away, so removal works.
-    for (auto it = std::filesystem::recursive_directory_iterator(chemin_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
+    // Links are not followed (what they point at is not ours to change),
+    // and one entry that cannot be changed does not stop the walk.
+    std::error_code ignoree;
+    fs::permissions(chemin_, fs::perms::owner_all, fs::perm_options::add, ignoree);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(chemin_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_symlink(ignoree)) continue;
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignoree);
     }
-    std::filesystem::remove_all(chemin_, ec);
+    fs::remove_all(chemin_, ignoree);
   }
   RepertoireTemporaire(const RepertoireTemporaire&) = delete;
   RepertoireTemporaire& operator=(const RepertoireTemporaire&) = delete;
