@@ -84,11 +84,21 @@ PLATEFORME_API HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 PLATEFORME_API HRESULT WINAPI CoInitialize(LPVOID pvReserved);
 PLATEFORME_API void WINAPI CoUninitialize(void);
 
-// Object creation through HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32.
+// Object creation through HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32,
+// whose default value must be the server's absolute path; only in-process
+// servers exist. *ppv is NULL on failure. Results besides the server's own:
+// E_POINTER (ppv NULL), CO_E_NOTINITIALIZED (thread not in COM),
+// REGDB_E_CLASSNOTREG (no registration, no absolute path, or a context
+// without CLSCTX_INPROC_SERVER), REGDB_E_READREGDB (registry unreadable),
+// CO_E_DLLNOTFOUND (no such file), E_ACCESSDENIED (file not readable),
+// CO_E_ERRORINDLL (not loadable, or no DllGetClassObject).
 PLATEFORME_API HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext,
                                                LPVOID pvReserved, REFIID riid, LPVOID* ppv);
 PLATEFORME_API HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
                                                DWORD dwClsContext, REFIID riid, LPVOID* ppv);
+// Unloads every server whose DllCanUnloadNow answers S_OK, at once (no
+// delay, whatever the apartment); the last CoUninitialize of the process
+// does the same.
 PLATEFORME_API void WINAPI CoFreeUnusedLibraries(void);
 
 // Allocator for memory that crosses between components.

@@ -45,6 +45,20 @@
 
 PLATEFORME_DEBUT_C
 
+// Common results: ERROR_INVALID_HANDLE for a handle that is unknown or
+// closed; ERROR_KEY_DELETED for a handle whose key was deleted (it can still
+// be closed); ERROR_ACCESS_DENIED when the handle lacks the right the call
+// needs; ERROR_BAD_PATHNAME for a subkey with a leading backslash or an empty
+// component; ERROR_INVALID_PARAMETER for a name over its limit (key 255,
+// value 16,383 bytes), data over 2^31 - 1 bytes, or a key deeper than 512
+// levels. Failures of the file itself: see registre_magasin.h.
+//
+// RegCreateKeyExA makes every missing level; a volatile key is refused with
+// ERROR_NOT_SUPPORTED, since every key here outlives the session.
+// RegQueryValueExA and RegEnumValueA give ERROR_MORE_DATA, with the size
+// needed, for a data buffer too small; a missing value or key is
+// ERROR_FILE_NOT_FOUND, the end of an enumeration ERROR_NO_MORE_ITEMS.
+// RegDeleteKeyA refuses a key that has subkeys with ERROR_ACCESS_DENIED.
 PLATEFORME_API LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved,
                                            LPSTR lpClass, DWORD dwOptions, REGSAM samDesired,
                                            const SECURITY_ATTRIBUTES* lpSecurityAttributes,
