@@ -105,9 +105,11 @@ TEST(RegistreFichier, PremiereEcritureCreeFichier0600DansDossiers0700) {
 // Where the registry is when PLATEFORME_REGISTRE is not set: never relative
 // to the current directory, whatever HOME and XDG_STATE_HOME hold.
 TEST(RegistreFichier, CheminParDefautToujoursAbsolu) {
+  // A user without an entry in the password database (a bare container)
+  // gets the registry under /, where writing fails rather than straying.
   struct passwd* entree = getpwuid(getuid());
-  ASSERT_NE(entree, nullptr);
-  const std::string du_compte = std::string(entree->pw_dir) + "/.local/state";
+  const std::string du_compte =
+      std::string(entree && entree->pw_dir[0] == '/' ? entree->pw_dir : "") + "/.local/state";
   const std::string suite = "/plateforme/registre.sqlite";
   struct Cas {
     const char* etat;
