@@ -38,6 +38,7 @@ constexpr int kToursAttente = 200;
 
 ObjetMutex::ObjetMutex(bool proprietaire_initial, std::string nom)
     : Objet(TypeObjet::kMutex, std::move(nom)) {
+  PreparerBarrieres();
   if (proprietaire_initial) {
     mot_.store(IdFilCourant() << 1, std::memory_order_relaxed);
     NoterAcquisition();
@@ -69,11 +70,18 @@ DWORD ObjetMutex::AttendreOccupe(IdFil moi, uint32_t libre, DWORD delai) {
   return AttendreLentement(moi, delai);
 }
 
+void ObjetMutex::MarquerDormeurs() {
+  if (dormeurs_possibles_.load(std::memory_order_relaxed)) return;
+  dormeurs_possibles_.store(true, std::memory_order_relaxed);
+  BarriereSommeil();
+}
+
 DWORD ObjetMutex::AttendreLentement(IdFil moi, DWORD delai) {
   Echeance echeance(delai);
   Arbitre& arbitre = Arbitre::Instance();
   std::unique_lock<std::mutex> verrou(arbitre.verrou());
   bool endormi = false;
+  bool marque = false;
   for (;;) {
     uint32_t mot = mot_.load(std::memory_order_acquire);
     if ((mot >> 1) == moi) return Obtenu();  // handed over by the releaser
@@ -85,14 +93,17 @@ DWORD ObjetMutex::AttendreLentement(IdFil moi, DWORD delai) {
       }
       continue;
     }
-    if ((mot & kDormeur) == 0 &&
-        !mot_.compare_exchange_weak(mot, mot | kDormeur, std::memory_order_relaxed)) {
-      continue;
-    }
     if (!endormi) {
       if (echeance.Immediate()) return WAIT_TIMEOUT;
       dormeurs_.push_back(moi);
       endormi = true;
+    }
+    if (!marque) {
+      // Looks at the word once more past the barrier: a release that did
+      // not see the mark has freed it by then.
+      MarquerDormeurs();
+      marque = true;
+      continue;
     }
     if (!arbitre.Dormir(verrou, echeance)) {
       mot = mot_.load(std::memory_order_acquire);
@@ -104,6 +115,9 @@ DWORD ObjetMutex::AttendreLentement(IdFil moi, DWORD delai) {
       }
       return WAIT_TIMEOUT;
     }
+    // Woken: a release may have cleared the mark, with this thread still
+    // waiting behind a new owner.
+    marque = false;
   }
 }
 
@@ -111,35 +125,34 @@ void ObjetMutex::CederSousVerrou() {
   if (dormeurs_.empty()) {
     mot_.store(0, std::memory_order_release);
   } else {
-    // The sleeper bit stays: others may sleep behind the new owner, and a
-    // needless slow release costs less than a lost wake-up.
-    mot_.store((dormeurs_.front() << 1) | kDormeur, std::memory_order_release);
+    mot_.store(dormeurs_.front() << 1, std::memory_order_release);
     dormeurs_.pop_front();
   }
+  // The sleepers of a wait on several objects are not in dormeurs_: woken,
+  // they mark the mutex again if they still have to sleep on it.
+  if (dormeurs_.empty()) dormeurs_possibles_.store(false, std::memory_order_relaxed);
   Arbitre::Instance().Reveiller();
 }
 
-void ObjetMutex::Relacher() {
-  uint32_t mien = IdFilCourant() << 1;
-  if (mot_.compare_exchange_strong(mien, 0, std::memory_order_release, std::memory_order_relaxed)) {
-    return;
-  }
+void ObjetMutex::RelacherVersDormeur() {
   std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
   CederSousVerrou();
 }
 
-bool ObjetMutex::Liberer() {
-  if ((mot_.load(std::memory_order_relaxed) >> 1) != IdFilCourant()) {
-    SetLastError(ERROR_NOT_OWNER);
-    return false;
+void ObjetMutex::ReveillerApresLiberation() {
+  std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
+  uint32_t libre = 0;
+  if (!dormeurs_.empty() &&
+      mot_.compare_exchange_strong(libre, dormeurs_.front() << 1, std::memory_order_acquire,
+                                   std::memory_order_relaxed)) {
+    dormeurs_.pop_front();
+  } else if (libre != 0) {
+    // Taken meanwhile: its owner's release will see the mark and hand over.
+    Arbitre::Instance().Reveiller();
+    return;
   }
-  if (recursion_ > 0) {
-    --recursion_;
-    return true;
-  }
-  NoterLiberation();
-  Relacher();
-  return true;
+  if (dormeurs_.empty()) dormeurs_possibles_.store(false, std::memory_order_relaxed);
+  Arbitre::Instance().Reveiller();
 }
 
 void ObjetMutex::AbandonnerCeuxDe(IdFil fil) {
@@ -190,14 +203,10 @@ void ObjetMutex::Rendre(IdFil, const Prise& prise) {
 }
 
 bool ObjetMutex::PreparerSommeil(IdFil) {
-  uint32_t mot = mot_.load(std::memory_order_relaxed);
-  for (;;) {
-    if (mot == 0) return false;
-    if ((mot & kDormeur) != 0 ||
-        mot_.compare_exchange_weak(mot, mot | kDormeur, std::memory_order_relaxed)) {
-      return true;
-    }
-  }
+  if (mot_.load(std::memory_order_acquire) == 0) return false;
+  if (dormeurs_possibles_.load(std::memory_order_relaxed)) return true;
+  MarquerDormeurs();
+  return mot_.load(std::memory_order_acquire) != 0;
 }
 
 }  // namespace plateforme::noyau

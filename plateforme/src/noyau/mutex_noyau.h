@@ -1,15 +1,17 @@
 // A kernel mutex: one owner thread at a time, recursive for its owner,
 // abandoned when its owner ends holding it.
 //
-// The owner and the "someone sleeps" bit share one atomic word, so that an
-// uncontended acquire is one compare-and-swap and a release another, with
-// no lock and no system call; the recursion count and the abandoned mark
-// sit on the same cache line, touched only by the owner. A contended
-// acquire spins a little (when another processor may release meanwhile),
-// then sleeps through the arbiter; a release that finds a sleeper hands
-// ownership straight to the oldest one, so a thread that keeps re-taking
-// the mutex cannot starve the others. Owned by the handle table (one
-// reference per handle); thread-safe.
+// The owner sits in one atomic word, so that an uncontended acquire is one
+// compare-and-swap and a release one plain store, with no lock and no
+// system call; a flag beside it says that someone may sleep on the mutex,
+// and the barriers between the two (barriere.h) cost the sleeper, not the
+// releaser. The recursion count and the abandoned mark sit on the same
+// cache line, touched only by the owner. A contended acquire spins a
+// little (when another processor may release meanwhile), then sleeps
+// through the arbiter; a release that finds a sleeper hands ownership
+// straight to the oldest one, so a thread that keeps re-taking the mutex
+// cannot starve the others. Owned by the handle table (one reference per
+// handle); thread-safe.
 #ifndef PLATEFORME_NOYAU_MUTEX_NOYAU_H_
 #define PLATEFORME_NOYAU_MUTEX_NOYAU_H_
 
@@ -18,6 +20,7 @@
 #include <deque>
 #include <string>
 
+#include "noyau/barriere.h"
 #include "noyau/objet.h"
 #include "plateforme/noyau.h"
 #include "plateforme/types.h"
@@ -45,7 +48,21 @@ class alignas(64) ObjetMutex : public Objet {
   }
 
   // False (with ERROR_NOT_OWNER) when the calling thread does not own it.
-  bool Liberer();
+  // Inline for the same reason as Attendre.
+  bool Liberer() {
+    uint32_t mien = IdFilCourant() << 1;
+    if (mot_.load(std::memory_order_relaxed) != mien) {
+      SetLastError(ERROR_NOT_OWNER);
+      return false;
+    }
+    if (recursion_ > 0) {
+      --recursion_;
+      return true;
+    }
+    NoterLiberation();
+    Relacher();
+    return true;
+  }
 
   // Abandons every mutex that `fil` owns. REQUIRES: called by that thread,
   // as it ends.
@@ -57,8 +74,6 @@ class alignas(64) ObjetMutex : public Objet {
   bool PreparerSommeil(IdFil moi) override;
 
  private:
-  static constexpr uint32_t kDormeur = 1;
-
   DWORD Obtenu() {
     NoterAcquisition();
     // The previous owner set the mark before its releasing store, which the
@@ -72,15 +87,35 @@ class alignas(64) ObjetMutex : public Objet {
   // Attendre once the word was found not free: `mot` is what it held.
   DWORD AttendreOccupe(IdFil moi, uint32_t mot, DWORD delai);
   DWORD AttendreLentement(IdFil moi, DWORD delai);
-  // Gives the mutex to the oldest sleeper, or frees it. REQUIRES: the
-  // arbiter's lock is held and the caller owns the mutex with no recursion.
+  // Gives the mutex to the oldest sleeper, or frees it, and wakes the
+  // sleepers. REQUIRES: the arbiter's lock is held and the caller owns the
+  // mutex with no recursion.
   void CederSousVerrou();
   // The final release of the owner, with or without the abandoned mark.
-  void Relacher();
+  // Sleepers are looked for before the word is freed, so that a known one
+  // is handed the mutex at once, and again after, for one that came
+  // meanwhile.
+  void Relacher() {
+    if (dormeurs_possibles_.load(std::memory_order_relaxed)) return RelacherVersDormeur();
+    mot_.store(0, std::memory_order_release);
+    BarriereLiberation();
+    if (dormeurs_possibles_.load(std::memory_order_relaxed)) ReveillerApresLiberation();
+  }
+  void RelacherVersDormeur();
+  // A sleeper marked itself while the word was being freed: hands it the
+  // mutex if nobody took it since. REQUIRES: the word was freed.
+  void ReveillerApresLiberation();
+  // Marks the mutex as slept on. REQUIRES: the arbiter's lock is held;
+  // the caller then looks at the word again before it sleeps.
+  void MarquerDormeurs();
 
-  std::atomic<uint32_t> mot_{0};  // owner << 1 | kDormeur, 0 when free
+  std::atomic<uint32_t> mot_{0};  // owner << 1, 0 when free
   uint32_t recursion_ = 0;        // extra acquisitions by the owner
   std::atomic<bool> abandonne_{false};
+  // Someone may be asleep on the mutex, or about to be: a release must go
+  // through the arbiter. Set and cleared under the arbiter's lock only;
+  // while it is set, a BarriereSommeil has followed its setting.
+  std::atomic<bool> dormeurs_possibles_{false};
 
   // Under the arbiter's lock: the single-object waiters asleep on this
   // mutex, oldest first.
