@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "noyau/cession.h"
 #include "noyau/processeurs.h"
 #include "plateforme/noyau.h"
 
@@ -13,16 +14,6 @@ namespace plateforme::noyau {
 
 namespace {
 
-// A real yield once in this many Sleep(0). The pipeline's polling loops
-// call Sleep(0) once per token; a system call each time would cost more
-// than the work itself, while this still hands the processor over within
-// some tens of microseconds of polling when another ready thread shares it.
-// The threads of CreateThread share one processor (fil.cc), so each real
-// yield is a switch between them: rarer ones let each run longer on a warm
-// cache (the converter: 0.76 s on 12 MB at 64 calls, 0.64 s at 1024).
-constexpr uint32_t kAppelsParCession = 1024;
-
-thread_local uint32_t appels_sommeil __attribute__((tls_model("initial-exec"))) = 0;
 // 0 unknown, 1 one processor, 2 several.
 thread_local uint8_t processeurs __attribute__((tls_model("initial-exec"))) = 0;
 
@@ -44,12 +35,13 @@ bool PlusieursProcesseurs() {
 extern "C" {
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
-  using plateforme::noyau::appels_sommeil;
-  using plateforme::noyau::kAppelsParCession;
   if (dwMilliseconds == 0) {
     // No pause instruction either: it would cost more than the rest of
     // the call, and the polling loops around Sleep(0) take a mutex anyway.
-    if (++appels_sommeil % kAppelsParCession == 0) sched_yield();
+    if (plateforme::noyau::CederMaintenant()) {
+      sched_yield();
+      plateforme::noyau::ApresCession();
+    }
     return;
   }
   if (dwMilliseconds == INFINITE) {

@@ -3,6 +3,7 @@ target_sources(plateforme PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/arbitre.cc
   ${CMAKE_CURRENT_LIST_DIR}/attente.cc
   ${CMAKE_CURRENT_LIST_DIR}/barriere.cc
+  ${CMAKE_CURRENT_LIST_DIR}/cession.cc
   ${CMAKE_CURRENT_LIST_DIR}/evenement.cc
   ${CMAKE_CURRENT_LIST_DIR}/fil.cc
   ${CMAKE_CURRENT_LIST_DIR}/fil_courant.cc

@@ -1,0 +1,88 @@
+#include "noyau/cession.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "plateforme/noyau.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+namespace plateforme::noyau {
+
+namespace {
+
+thread_local uint32_t appels __attribute__((tls_model("initial-exec"))) = 0;
+thread_local uint64_t debut_fenetre __attribute__((tls_model("initial-exec"))) = 0;
+
+// 0 until measured.
+std::atomic<uint64_t> duree_poll_minimal{0};
+
+// The cheapest poll a caller can make, measured as the best of a few
+// short batches so that a preemption during one does not count.
+uint64_t MesurerPollMinimal() {
+  // Sleep(0) must leave the caller's last error as it was.
+  const DWORD erreur = GetLastError();
+  constexpr int kLots = 8;
+  constexpr int kToursParLot = 64;
+  uint64_t meilleur = UINT64_MAX;
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  if (mutex != nullptr) {
+    for (int lot = 0; lot < kLots; ++lot) {
+      const uint64_t debut = Instant();
+      for (int i = 0; i < kToursParLot; ++i) {
+        WaitForSingleObject(mutex, INFINITE);
+        ReleaseMutex(mutex);
+        // What Sleep(0) itself costs on its way to this policy.
+        ++appels;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+      }
+      meilleur = std::min(meilleur, (Instant() - debut) / kToursParLot);
+    }
+    CloseHandle(mutex);
+  }
+  SetLastError(erreur);
+  // Never 0, which means not yet measured, nor so small that any window
+  // would count as busy.
+  return std::max<uint64_t>(meilleur == UINT64_MAX ? 1 : meilleur, 1);
+}
+
+}  // namespace
+
+uint64_t Instant() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __rdtsc();
+#else
+  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+uint64_t DureePollMinimal() {
+  uint64_t duree = duree_poll_minimal.load(std::memory_order_relaxed);
+  if (duree == 0) {
+    // Threads that race here each measure; any of their answers will do.
+    duree = MesurerPollMinimal();
+    duree_poll_minimal.store(duree, std::memory_order_relaxed);
+  }
+  return duree;
+}
+
+bool CederMaintenant() {
+  const uint32_t n = ++appels;
+  if (n % kAppelsParFenetre != 0) return false;
+  if (n >= kAppelsParCession) return true;
+  const uint64_t maintenant = Instant();
+  const uint64_t ecart = maintenant - debut_fenetre;
+  debut_fenetre = maintenant;
+  // The thread's first window started at 0: far too long, never empty.
+  return ecart < kAppelsParFenetre * kFacteurPollVide * DureePollMinimal();
+}
+
+void ApresCession() {
+  appels = 0;
+  debut_fenetre = Instant();
+}
+
+}  // namespace plateforme::noyau

@@ -1,0 +1,54 @@
+// When Sleep(0) gives the processor away for real.
+//
+// The pipelines above this layer poll shared buffers with Sleep(0) as
+// their only pause, once per item, and their threads share one processor
+// (fil.cc). A system call on every Sleep(0) would cost more than the items
+// themselves, so only some calls yield. Which ones matters: a thread that
+// works between its calls should keep the processor for long stretches on
+// a warm cache, while a thread that finds nothing to do should hand it
+// back at once, or it spends its fair share on empty polls that the
+// working thread then waits for.
+//
+// What tells them apart is the time between calls: an empty poll costs
+// about what the layer's own calls in it cost, a worked item several times
+// more. That cost is measured on the running machine (the cheapest poll
+// there is: an uncontended mutex wait and release and a Sleep(0)), not
+// assumed, so the split holds on a faster or slower processor, under a
+// sanitizer or an emulator. A thread yields at once when eight calls in a
+// row came at under three times that cost each on average, and anyway
+// once in kAppelsParCession calls, so that a thread that polls something
+// slower still lets the others run.
+//
+// Per-thread state; thread-safe.
+#ifndef PLATEFORME_NOYAU_CESSION_H_
+#define PLATEFORME_NOYAU_CESSION_H_
+
+#include <cstdint>
+
+namespace plateforme::noyau {
+
+// A real yield at least once in this many Sleep(0) of one thread.
+constexpr uint32_t kAppelsParCession = 1024;
+// Sleep(0) calls in one window of the timing.
+constexpr uint32_t kAppelsParFenetre = 8;
+// A window is empty under this many times the cheapest poll per call.
+constexpr uint64_t kFacteurPollVide = 3;
+
+// The time counter that windows are measured in: cheap, monotonic on one
+// processor; its unit need not be known.
+uint64_t Instant();
+
+// The duration of the cheapest poll in Instant() units, measured on the
+// first call of the process (some tens of microseconds) and kept.
+uint64_t DureePollMinimal();
+
+// Called by each Sleep(0) of the calling thread: true when that call
+// should yield the processor for real.
+bool CederMaintenant();
+
+// The calling thread did yield: its next window starts now.
+void ApresCession();
+
+}  // namespace plateforme::noyau
+
+#endif  // PLATEFORME_NOYAU_CESSION_H_
