@@ -25,10 +25,10 @@ bool EssayerUn(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat) {
 }
 
 // One attempt at a wait-all; changes nothing unless it takes everything.
-// *par_mutex tells a failure caused by a busy mutex from one caused by an
-// object that is not signalled. REQUIRES: the arbiter's lock is held.
-bool EssayerTous(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat, bool* par_mutex) {
-  *par_mutex = false;
+// *bloquant is the busy mutex that failed it, null when an object that is
+// not signalled did. REQUIRES: the arbiter's lock is held.
+bool EssayerTous(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat, Objet** bloquant) {
+  *bloquant = nullptr;
   for (DWORD i = 0; i < nombre; ++i) {
     if (objets[i]->type() != TypeObjet::kMutex && !objets[i]->EstPret(moi)) return false;
   }
@@ -40,7 +40,7 @@ bool EssayerTous(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat,
       for (DWORD j = 0; j < i; ++j) {
         if (prises[j].obtenue) objets[j]->Rendre(moi, prises[j]);
       }
-      *par_mutex = true;
+      *bloquant = objets[i];
       return false;
     }
   }
@@ -62,20 +62,24 @@ DWORD AttendreObjets(Objet* const* objets, DWORD nombre, bool tous, DWORD delai)
   bool delai_passe = false;
   for (;;) {
     DWORD resultat;
-    bool par_mutex = true;
-    if (tous ? EssayerTous(objets, nombre, moi, &resultat, &par_mutex)
+    Objet* bloquant = nullptr;
+    if (tous ? EssayerTous(objets, nombre, moi, &resultat, &bloquant)
              : EssayerUn(objets, nombre, moi, &resultat)) {
       return resultat;
     }
     if (delai_passe || echeance.Immediate()) return WAIT_TIMEOUT;
     // Busy mutexes must wake this thread when released; one that became
-    // free meanwhile calls for another attempt, unless the wait-all is held
-    // up by something else anyway.
+    // free meanwhile calls for another attempt. A wait-all marks only the
+    // mutex that failed it: the others it found free, and asking again
+    // because of them would spin under the lock, keeping out the release
+    // it waits for.
     bool essayer_encore = false;
-    if (par_mutex) {
+    if (!tous) {
       for (DWORD i = 0; i < nombre; ++i) {
         if (!objets[i]->PreparerSommeil(moi)) essayer_encore = true;
       }
+    } else if (bloquant != nullptr) {
+      essayer_encore = !bloquant->PreparerSommeil(moi);
     }
     if (essayer_encore) continue;
     if (!arbitre.Dormir(verrou, echeance)) delai_passe = true;  // one last attempt
