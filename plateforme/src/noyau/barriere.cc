@@ -45,7 +45,7 @@ void BarriereSommeil() {
     syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
 #endif
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  BarriereComplete();
 }
 
 }  // namespace plateforme::noyau

@@ -16,12 +16,32 @@
 
 #include <atomic>
 
+#if defined(__SANITIZE_THREAD__)
+#define PLATEFORME_SANS_FENCE 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PLATEFORME_SANS_FENCE 1
+#endif
+#endif
+
 namespace plateforme::noyau {
 
 namespace detail {
 // Set once, before the first mutex exists, by PreparerBarrieres.
 extern std::atomic<bool> barriere_asymetrique;
 }  // namespace detail
+
+// A full memory barrier. The thread sanitizer refuses fences, so there it
+// is a read-modify-write of the thread's own word, which the processor
+// orders as fully and the sanitizer understands.
+inline void BarriereComplete() {
+#ifdef PLATEFORME_SANS_FENCE
+  static thread_local std::atomic<int> mot{0};
+  mot.fetch_add(0, std::memory_order_seq_cst);
+#else
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+}
 
 // Decides, once per process, which of the two forms the barriers take.
 // REQUIRES: called before any BarriereLiberation or BarriereSommeil, and
@@ -33,7 +53,7 @@ inline void BarriereLiberation() {
   if (detail::barriere_asymetrique.load(std::memory_order_relaxed)) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
   } else {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    BarriereComplete();
   }
 }
 
