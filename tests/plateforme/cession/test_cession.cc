@@ -73,7 +73,7 @@ TEST(Cession, APollerGivesTheProcessorBackToAWorker) {
   ASSERT_EQ(sched_getaffinity(0, sizeof(avant), &avant), 0);
   const int processeur = sched_getcpu();
   if (processeur < 0) GTEST_SKIP() << "the processor is unknown";
-  constexpr int kArticles = 10000;
+  constexpr int kArticles = 20000;
   std::atomic<bool> epingles{true};
   std::atomic<bool> fini{false};
   std::atomic<bool> pret{false};
@@ -88,10 +88,14 @@ TEST(Cession, APollerGivesTheProcessorBackToAWorker) {
   });
   if (!Epingler(processeur)) epingles = false;
   while (!pret.load()) Sleep(0);
+  // Each item is work well above a poll's cost, made of what a poll costs
+  // (mutex waits and releases), so that it stays so under a sanitizer.
+  Poignee travail(CreateMutexA(nullptr, FALSE, nullptr));
   for (int i = 0; i < kArticles; ++i) {
-    // Work well above a poll's cost, under a sanitizer too.
-    volatile unsigned somme = 0;
-    for (unsigned k = 0; k < 2000; ++k) somme = somme + k;
+    for (int k = 0; k < 16; ++k) {
+      WaitForSingleObject(travail.get(), INFINITE);
+      ReleaseMutex(travail.get());
+    }
     Sleep(0);
   }
   fini = true;
