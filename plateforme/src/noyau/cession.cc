@@ -14,7 +14,6 @@ namespace plateforme::noyau {
 
 namespace {
 
-thread_local uint32_t appels __attribute__((tls_model("initial-exec"))) = 0;
 thread_local uint64_t debut_fenetre __attribute__((tls_model("initial-exec"))) = 0;
 
 // 0 until measured.
@@ -36,7 +35,7 @@ uint64_t MesurerPollMinimal() {
         WaitForSingleObject(mutex, INFINITE);
         ReleaseMutex(mutex);
         // What Sleep(0) itself costs on its way to this policy.
-        ++appels;
+        ++detail::appels_sommeil;
         std::atomic_signal_fence(std::memory_order_seq_cst);
       }
       meilleur = std::min(meilleur, (Instant() - debut) / kToursParLot);
@@ -50,6 +49,10 @@ uint64_t MesurerPollMinimal() {
 }
 
 }  // namespace
+
+namespace detail {
+thread_local uint32_t appels_sommeil __attribute__((tls_model("initial-exec"))) = 0;
+}  // namespace detail
 
 uint64_t Instant() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -69,9 +72,7 @@ uint64_t DureePollMinimal() {
   return duree;
 }
 
-bool CederMaintenant() {
-  const uint32_t n = ++appels;
-  if (n % kAppelsParFenetre != 0) return false;
+bool detail::FinFenetre(uint32_t n) {
   if (n >= kAppelsParCession) return true;
   const uint64_t maintenant = Instant();
   const uint64_t ecart = maintenant - debut_fenetre;
@@ -81,7 +82,7 @@ bool CederMaintenant() {
 }
 
 void ApresCession() {
-  appels = 0;
+  detail::appels_sommeil = 0;
   debut_fenetre = Instant();
 }
 

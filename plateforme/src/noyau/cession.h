@@ -42,9 +42,19 @@ uint64_t Instant();
 // first call of the process (some tens of microseconds) and kept.
 uint64_t DureePollMinimal();
 
+namespace detail {
+extern constinit thread_local uint32_t appels_sommeil __attribute__((tls_model("initial-exec")));
+// The end of a window: true when the thread should yield now.
+bool FinFenetre(uint32_t appels);
+}  // namespace detail
+
 // Called by each Sleep(0) of the calling thread: true when that call
-// should yield the processor for real.
-bool CederMaintenant();
+// should yield the processor for real. Inline up to the window's end,
+// since the pipelines call it once per item.
+inline bool CederMaintenant() {
+  const uint32_t n = ++detail::appels_sommeil;
+  return n % kAppelsParFenetre == 0 && detail::FinFenetre(n);
+}
 
 // The calling thread did yield: its next window starts now.
 void ApresCession();
