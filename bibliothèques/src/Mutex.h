@@ -22,11 +22,13 @@ class Mutex {
   // Waits up to delai milliseconds (INFINITE for no limit). True only when
   // the calling thread now owns the mutex; a time-out, an abandoned mutex or
   // a failed wait give false.
-  bool Attendre(DWORD delai);
+  // Inline, as Acquerir and Liberer: a shared buffer takes its mutex once
+  // per append and per drain.
+  bool Attendre(DWORD delai) { return WaitForSingleObject(poignee, delai) == WAIT_OBJECT_0; }
   // Attendre(INFINITE).
-  void Acquerir();
+  void Acquerir() { Attendre(INFINITE); }
   // REQUIRES: the calling thread owns the mutex.
-  void Liberer();
+  void Liberer() { ReleaseMutex(poignee); }
 
  private:
   HANDLE poignee;
