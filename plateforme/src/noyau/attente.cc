@@ -96,7 +96,11 @@ using plateforme::noyau::TypeObjet;
 
 extern "C" {
 
-DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+namespace {
+
+// WaitForSingleObject past its fast path. Out of line, so that the fast
+// path saves no registers and sets up no frame.
+__attribute__((noinline)) DWORD AttendreUn(HANDLE hHandle, DWORD dwMilliseconds) {
   TablePoignees::Reference ref = TablePoignees::Instance().Trouver(hHandle);
   Objet* objet = ref.objet();
   if (objet == nullptr) {
@@ -108,6 +112,16 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     return static_cast<ObjetMutex*>(objet)->Attendre(dwMilliseconds);
   }
   return AttendreObjets(&objet, 1, false, dwMilliseconds);
+}
+
+}  // namespace
+
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  // A free mutex of the thread's handle cache: most waits of a pipeline.
+  ObjetMutex* mutex = ObjetMutex::EnCache(hHandle);
+  DWORD resultat;
+  if (mutex != nullptr && mutex->PrendreLibre(&resultat)) return resultat;
+  return AttendreUn(hHandle, dwMilliseconds);
 }
 
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,

@@ -51,7 +51,7 @@ uint64_t MesurerPollMinimal() {
 }  // namespace
 
 namespace detail {
-thread_local uint32_t appels_sommeil __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local uint32_t appels_sommeil __attribute__((tls_model("initial-exec"))) = 0;
 }  // namespace detail
 
 uint64_t Instant() {

@@ -7,9 +7,9 @@
 namespace plateforme::noyau {
 
 namespace detail {
-thread_local IdFil id_fil __attribute__((tls_model("initial-exec"))) = 0;
-thread_local uint32_t mutex_possedes __attribute__((tls_model("initial-exec"))) = 0;
-thread_local bool fin_armee __attribute__((tls_model("initial-exec"))) = false;
+constinit thread_local IdFil id_fil __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local uint32_t mutex_possedes __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local bool fin_armee __attribute__((tls_model("initial-exec"))) = false;
 
 namespace {
 

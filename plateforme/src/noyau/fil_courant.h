@@ -19,9 +19,9 @@ using IdFil = uint32_t;
 IdFil NouvelIdFil();
 
 namespace detail {
-extern thread_local IdFil id_fil __attribute__((tls_model("initial-exec")));
-extern thread_local uint32_t mutex_possedes __attribute__((tls_model("initial-exec")));
-extern thread_local bool fin_armee __attribute__((tls_model("initial-exec")));
+extern constinit thread_local IdFil id_fil __attribute__((tls_model("initial-exec")));
+extern constinit thread_local uint32_t mutex_possedes __attribute__((tls_model("initial-exec")));
+extern constinit thread_local bool fin_armee __attribute__((tls_model("initial-exec")));
 IdFil AttribuerIdFil();
 void ArmerFinFil();
 }  // namespace detail

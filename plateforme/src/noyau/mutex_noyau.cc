@@ -245,7 +245,11 @@ HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpN
   return poignee;
 }
 
-BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
+namespace {
+
+// ReleaseMutex past its fast path, out of line for the same reason as
+// that of WaitForSingleObject.
+__attribute__((noinline)) BOOL LibererPoignee(HANDLE hMutex) {
   TablePoignees::Reference ref = TablePoignees::Instance().Trouver(hMutex);
   auto* mutex = static_cast<ObjetMutex*>(ref.objet(TypeObjet::kMutex));
   if (mutex == nullptr) {
@@ -253,6 +257,14 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
     return FALSE;
   }
   return mutex->Liberer() ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
+  ObjetMutex* mutex = ObjetMutex::EnCache(hMutex);
+  if (mutex != nullptr) return mutex->Liberer() ? TRUE : FALSE;
+  return LibererPoignee(hMutex);
 }
 
 }  // extern "C"

@@ -22,6 +22,7 @@
 
 #include "noyau/barriere.h"
 #include "noyau/objet.h"
+#include "noyau/table_poignees.h"
 #include "plateforme/noyau.h"
 #include "plateforme/types.h"
 
@@ -45,6 +46,30 @@ class alignas(64) ObjetMutex : public Objet {
       return Obtenu();
     }
     return AttendreOccupe(moi, libre, delai);
+  }
+
+  // The mutex that `poignee` names when the calling thread's handle cache
+  // holds it (which keeps it alive), else null. The first step of the
+  // converter's two calls per token, kept free of everything else.
+  static ObjetMutex* EnCache(HANDLE poignee) {
+    const uintptr_t valeur = reinterpret_cast<uintptr_t>(poignee);
+    const CacheFil::Entree& entree = CacheFil::Pour(valeur);
+    if (!CacheFil::Valide(entree, valeur) || entree.objet->type() != TypeObjet::kMutex) {
+      return nullptr;
+    }
+    return static_cast<ObjetMutex*>(entree.objet);
+  }
+
+  // Attendre when the mutex is free: true with *resultat as Attendre gives
+  // it; false, changing nothing, when it is not.
+  bool PrendreLibre(DWORD* resultat) {
+    uint32_t libre = 0;
+    if (!mot_.compare_exchange_strong(libre, IdFilCourant() << 1, std::memory_order_acquire,
+                                      std::memory_order_relaxed)) {
+      return false;
+    }
+    *resultat = Obtenu();
+    return true;
   }
 
   // False (with ERROR_NOT_OWNER) when the calling thread does not own it.

@@ -2,10 +2,10 @@
 
 namespace plateforme::noyau {
 
-thread_local CacheFil::Entree CacheFil::entrees_[kEntrees]
+constinit thread_local CacheFil::Entree CacheFil::entrees_[kEntrees]
     __attribute__((tls_model("initial-exec"))) = {};
-thread_local bool CacheFil::arme_ __attribute__((tls_model("initial-exec"))) = false;
-thread_local bool CacheFil::ferme_ __attribute__((tls_model("initial-exec"))) = false;
+constinit thread_local bool CacheFil::arme_ __attribute__((tls_model("initial-exec"))) = false;
+constinit thread_local bool CacheFil::ferme_ __attribute__((tls_model("initial-exec"))) = false;
 thread_local CacheFil::Garde CacheFil::garde_;
 
 void TablePoignees::Reference::Rendre() {

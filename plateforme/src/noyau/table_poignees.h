@@ -157,9 +157,10 @@ class CacheFil {
     bool arme = false;
   };
 
-  static thread_local Entree entrees_[kEntrees] __attribute__((tls_model("initial-exec")));
-  static thread_local bool arme_ __attribute__((tls_model("initial-exec")));
-  static thread_local bool ferme_ __attribute__((tls_model("initial-exec")));
+  static constinit thread_local Entree entrees_[kEntrees]
+      __attribute__((tls_model("initial-exec")));
+  static constinit thread_local bool arme_ __attribute__((tls_model("initial-exec")));
+  static constinit thread_local bool ferme_ __attribute__((tls_model("initial-exec")));
   static thread_local Garde garde_;
 };
 
