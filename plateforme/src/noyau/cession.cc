@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 
+#include <sched.h>
+
 #include "plateforme/noyau.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -14,10 +16,29 @@ namespace plateforme::noyau {
 
 namespace {
 
-thread_local uint64_t debut_fenetre __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local uint64_t debut_fenetre __attribute__((tls_model("initial-exec"))) = 0;
+// Empty windows in a row, and how many of them (a power of two) the next
+// yield waits for.
+constinit thread_local uint32_t fenetres_vides __attribute__((tls_model("initial-exec"))) = 0;
+constinit thread_local uint32_t retenue __attribute__((tls_model("initial-exec"))) = 0;
+// With the 8 calls of a window, 1024 calls: no rarer than kAppelsParCession.
+constexpr uint32_t kRetenueMax = 7;
 
 // 0 until measured.
 std::atomic<uint64_t> duree_poll_minimal{0};
+std::atomic<uint64_t> duree_cession_seule{0};
+
+// The cost of a yield that hands the processor to nobody: the best of a
+// few, since one that found another thread ready takes far longer.
+uint64_t MesurerCessionSeule() {
+  uint64_t meilleur = UINT64_MAX;
+  for (int i = 0; i < 16; ++i) {
+    const uint64_t debut = Instant();
+    sched_yield();
+    meilleur = std::min(meilleur, Instant() - debut);
+  }
+  return std::max<uint64_t>(meilleur, 1);
+}
 
 // The cheapest poll a caller can make, measured as the best of a few
 // short batches so that a preemption during one does not count.
@@ -66,6 +87,7 @@ uint64_t DureePollMinimal() {
   uint64_t duree = duree_poll_minimal.load(std::memory_order_relaxed);
   if (duree == 0) {
     // Threads that race here each measure; any of their answers will do.
+    duree_cession_seule.store(MesurerCessionSeule(), std::memory_order_relaxed);
     duree = MesurerPollMinimal();
     duree_poll_minimal.store(duree, std::memory_order_relaxed);
   }
@@ -78,12 +100,30 @@ bool detail::FinFenetre(uint32_t n) {
   const uint64_t ecart = maintenant - debut_fenetre;
   debut_fenetre = maintenant;
   // The thread's first window started at 0: far too long, never empty.
-  return ecart < kAppelsParFenetre * kFacteurPollVide * DureePollMinimal();
+  if (ecart >= kAppelsParFenetre * kFacteurPollVide * DureePollMinimal()) {
+    fenetres_vides = 0;
+    return false;
+  }
+  return ++fenetres_vides >= (uint32_t{1} << retenue);
 }
 
-void ApresCession() {
+void Ceder() {
+  const uint64_t avant = Instant();
+  sched_yield();
+  const uint64_t apres = Instant();
+  // A yield that took hardly longer than one that finds nobody ready gave
+  // the processor to nobody: a thread alone with its polls then waits for
+  // twice as many empty windows before the next, up to the floor of once
+  // in kAppelsParCession calls, instead of paying a system call every few
+  // calls for nothing. One that let another thread run starts afresh.
+  if (apres - avant > 2 * duree_cession_seule.load(std::memory_order_relaxed)) {
+    retenue = 0;
+  } else if (retenue < kRetenueMax) {
+    ++retenue;
+  }
   detail::appels_sommeil = 0;
-  debut_fenetre = Instant();
+  fenetres_vides = 0;
+  debut_fenetre = apres;
 }
 
 }  // namespace plateforme::noyau

@@ -17,7 +17,9 @@
 // sanitizer or an emulator. A thread yields at once when eight calls in a
 // row came at under three times that cost each on average, and anyway
 // once in kAppelsParCession calls, so that a thread that polls something
-// slower still lets the others run.
+// slower still lets the others run. A yield that found no other thread
+// ready makes the next one wait for more empty windows, so that a thread
+// alone on its processor does not pay for system calls that help nobody.
 //
 // Per-thread state; thread-safe.
 #ifndef PLATEFORME_NOYAU_CESSION_H_
@@ -56,8 +58,8 @@ inline bool CederMaintenant() {
   return n % kAppelsParFenetre == 0 && detail::FinFenetre(n);
 }
 
-// The calling thread did yield: its next window starts now.
-void ApresCession();
+// Yields the processor for real, and learns from how long that took.
+void Ceder();
 
 }  // namespace plateforme::noyau
 

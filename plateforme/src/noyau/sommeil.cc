@@ -38,10 +38,7 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
   if (dwMilliseconds == 0) {
     // No pause instruction either: it would cost more than the rest of
     // the call, and the polling loops around Sleep(0) take a mutex anyway.
-    if (plateforme::noyau::CederMaintenant()) {
-      sched_yield();
-      plateforme::noyau::ApresCession();
-    }
+    if (plateforme::noyau::CederMaintenant()) plateforme::noyau::Ceder();
     return;
   }
   if (dwMilliseconds == INFINITE) {
