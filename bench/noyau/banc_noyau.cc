@@ -10,33 +10,10 @@
 
 namespace {
 
-// Nothing but Sleep(0): an empty poll, which yields for real every few calls.
 void BM_Sleep0(benchmark::State& etat) {
   for (auto _ : etat) Sleep(0);
 }
 BENCHMARK(BM_Sleep0);
-
-// Sleep(0) between items of work, as the converter's processing thread
-// calls it: the item alone (BM_Travail) and with the call; the difference
-// is what the call costs a thread that works.
-void Travailler() {
-  unsigned somme = 0;
-  for (unsigned i = 0; i < 64; ++i) {
-    somme += i;
-    benchmark::DoNotOptimize(somme);
-  }
-}
-void BM_Travail(benchmark::State& etat) {
-  for (auto _ : etat) Travailler();
-}
-BENCHMARK(BM_Travail);
-void BM_TravailSleep0(benchmark::State& etat) {
-  for (auto _ : etat) {
-    Travailler();
-    Sleep(0);
-  }
-}
-BENCHMARK(BM_TravailSleep0);
 
 void BM_MutexSansConcurrence(benchmark::State& etat) {
   HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
