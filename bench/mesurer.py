@@ -362,13 +362,53 @@ Before these changes, on the same machine: `quelvar` took 1.2 to 3.2 s on
 the 12 MB corpus (3.6 to 10 MB/s, its threads spread over the processors),
 the bare algorithm 0.33 s (35 MB/s).
 
-What remains is mostly per token, about 50 ns on top of the bare algorithm's
-40: the `Ajouter` (a kernel mutex wait and release, two compare-and-swaps
-and two handle look-ups) and `Sleep(0)` of the processing thread, and about
-one empty drain of the writer for every token, since on a shared processor
-the writer runs its share of `Sleep(0)` calls between the processing
-thread's. The two throughput targets (50x the fastest peer, 1.5x the bare
-algorithm) are not reached: both would need that per-token cost near 20 ns.
+A second round found the writer spending a quarter of the shared
+processor on empty drains (about one per token: each thread kept the
+processor for 1024 `Sleep(0)` calls, and the writer's are four times
+quicker than the processing thread's), and the mutex pair costing 18 ns
+where a bare compare-and-swap pair costs 11:
+
+- `Sleep(0)` yields at once when a thread's calls come as fast as empty
+  polls: eight in a row at under three times the cheapest poll each on
+  average (an uncontended wait and release and a `Sleep(0)`, measured by
+  the layer on the running machine when first needed, so the split holds
+  on other processors and under the sanitizers), and still once in 1024
+  calls otherwise. A yield that found no other thread ready makes the next
+  one wait for twice as many empty windows, so a thread alone with its
+  polls pays no system call every few calls. The writer now takes about 6%%
+  of the processor instead of 25%%, the processing thread keeps it for
+  1024 tokens at a time. (plateforme/src/noyau/cession.cc)
+- The mutex release is a plain store instead of a compare-and-swap: the
+  "someone may sleep" mark moved out of the owner word, and the barrier
+  that a release and a sleeper each need between their store and their
+  load is, where the system offers membarrier(2), paid entirely by the
+  sleeper (plateforme/src/noyau/barriere.h). A contended hand-over costs
+  more for it (BM_MutexPingPong), which the converter never meets.
+- `WaitForSingleObject` and `ReleaseMutex` on a free mutex of the thread's
+  handle cache run without a stack frame or thread-local checks (the
+  thread-locals are constinit), everything else out of line; `Mutex`'s
+  wait and release are inline. 18 to about 11 ns for the pair.
+
+Peak memory rose with it (8x corpus: 129 to 183 MiB, within the bound):
+the reader, no longer kept waiting behind the writer's polls, runs further
+ahead of the processing thread, and the source text it has read waits in
+memory. `BM_Sleep0` is a loop of nothing but `Sleep(0)`, an empty poll:
+alone on its processor it now yields as rarely as before.
+
+Before this second round, on the same machine: `quelvar` took 0.51 to
+0.54 s on the 12 MB corpus (2.4x the bare algorithm), the mutex pair 17.9
+ns, `Sleep(0)` alone 2.7 ns.
+
+What remains, per token, is the processing thread's two mutex pairs, its
+`Sleep(0)` and the appends, about 30 ns on top of the bare algorithm's
+60, plus the reader's and the writer's own work (the text-mode streams,
+some 15%% of the processor together), which the bare algorithm does not
+do and which, on the one processor the threads share, adds to the time
+instead of overlapping it. The 1.5x target sits just out of reach (1.55
+to 1.65x across runs). The 50x target asks for 50 times the fastest peer,
+whose own figure moves between 0.7 and 1.1 MB/s here from run to run: 35
+to 55 MB/s, the bare algorithm's own speed, so it is met only when the
+peer happens to measure slow.
 
 ## Running it
 
