@@ -151,9 +151,15 @@ bool FormaterValeur(const std::string& nom, DWORD type, const std::string& donne
     *erreur = "le nom de valeur \"" + Echapper(nom) + "\" contient une fin de ligne";
     return false;
   }
-  *ligne = nom.empty() ? "@=" : "\"" + Echapper(nom) + "\"=";
+  // Appended piece by piece: g++ 12 at -O3 mistakes "literal" + string for
+  // an overlapping copy (-Wrestrict).
+  if (nom.empty()) {
+    ligne->assign("@=");
+  } else {
+    ligne->assign(1, '"').append(Echapper(nom)).append("\"=");
+  }
   if (type == REG_SZ && TexteSimple(donnees)) {
-    *ligne += "\"" + Echapper(donnees.substr(0, donnees.size() - 1)) + "\"";
+    ligne->append(1, '"').append(Echapper(donnees.substr(0, donnees.size() - 1))).append(1, '"');
     return true;
   }
   char tampon[32];
