@@ -34,8 +34,6 @@ Prise ObjetEvenement::Prendre(IdFil) {
 
 }  // namespace plateforme::noyau
 
-using plateforme::noyau::EspaceNoms;
-using plateforme::noyau::Objet;
 using plateforme::noyau::ObjetEvenement;
 using plateforme::noyau::TablePoignees;
 using plateforme::noyau::TypeObjet;
@@ -59,31 +57,11 @@ extern "C" {
 
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState,
                            LPCSTR lpName) {
-  bool manuel = bManualReset != FALSE;
-  bool signale = bInitialState != FALSE;
-  Objet* objet;
-  if (lpName == nullptr || *lpName == '\0') {
-    objet = new ObjetEvenement(manuel, signale, std::string());
-    SetLastError(ERROR_SUCCESS);
-  } else {
-    std::string nom(lpName);
-    if (nom.size() > MAX_PATH) {
-      SetLastError(ERROR_FILENAME_EXCED_RANGE);
-      return nullptr;
-    }
-    bool existant = false;
-    objet = EspaceNoms::Instance().Ouvrir(
-        nom, TypeObjet::kEvenement, [&] { return new ObjetEvenement(manuel, signale, nom); },
-        &existant);
-    if (objet == nullptr) {
-      SetLastError(ERROR_INVALID_HANDLE);  // the name belongs to a mutex
-      return nullptr;
-    }
-    SetLastError(existant ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-  }
-  HANDLE poignee = TablePoignees::Instance().Inserer(objet);
-  if (poignee == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return poignee;
+  const bool manuel = bManualReset != FALSE;
+  const bool signale = bInitialState != FALSE;
+  return plateforme::noyau::CreerPoignee(
+      lpName, TypeObjet::kEvenement,
+      [&](const std::string& nom) { return new ObjetEvenement(manuel, signale, nom); });
 }
 
 BOOL WINAPI SetEvent(HANDLE hEvent) { return Appliquer(hEvent, &ObjetEvenement::Signaler); }

@@ -211,8 +211,6 @@ bool ObjetMutex::PreparerSommeil(IdFil) {
 
 }  // namespace plateforme::noyau
 
-using plateforme::noyau::EspaceNoms;
-using plateforme::noyau::Objet;
 using plateforme::noyau::ObjetMutex;
 using plateforme::noyau::TablePoignees;
 using plateforme::noyau::TypeObjet;
@@ -220,29 +218,9 @@ using plateforme::noyau::TypeObjet;
 extern "C" {
 
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
-  Objet* objet;
-  if (lpName == nullptr || *lpName == '\0') {
-    objet = new ObjetMutex(bInitialOwner != FALSE, std::string());
-    SetLastError(ERROR_SUCCESS);
-  } else {
-    std::string nom(lpName);
-    if (nom.size() > MAX_PATH) {
-      SetLastError(ERROR_FILENAME_EXCED_RANGE);
-      return nullptr;
-    }
-    bool existant = false;
-    objet = EspaceNoms::Instance().Ouvrir(
-        nom, TypeObjet::kMutex, [&] { return new ObjetMutex(bInitialOwner != FALSE, nom); },
-        &existant);
-    if (objet == nullptr) {
-      SetLastError(ERROR_INVALID_HANDLE);  // the name belongs to an event
-      return nullptr;
-    }
-    SetLastError(existant ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-  }
-  HANDLE poignee = TablePoignees::Instance().Inserer(objet);
-  if (poignee == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return poignee;
+  return plateforme::noyau::CreerPoignee(lpName, TypeObjet::kMutex, [&](const std::string& nom) {
+    return new ObjetMutex(bInitialOwner != FALSE, nom);
+  });
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "noyau/objet.h"
+#include "plateforme/types.h"
 
 namespace plateforme::noyau {
 
@@ -39,6 +40,16 @@ class EspaceNoms {
   std::mutex verrou_;
   std::map<std::string, Objet*> objets_;
 };
+
+// What CreateMutexA and CreateEventA share: a handle to a new object, or,
+// for a non-empty `nom`, to the object of that name if one exists (made by
+// `fabrique(nom)` otherwise). Sets the last error: ERROR_SUCCESS for a new
+// object, ERROR_ALREADY_EXISTS for an existing one; on failure returns null
+// with ERROR_FILENAME_EXCED_RANGE (a name over MAX_PATH),
+// ERROR_INVALID_HANDLE (the name belongs to another type) or
+// ERROR_NOT_ENOUGH_MEMORY (no handle left).
+HANDLE CreerPoignee(LPCSTR nom, TypeObjet type,
+                    const std::function<Objet*(const std::string&)>& fabrique);
 
 }  // namespace plateforme::noyau
 
