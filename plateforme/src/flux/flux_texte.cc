@@ -12,6 +12,24 @@ namespace {
 // The raw block of files: large enough that system calls are rare, small
 // enough to stay in the cache while it is converted.
 constexpr size_t kTailleBlocFichier = size_t{1} << 16;
+
+// What both streams' Ouvrir do: drop the previous file, then attach the one
+// `ouvrir` opens, or fail the stream with the system's error.
+template <typename Flux, typename Tampon>
+bool OuvrirFichier(Flux& flux, Tampon& tampon, const std::string& chemin,
+                   int (*ouvrir)(const std::string&, std::unique_ptr<CanalOctets>*)) {
+  tampon.Detacher();
+  flux.clear();
+  std::unique_ptr<CanalOctets> canal;
+  if (int err = ouvrir(chemin, &canal); err != 0) {
+    tampon.Attacher(nullptr, 0);  // forgets an earlier file's error
+    tampon.NoterErreur(err);
+    flux.setstate(std::ios::failbit);
+    return false;
+  }
+  tampon.Attacher(std::move(canal), kTailleBlocFichier);
+  return true;
+}
 }  // namespace
 
 FluxTexteEntree::FluxTexteEntree()
@@ -29,17 +47,7 @@ FluxTexteEntree::FluxTexteEntree(std::unique_ptr<CanalOctets> canal, size_t tail
 FluxTexteEntree::~FluxTexteEntree() { tampon_->Detacher(); }
 
 bool FluxTexteEntree::Ouvrir(const std::string& chemin) {
-  tampon_->Detacher();
-  clear();
-  std::unique_ptr<CanalOctets> canal;
-  if (int err = flux::OuvrirEnLecture(chemin, &canal); err != 0) {
-    tampon_->Attacher(nullptr, 0);  // forgets an earlier file's error
-    tampon_->NoterErreur(err);
-    setstate(failbit);
-    return false;
-  }
-  tampon_->Attacher(std::move(canal), kTailleBlocFichier);
-  return true;
+  return OuvrirFichier(*this, *tampon_, chemin, &flux::OuvrirEnLecture);
 }
 
 bool FluxTexteEntree::EstOuvert() const { return tampon_->EstAttache(); }
@@ -64,17 +72,7 @@ FluxTexteSortie::FluxTexteSortie(std::unique_ptr<CanalOctets> canal, size_t tail
 FluxTexteSortie::~FluxTexteSortie() { tampon_->Detacher(); }
 
 bool FluxTexteSortie::Ouvrir(const std::string& chemin) {
-  tampon_->Detacher();
-  clear();
-  std::unique_ptr<CanalOctets> canal;
-  if (int err = flux::OuvrirEnEcriture(chemin, &canal); err != 0) {
-    tampon_->Attacher(nullptr, 0);  // forgets an earlier file's error
-    tampon_->NoterErreur(err);
-    setstate(failbit);
-    return false;
-  }
-  tampon_->Attacher(std::move(canal), kTailleBlocFichier);
-  return true;
+  return OuvrirFichier(*this, *tampon_, chemin, &flux::OuvrirEnEcriture);
 }
 
 bool FluxTexteSortie::EstOuvert() const { return tampon_->EstAttache(); }
