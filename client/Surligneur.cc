@@ -1,135 +1,181 @@
 #include "client/Surligneur.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-enum class Genre { Directive, Mot, Espaces, Ponctuation };
+// What a byte can do in a token, from one table lookup. The classes hold
+// only bytes below 0x80 and do not depend on a locale; '_' is punctuation
+// but never separates (my_name is one word), so it counts as a word byte.
+constexpr uint8_t kOctetDeMot = 0;
+constexpr uint8_t kEspace = 1;
+constexpr uint8_t kPonctuation = 2;  // punctuation other than '_'
 
-// The byte classes hold only bytes below 0x80 and do not depend on a locale.
-bool EstEspace(unsigned char o) { return (o >= 0x09 && o <= 0x0D) || o == 0x20; }
+constexpr std::array<uint8_t, 256> kClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int o = 0; o < 256; ++o) {
+    const bool espace = (o >= 0x09 && o <= 0x0D) || o == 0x20;
+    const bool ponctuation = (o >= 0x21 && o <= 0x2F) || (o >= 0x3A && o <= 0x40) ||
+                             (o >= 0x5B && o <= 0x60) || (o >= 0x7B && o <= 0x7E);
+    classes[o] = espace ? kEspace : (ponctuation && o != '_') ? kPonctuation : kOctetDeMot;
+  }
+  return classes;
+}();
 
-bool EstPonctuation(unsigned char o) {
-  return (o >= 0x21 && o <= 0x2F) || (o >= 0x3A && o <= 0x40) || (o >= 0x5B && o <= 0x60) ||
-         (o >= 0x7B && o <= 0x7E);
+inline uint8_t ClasseDe(char o) { return kClasses[static_cast<unsigned char>(o)]; }
+
+// The end of the run of bytes of class `classe` that starts at `debut`.
+inline size_t FinDeSuite(std::string_view source, size_t debut, uint8_t classe) {
+  size_t i = debut;
+  while (i < source.size() && ClasseDe(source[i]) == classe) ++i;
+  return i;
 }
 
-// '_' is punctuation but never separates: my_name is one word.
-bool EstSeparateur(unsigned char o) { return EstEspace(o) || (EstPonctuation(o) && o != '_'); }
+constexpr std::string_view kMarqueDirective = "<font color=Blue>";
+constexpr std::string_view kMarqueMotCle = "<font color=#ff6633>";
+constexpr std::string_view kFinMarque = "</font>";
 
-Genre GenreDe(unsigned char premier) {
-  if (premier == '#') return Genre::Directive;
-  if (premier >= 0x80) return Genre::Mot;
-  if (EstEspace(premier)) return Genre::Espaces;
-  if (EstPonctuation(premier) && premier != '_') return Genre::Ponctuation;
-  return Genre::Mot;
+// The HTML of one token is gathered in a local block, so that a token that
+// fits reaches its string in one copy, and a word can be put to the
+// validator from the block before any string exists. What does not fit
+// spills into a string a block at a time.
+constexpr size_t kTailleBloc = 512;
+// Texts up to this length (all of the server's) are copied without a call.
+constexpr size_t kCourt = 8;
+
+// Copies n bytes (n at most kCourt) from a record the translator has just
+// written. The loads are one byte, or two overlapping pairs of 2 or 4
+// bytes: the widths a translator that copies without a loop stores, so
+// that each load is served by a store still in flight. A wider load over
+// narrower stores would wait for them to reach the cache, which costs more
+// than the copy.
+inline void CopierCourt(char* destination, const BYTE* source, size_t n) {
+  if (n == 1) {
+    destination[0] = static_cast<char>(source[0]);
+  } else if (n >= 4) {
+    uint32_t debut;
+    uint32_t fin;
+    std::memcpy(&debut, source, 4);
+    std::memcpy(&fin, source + n - 4, 4);
+    std::memcpy(destination, &debut, 4);
+    std::memcpy(destination + n - 4, &fin, 4);
+  } else if (n >= 2) {
+    uint16_t debut;
+    uint16_t fin;
+    std::memcpy(&debut, source, 2);
+    std::memcpy(&fin, source + n - 2, 2);
+    std::memcpy(destination, &debut, 2);
+    std::memcpy(destination + n - 2, &fin, 2);
+  }
 }
 
-bool Prolonge(Genre genre, unsigned char o) {
-  switch (genre) {
-    case Genre::Espaces:
-      return EstEspace(o);
-    case Genre::Ponctuation:
-      return EstPonctuation(o) && o != '_';
-    case Genre::Directive:
-    case Genre::Mot:
-      break;
-  }
-  return !EstSeparateur(o);
+// Appends bloc[0, taille) to debordement; the block is then empty.
+__attribute__((noinline)) void Deverser(std::string& debordement, const char* bloc, size_t taille) {
+  debordement.append(bloc, taille);
 }
 
-// Gathers the HTML text of the bytes of one token. The texts are a few
-// bytes each and come one call at a time: they are copied into a local
-// block and reach the string a block at a time, not one append per byte.
-class Rendu {
- public:
-  explicit Rendu(std::string& html) : html_(html) {}
-  ~Rendu() { Vider(); }
-  Rendu(const Rendu&) = delete;
-  Rendu& operator=(const Rendu&) = delete;
-
-  // Appends the HTML text of octet. Only the record's 64 text bytes are
-  // ever read, whatever longueur says, and a failed call (record not filled)
-  // contributes nothing rather than the previous byte's text.
-  void Rendre(unsigned char octet, ITraductionAsciiHtml* traducteur) {
-    if (FAILED(traducteur->Traduire(octet, &texte_))) return;
-    const size_t longueur = std::min<size_t>(texte_.longueur, sizeof texte_.caracteres);
-    if (longueur > sizeof bloc_ - taille_) Vider();
-    if (longueur == 1) {
-      bloc_[taille_] = static_cast<char>(texte_.caracteres[0]);
-    } else {
-      std::memcpy(bloc_ + taille_, texte_.caracteres, longueur);
-    }
-    taille_ += longueur;
-  }
-
-  void Vider() {
-    html_.append(bloc_, taille_);
-    taille_ = 0;
-  }
-
- private:
-  std::string& html_;
+// Renders source[0, fin) into bloc and debordement; returns how much of
+// the block is filled. Only the record's 64 text bytes are ever read,
+// whatever longueur says, and a failed call (record not filled) contributes
+// nothing rather than the previous byte's text. The count stays a local
+// whose address is never taken, so that it lives in a register across the
+// translator's calls.
+size_t Rendre(std::string_view source, size_t fin, ITraductionAsciiHtml* traducteur,
+              char (&bloc)[kTailleBloc + 1], std::string& debordement) {
   // One record for the whole token, as the translator's contract has it;
-  // zeroed so that nothing uninitialised is ever appended.
-  TexteHtml texte_{};
-  size_t taille_ = 0;
-  char bloc_[256];
-};
+  // zeroed so that nothing uninitialised is ever copied.
+  TexteHtml texte{};
+  size_t taille = 0;
+  for (size_t i = 0; i < fin; ++i) {
+    if (FAILED(traducteur->Traduire(static_cast<BYTE>(source[i]), &texte))) continue;
+    const size_t longueur = std::min<size_t>(texte.longueur, sizeof texte.caracteres);
+    if (longueur > kTailleBloc - taille) [[unlikely]] {
+      Deverser(debordement, bloc, taille);
+      taille = 0;
+    }
+    if (longueur <= kCourt) [[likely]] {
+      CopierCourt(bloc + taille, texte.caracteres, longueur);
+    } else {
+      std::memcpy(bloc + taille, texte.caracteres, longueur);
+    }
+    taille += longueur;
+  }
+  return taille;
+}
 
 // Colorer on the token's own string: the common case (no mark-up) then
 // costs no copy.
 void ColorerEnPlace(std::string& jeton, IValidationMotsCles* validateur) {
-  const char* marque = nullptr;
+  std::string_view marque;
   if (!jeton.empty() && jeton[0] == '#') {
-    marque = "<font color=Blue>";
+    marque = kMarqueDirective;
   } else {
     BYTE trouve = 0;
     // The word ends at its first NUL, as c_str() gives it.
     validateur->EstMotCle(jeton.c_str(), &trouve);
     if (trouve == 0) return;
-    marque = "<font color=#ff6633>";
+    marque = kMarqueMotCle;
   }
   jeton.insert(0, marque);
-  jeton.append("</font>");
+  jeton.append(kFinMarque);
+}
+
+// `texte` wrapped in `marque` and the closing mark-up, in one allocation.
+std::string Marque(std::string_view marque, std::string_view texte) {
+  std::string html;
+  html.reserve(marque.size() + texte.size() + kFinMarque.size());
+  html.append(marque).append(texte).append(kFinMarque);
+  return html;
 }
 
 }  // namespace
 
 std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validateur,
                           ITraductionAsciiHtml* traducteur) {
-  std::string_view source = attente.Vue();
-  std::string html;
+  const std::string_view source = attente.Vue();
   if (source.empty()) {
+    std::string html;
     ColorerEnPlace(html, validateur);
     return html;
   }
 
-  const Genre genre = GenreDe(static_cast<unsigned char>(source[0]));
-  size_t i = 0;
-  if (genre == Genre::Espaces) {
-    // Copied unchanged: found first, then appended at once.
-    while (i < source.size() && EstEspace(static_cast<unsigned char>(source[i]))) ++i;
-    html.assign(source.data(), i);
-    attente.Retirer(i);
+  const auto premier = static_cast<unsigned char>(source[0]);
+  // '#' opens a directive whatever its class; a byte above 0x7F is a word
+  // byte by the table.
+  const uint8_t classe = premier == '#' ? kOctetDeMot : ClasseDe(source[0]);
+  if (classe == kEspace) {
+    // Copied unchanged, without a translation.
+    const size_t fin = FinDeSuite(source, 1, kEspace);
+    std::string html(source.data(), fin);
+    attente.Retirer(fin);
     return html;
   }
-  {
-    Rendu rendu(html);
-    if (genre == Genre::Directive) {
-      rendu.Rendre('#', traducteur);
-      i = 1;
-    }
-    // The first byte of the other kinds qualifies by construction.
-    while (i < source.size() && Prolonge(genre, static_cast<unsigned char>(source[i]))) {
-      rendu.Rendre(static_cast<unsigned char>(source[i]), traducteur);
-      ++i;
-    }
+  // The first byte qualifies by construction, '#' included.
+  const size_t fin = FinDeSuite(source, 1, classe);
+  // One byte more than is ever filled, for the validator's terminator.
+  char bloc[kTailleBloc + 1];
+  std::string html;
+  const size_t taille = Rendre(source, fin, traducteur, bloc, html);
+  attente.Retirer(fin);
+
+  const std::string_view rendu(bloc, taille);
+  if (classe == kPonctuation || !html.empty()) {
+    html.append(rendu);
+    if (classe != kPonctuation) ColorerEnPlace(html, validateur);
+    return html;
   }
-  attente.Retirer(i);
-  if (genre == Genre::Directive || genre == Genre::Mot) ColorerEnPlace(html, validateur);
-  return html;
+  // A directive or a word that fits in the block: coloured from there, as
+  // Colorer colours its HTML, so that its string is made once, mark-up
+  // included.
+  if (!rendu.empty() && rendu[0] == '#') return Marque(kMarqueDirective, rendu);
+  BYTE trouve = 0;
+  bloc[taille] = '\0';
+  validateur->EstMotCle(bloc, &trouve);
+  if (trouve != 0) return Marque(kMarqueMotCle, rendu);
+  return std::string(rendu);
 }
 
 std::string Colorer(const std::string& jeton, IValidationMotsCles* validateur) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -9,14 +10,12 @@ namespace {
 // string first. std::string's compare goes through char_traits<char>, which
 // is defined to compare as unsigned char, but the order is spelled out here
 // so that it does not depend on that.
+// memcmp compares as unsigned char, which is this order over the shorter
+// length.
 bool PlusPetit(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
+  const int ordre = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+  return ordre != 0 ? ordre < 0 : a.size() < b.size();
 }
 
 }  // namespace
@@ -36,9 +35,12 @@ ListeMotsCles::ListeMotsCles() {
   mots.reserve(std::size(kMots));
   for (const char* mot : kMots) mots.emplace_back(mot);
   std::sort(mots.begin(), mots.end(), PlusPetit);
-  for (const std::string& mot : mots) {
-    longueurs.set(mot.size());
-    initiales.set(static_cast<unsigned char>(mot[0]));
+  for (std::size_t i = 0; i < mots.size(); ++i) {
+    const auto initiale = static_cast<unsigned char>(mots[i][0]);
+    longueurs.set(mots[i].size());
+    if (!initiales[initiale]) tranches[initiale].debut = static_cast<unsigned char>(i);
+    tranches[initiale].fin = static_cast<unsigned char>(i + 1);
+    initiales.set(initiale);
   }
 }
 
@@ -47,9 +49,13 @@ bool ListeMotsCles::Contient(std::string_view mot) const {
       !initiales[static_cast<unsigned char>(mot[0])]) {
     return false;
   }
-  // Lower bound by halving, then one test of equality.
-  auto premier = mots.begin();
-  auto compte = mots.end() - mots.begin();
+  // Lower bound by halving, then one test of equality, over the entries
+  // with the word's first byte: any other entry is smaller or greater than
+  // the word by that byte alone.
+  const Tranche tranche = tranches[static_cast<unsigned char>(mot[0])];
+  auto premier = mots.begin() + tranche.debut;
+  const auto fin = mots.begin() + tranche.fin;
+  auto compte = fin - premier;
   while (compte > 0) {
     const auto moitie = compte / 2;
     const auto milieu = premier + moitie;
@@ -60,5 +66,12 @@ bool ListeMotsCles::Contient(std::string_view mot) const {
       compte = moitie;
     }
   }
-  return premier != mots.end() && !PlusPetit(mot, *premier);
+  return premier != fin && !PlusPetit(mot, *premier);
+}
+
+bool ListeMotsCles::ContientChaine(const char* mot) const {
+  std::size_t n = 0;
+  while (n <= kLongueurMax && mot[n] != '\0') ++n;
+  if (n > kLongueurMax) return false;
+  return Contient(std::string_view(mot, n));
 }

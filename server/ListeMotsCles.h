@@ -2,6 +2,9 @@
 // halving. The validator asks about nearly every word of a converted file,
 // and most are no keyword: a word whose length or first byte no keyword has
 // is refused before the search, from two small tables built with the list.
+// The entries that share a first byte are side by side in the sorted list,
+// so the halving runs over that stretch only (at most 3 steps instead of 6),
+// with the same answer as over the whole list.
 //
 // One instance for the whole module (Instance()), built at load before any
 // export can run and never changed afterwards; read-only, so any number of
@@ -28,6 +31,9 @@ class ListeMotsCles {
   // ordinary bytes that match no keyword.
   bool Contient(std::string_view mot) const;
   bool Contient(const std::string& mot) const { return Contient(std::string_view(mot)); }
+  // Contient for the bytes of mot up to its first NUL, found without
+  // counting past the longest keyword. REQUIRES: mot is zero-terminated.
+  bool ContientChaine(const char* mot) const;
 
   // The entries in their sorted order.
   const std::vector<std::string>& Entrees() const { return mots; }
@@ -45,9 +51,16 @@ class ListeMotsCles {
   // The longest keyword; no longer word needs looking at.
   static constexpr std::size_t kLongueurMax = 16;
 
+  // The entries that start with a given byte: mots[debut, fin).
+  struct Tranche {
+    unsigned char debut = 0;
+    unsigned char fin = 0;
+  };
+
   std::vector<std::string> mots;
   std::bitset<kLongueurMax + 1> longueurs;  // the lengths some keyword has
   std::bitset<256> initiales;               // the bytes some keyword starts with
+  Tranche tranches[256];                    // by first byte; empty for the others
 };
 
 #endif  // SERVER_LISTE_MOTS_CLES_H_

@@ -1,25 +1,55 @@
 #include "server/MoteurTraductionAsciiHtml.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "server/TableEntites.h"
 
-HRESULT STDMETHODCALLTYPE MoteurTraductionAsciiHtml::Traduire(BYTE octet, TexteHtml* texte) {
-  // Called for nearly every byte of a converted file, and the table's texts
-  // are 8 bytes at most: a short inline copy costs less than a call to
-  // memcpy, and one byte (most of them) less still.
-  const std::string& source = TableEntites::Instance().Texte(octet);
-  if (texte == nullptr) return E_POINTER;
-  const size_t longueur = source.size();
-  if (longueur == 1) {
-    texte->caracteres[0] = static_cast<BYTE>(source[0]);
-  } else if (longueur > 8) {
-    return Copier(source, texte);
-  } else {
-    for (size_t i = 0; i < longueur; ++i) texte->caracteres[i] = static_cast<BYTE>(source[i]);
+namespace {
+
+// Copies exactly n bytes (n at most 8) of source to destination without a
+// loop: two loads and two stores of a power-of-two width that cover [0, n)
+// between them, overlapping in the middle. Nothing at or past n is written,
+// as the record's contract requires.
+inline void CopierCourt(BYTE* destination, const char* source, uint32_t n) {
+  if (n >= 4) {
+    uint32_t debut;
+    uint32_t fin;
+    std::memcpy(&debut, source, 4);
+    std::memcpy(&fin, source + n - 4, 4);
+    std::memcpy(destination, &debut, 4);
+    std::memcpy(destination + n - 4, &fin, 4);
+  } else if (n >= 2) {
+    uint16_t debut;
+    uint16_t fin;
+    std::memcpy(&debut, source, 2);
+    std::memcpy(&fin, source + n - 2, 2);
+    std::memcpy(destination, &debut, 2);
+    std::memcpy(destination + n - 2, &fin, 2);
+  } else if (n == 1) {
+    destination[0] = static_cast<BYTE>(source[0]);
   }
-  texte->longueur = static_cast<DWORD>(longueur);
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE MoteurTraductionAsciiHtml::Traduire(BYTE octet, TexteHtml* texte) {
+  // Called for nearly every byte of a converted file: the usual path reads
+  // the published compact texts and calls nothing, so that it needs no
+  // frame; everything else takes the table through Instance().
+  const TableEntites::Compacte* compactes = TableEntites::CompactesPublies();
+  if (texte == nullptr || compactes == nullptr || !compactes[octet].compacte()) [[unlikely]] {
+    return TraduireDepuisLaTable(octet, texte);
+  }
+  const TableEntites::Compacte& entree = compactes[octet];
+  CopierCourt(texte->caracteres, entree.octets, entree.longueur);
+  texte->longueur = entree.longueur;
   return S_OK;
+}
+
+HRESULT MoteurTraductionAsciiHtml::TraduireDepuisLaTable(BYTE octet, TexteHtml* texte) {
+  if (texte == nullptr) return E_POINTER;
+  return Copier(TableEntites::Instance().Texte(octet), texte);
 }
 
 HRESULT MoteurTraductionAsciiHtml::Copier(const std::string& source, TexteHtml* texte) {

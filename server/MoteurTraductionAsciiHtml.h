@@ -21,6 +21,11 @@ class MoteurTraductionAsciiHtml : public virtual ITraductionAsciiHtml {
   // when the text is longer than the 64 bytes of caracteres.
   static HRESULT Copier(const std::string& source, TexteHtml* texte);
 
+ private:
+  // Traduire through the table's strings, for whatever its fast path does
+  // not take.
+  __attribute__((noinline)) static HRESULT TraduireDepuisLaTable(BYTE octet, TexteHtml* texte);
+
  protected:
   MoteurTraductionAsciiHtml() = default;
   ~MoteurTraductionAsciiHtml() = default;

@@ -1,8 +1,5 @@
 #include "server/MoteurValidationMotsCles.h"
 
-#include <cstring>
-#include <string_view>
-
 #include "server/ListeMotsCles.h"
 
 HRESULT STDMETHODCALLTYPE MoteurValidationMotsCles::EstMotCle(const char* mot, BYTE* trouve) {
@@ -11,6 +8,6 @@ HRESULT STDMETHODCALLTYPE MoteurValidationMotsCles::EstMotCle(const char* mot, B
   if (mot == nullptr) return E_POINTER;
   // The word is looked at where it stands: no copy, so nothing to allocate
   // on a call made for nearly every word of a file.
-  *trouve = ListeMotsCles::Instance().Contient(std::string_view(mot, std::strlen(mot))) ? 1 : 0;
+  *trouve = ListeMotsCles::Instance().ContientChaine(mot) ? 1 : 0;
   return S_OK;
 }

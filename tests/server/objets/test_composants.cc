@@ -176,7 +176,7 @@ TEST(Traduire, WritesTextAndLengthOnlyThroughTheInterface) {
   const Cas cas[] = {{60, "&lt;"},      {62, "&gt;"},    {38, "&amp;"},   {0, std::string(1, '\0')},
                      {9, "\t"},         {34, "\""},      {39, "'"},       {127, "\x7F"},
                      {233, "&eacute;"}, {235, "&euml;"}, {220, "&Uuml;"}, {249, ""},
-                     {128, ""},         {160, ""},       {217, ""}};
+                     {128, ""},         {160, ""},       {217, ""},       {171, "&laquo;"}};
   for (const Cas& c : cas) {
     TexteHtml t;
     std::memset(&t, 0xAA, sizeof t);
