@@ -36,23 +36,21 @@ ListeMotsCles::ListeMotsCles() {
   for (const char* mot : kMots) mots.emplace_back(mot);
   std::sort(mots.begin(), mots.end(), PlusPetit);
   for (std::size_t i = 0; i < mots.size(); ++i) {
-    const auto initiale = static_cast<unsigned char>(mots[i][0]);
-    longueurs.set(mots[i].size());
-    if (!initiales[initiale]) tranches[initiale].debut = static_cast<unsigned char>(i);
-    tranches[initiale].fin = static_cast<unsigned char>(i + 1);
-    initiales.set(initiale);
+    Tranche& tranche = tranches[static_cast<unsigned char>(mots[i][0])];
+    if (tranche.longueurs == 0) tranche.debut = static_cast<unsigned char>(i);
+    tranche.fin = static_cast<unsigned char>(i + 1);
+    tranche.longueurs |= uint32_t{1} << mots[i].size();
   }
 }
 
 bool ListeMotsCles::Contient(std::string_view mot) const {
-  if (mot.size() > kLongueurMax || !longueurs[mot.size()] ||
-      !initiales[static_cast<unsigned char>(mot[0])]) {
-    return false;
-  }
+  if (mot.empty() || mot.size() > kLongueurMax) return false;
   // Lower bound by halving, then one test of equality, over the entries
   // with the word's first byte: any other entry is smaller or greater than
-  // the word by that byte alone.
+  // the word by that byte alone. When none of them has the word's length,
+  // there is nothing to search.
   const Tranche tranche = tranches[static_cast<unsigned char>(mot[0])];
+  if ((tranche.longueurs >> mot.size() & 1) == 0) return false;
   auto premier = mots.begin() + tranche.debut;
   const auto fin = mots.begin() + tranche.fin;
   auto compte = fin - premier;

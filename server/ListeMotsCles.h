@@ -1,7 +1,7 @@
 // The 46 keywords that the validator recognises, sorted once and searched by
 // halving. The validator asks about nearly every word of a converted file,
-// and most are no keyword: a word whose length or first byte no keyword has
-// is refused before the search, from two small tables built with the list.
+// and most are no keyword: a word whose first byte and length no keyword has
+// is refused before the search, from a small table built with the list.
 // The entries that share a first byte are side by side in the sorted list,
 // so the halving runs over that stretch only (at most 3 steps instead of 6),
 // with the same answer as over the whole list.
@@ -12,8 +12,8 @@
 #ifndef SERVER_LISTE_MOTS_CLES_H_
 #define SERVER_LISTE_MOTS_CLES_H_
 
-#include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,16 +51,16 @@ class ListeMotsCles {
   // The longest keyword; no longer word needs looking at.
   static constexpr std::size_t kLongueurMax = 16;
 
-  // The entries that start with a given byte: mots[debut, fin).
+  // The entries that start with a given byte: mots[debut, fin), and the
+  // lengths they have (bit n for length n).
   struct Tranche {
     unsigned char debut = 0;
     unsigned char fin = 0;
+    uint32_t longueurs = 0;
   };
 
   std::vector<std::string> mots;
-  std::bitset<kLongueurMax + 1> longueurs;  // the lengths some keyword has
-  std::bitset<256> initiales;               // the bytes some keyword starts with
-  Tranche tranches[256];                    // by first byte; empty for the others
+  Tranche tranches[256];  // by first byte; empty for the others
 };
 
 #endif  // SERVER_LISTE_MOTS_CLES_H_
