@@ -11,8 +11,10 @@
 class Verrou {
  public:
   // REQUIRES: mutex is not null and not owned by the calling thread.
-  explicit Verrou(Mutex* mutex);
-  virtual ~Verrou();
+  // Inline, as the Mutex calls are: a shared buffer takes a Verrou once per
+  // append and per drain.
+  explicit Verrou(Mutex* m) : mutex(m) { mutex->Acquerir(); }
+  virtual ~Verrou() { mutex->Liberer(); }
   Verrou(const Verrou&) = delete;
   Verrou& operator=(const Verrou&) = delete;
 
