@@ -14,7 +14,7 @@
 // more. That cost is measured on the running machine (the cheapest poll
 // there is: an uncontended mutex wait and release and a Sleep(0)), not
 // assumed, so the split holds on a faster or slower processor, under a
-// sanitizer or an emulator. A thread yields at once when eight calls in a
+// sanitizer or an emulator. A thread yields at once when a window of calls in a
 // row came at under three times that cost each on average, and anyway
 // once in kAppelsParCession calls, so that a thread that polls something
 // slower still lets the others run. A yield that found no other thread
@@ -31,8 +31,10 @@ namespace plateforme::noyau {
 
 // A real yield at least once in this many Sleep(0) of one thread.
 constexpr uint32_t kAppelsParCession = 1024;
-// Sleep(0) calls in one window of the timing.
-constexpr uint32_t kAppelsParFenetre = 8;
+// Sleep(0) calls in one window of the timing. Reading the time counter
+// costs tens of nanoseconds on some machines (virtual ones above all), as
+// much as a worked item: it is read once per window, not once per call.
+constexpr uint32_t kAppelsParFenetre = 32;
 // A window is empty under this many times the cheapest poll per call.
 constexpr uint64_t kFacteurPollVide = 3;
 
