@@ -21,8 +21,8 @@ constinit thread_local uint64_t debut_fenetre __attribute__((tls_model("initial-
 // yield waits for.
 constinit thread_local uint32_t fenetres_vides __attribute__((tls_model("initial-exec"))) = 0;
 constinit thread_local uint32_t retenue __attribute__((tls_model("initial-exec"))) = 0;
-// With the 32 calls of a window, 1024 calls: no rarer than kAppelsParCession.
-constexpr uint32_t kRetenueMax = 5;
+// With the 32 calls of a window, 4096 calls: no rarer than kAppelsParCession.
+constexpr uint32_t kRetenueMax = 7;
 static_assert(kAppelsParFenetre << kRetenueMax == kAppelsParCession);
 
 // 0 until measured.

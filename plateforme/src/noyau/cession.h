@@ -29,8 +29,11 @@
 
 namespace plateforme::noyau {
 
-// A real yield at least once in this many Sleep(0) of one thread.
-constexpr uint32_t kAppelsParCession = 1024;
+// A real yield at least once in this many Sleep(0) of one thread. Each
+// real yield between the pipeline's threads is a switch that costs some
+// microseconds with the caches it cools; 4096 worked items of about 100 ns
+// still hand the processor over far more often than the scheduler's slice.
+constexpr uint32_t kAppelsParCession = 4096;
 // Sleep(0) calls in one window of the timing. Reading the time counter
 // costs tens of nanoseconds on some machines (virtual ones above all), as
 // much as a worked item: it is read once per window, not once per call.
