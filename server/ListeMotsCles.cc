@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 namespace {
 
@@ -10,12 +9,16 @@ namespace {
 // string first. std::string's compare goes through char_traits<char>, which
 // is defined to compare as unsigned char, but the order is spelled out here
 // so that it does not depend on that.
-// memcmp compares as unsigned char, which is this order over the shorter
-// length.
-bool PlusPetit(std::string_view a, std::string_view b) {
+// The words are a few bytes long: a loop in place costs less than a call
+// to memcmp.
+inline bool PlusPetit(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
-  const int ordre = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
-  return ordre != 0 ? ordre < 0 : a.size() < b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
 }
 
 }  // namespace
