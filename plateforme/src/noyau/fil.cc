@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "noyau/arbitre.h"
+#include "noyau/processeurs.h"
 #include "noyau/table_poignees.h"
 
 namespace plateforme::noyau {
@@ -31,6 +32,22 @@ constexpr DWORD kStackSizeParamIsAReservation = 0x00010000u;
 // which a pipeline whose stages wait on each other has little use for.
 std::atomic<int> processeur_commun{-1};
 
+// The common processor, chosen on the first call among those of `permis`
+// (the caller's affinity, at least two processors); -1 when the system
+// will not say which one the caller runs on.
+int Choisir(const cpu_set_t& permis) {
+  int processeur = processeur_commun.load(std::memory_order_relaxed);
+  if (processeur >= 0 && CPU_ISSET(processeur, &permis)) return processeur;
+  int courant = sched_getcpu();
+  if (courant < 0 || courant >= CPU_SETSIZE || !CPU_ISSET(courant, &permis)) return -1;
+  int attendu = processeur;
+  if (!processeur_commun.compare_exchange_strong(attendu, courant, std::memory_order_relaxed) &&
+      attendu >= 0 && CPU_ISSET(attendu, &permis)) {
+    return attendu;  // another creator chose first
+  }
+  return courant;
+}
+
 // Restricts `attributs` to the common processor, choosing it on the first
 // call. Leaves the system's choice alone when the caller may run on one
 // processor only (its threads inherit that) or when the system will not say.
@@ -38,23 +55,25 @@ void Placer(pthread_attr_t& attributs) {
   cpu_set_t permis;
   CPU_ZERO(&permis);
   if (sched_getaffinity(0, sizeof permis, &permis) != 0 || CPU_COUNT(&permis) < 2) return;
-  int processeur = processeur_commun.load(std::memory_order_relaxed);
-  if (processeur < 0 || !CPU_ISSET(processeur, &permis)) {
-    int courant = sched_getcpu();
-    if (courant < 0 || courant >= CPU_SETSIZE || !CPU_ISSET(courant, &permis)) return;
-    int attendu = processeur;
-    if (!processeur_commun.compare_exchange_strong(attendu, courant, std::memory_order_relaxed) &&
-        attendu >= 0 && CPU_ISSET(attendu, &permis)) {
-      courant = attendu;  // another creator chose first
-    }
-    processeur = courant;
-  }
+  int processeur = Choisir(permis);
+  if (processeur < 0) return;
   cpu_set_t un;
   CPU_ZERO(&un);
   CPU_SET(processeur, &un);
   pthread_attr_setaffinity_np(&attributs, sizeof un, &un);
 }
 }  // namespace
+
+int ProcesseurCommun() {
+  cpu_set_t permis;
+  CPU_ZERO(&permis);
+  if (sched_getaffinity(0, sizeof permis, &permis) != 0) return -1;
+  if (CPU_COUNT(&permis) >= 2) return Choisir(permis);
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (CPU_ISSET(i, &permis)) return i;
+  }
+  return -1;
+}
 
 ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, bool suspendu)
     : Objet(TypeObjet::kFil, std::string()),

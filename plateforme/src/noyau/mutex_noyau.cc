@@ -37,12 +37,10 @@ constexpr int kToursAttente = 200;
 }  // namespace
 
 ObjetMutex::ObjetMutex(bool proprietaire_initial, std::string nom)
-    : Objet(TypeObjet::kMutex, std::move(nom)) {
+    : Objet(TypeObjet::kMutex, std::move(nom)),
+      mot_(proprietaire_initial ? IdFilCourant() << 1 : 0) {
   PreparerBarrieres();
-  if (proprietaire_initial) {
-    mot_.store(IdFilCourant() << 1, std::memory_order_relaxed);
-    NoterAcquisition();
-  }
+  if (proprietaire_initial) NoterAcquisition();
   std::lock_guard<std::mutex> verrou(Registre().verrou);
   Registre().mutex.insert(this);
 }
@@ -60,11 +58,8 @@ DWORD ObjetMutex::AttendreOccupe(IdFil moi, uint32_t libre, DWORD delai) {
   if (delai != 0 && PlusieursProcesseurs()) {
     for (int i = 0; i < kToursAttente; ++i) {
       Pause();
-      libre = mot_.load(std::memory_order_relaxed);
-      if (libre == 0 && mot_.compare_exchange_weak(libre, moi << 1, std::memory_order_acquire,
-                                                   std::memory_order_relaxed)) {
-        return Obtenu();
-      }
+      libre = mot_.Lire(std::memory_order_relaxed);
+      if (libre == 0 && mot_.Prendre(moi << 1, &libre)) return Obtenu();
     }
   }
   return AttendreLentement(moi, delai);
@@ -83,11 +78,10 @@ DWORD ObjetMutex::AttendreLentement(IdFil moi, DWORD delai) {
   bool endormi = false;
   bool marque = false;
   for (;;) {
-    uint32_t mot = mot_.load(std::memory_order_acquire);
+    uint32_t mot = mot_.Lire(std::memory_order_acquire);
     if ((mot >> 1) == moi) return Obtenu();  // handed over by the releaser
     if (mot == 0) {
-      if (mot_.compare_exchange_weak(mot, moi << 1, std::memory_order_acquire,
-                                     std::memory_order_relaxed)) {
+      if (mot_.Prendre(moi << 1, &mot)) {
         if (endormi) dormeurs_.erase(std::find(dormeurs_.begin(), dormeurs_.end(), moi));
         return Obtenu();
       }
@@ -106,13 +100,10 @@ DWORD ObjetMutex::AttendreLentement(IdFil moi, DWORD delai) {
       continue;
     }
     if (!arbitre.Dormir(verrou, echeance)) {
-      mot = mot_.load(std::memory_order_acquire);
+      mot = mot_.Lire(std::memory_order_acquire);
       if ((mot >> 1) == moi) return Obtenu();
       dormeurs_.erase(std::find(dormeurs_.begin(), dormeurs_.end(), moi));
-      if (mot == 0 && mot_.compare_exchange_strong(mot, moi << 1, std::memory_order_acquire,
-                                                   std::memory_order_relaxed)) {
-        return Obtenu();
-      }
+      if (mot == 0 && mot_.Prendre(moi << 1, &mot)) return Obtenu();
       return WAIT_TIMEOUT;
     }
     // Woken: a release may have cleared the mark, with this thread still
@@ -123,9 +114,9 @@ DWORD ObjetMutex::AttendreLentement(IdFil moi, DWORD delai) {
 
 void ObjetMutex::CederSousVerrou() {
   if (dormeurs_.empty()) {
-    mot_.store(0, std::memory_order_release);
+    mot_.Ecrire(0, std::memory_order_release);
   } else {
-    mot_.store(dormeurs_.front() << 1, std::memory_order_release);
+    mot_.Ecrire(dormeurs_.front() << 1, std::memory_order_release);
     dormeurs_.pop_front();
   }
   // The sleepers of a wait on several objects are not in dormeurs_: woken,
@@ -142,9 +133,7 @@ void ObjetMutex::RelacherVersDormeur() {
 void ObjetMutex::ReveillerApresLiberation() {
   std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
   uint32_t libre = 0;
-  if (!dormeurs_.empty() &&
-      mot_.compare_exchange_strong(libre, dormeurs_.front() << 1, std::memory_order_acquire,
-                                   std::memory_order_relaxed)) {
+  if (!dormeurs_.empty() && mot_.Prendre(dormeurs_.front() << 1, &libre)) {
     dormeurs_.pop_front();
   } else if (libre != 0) {
     // Taken meanwhile: its owner's release will see the mark and hand over.
@@ -160,7 +149,7 @@ void ObjetMutex::AbandonnerCeuxDe(IdFil fil) {
   {
     std::lock_guard<std::mutex> verrou(Registre().verrou);
     for (ObjetMutex* m : Registre().mutex) {
-      if ((m->mot_.load(std::memory_order_relaxed) >> 1) == fil && m->EssayerRef()) {
+      if ((m->mot_.Lire(std::memory_order_relaxed) >> 1) == fil && m->EssayerRef()) {
         possedes.push_back(m);
       }
     }
@@ -177,16 +166,13 @@ bool ObjetMutex::EstPret(IdFil) const { return true; }
 
 Prise ObjetMutex::Prendre(IdFil moi) {
   Prise prise;
-  uint32_t mot = mot_.load(std::memory_order_acquire);
+  uint32_t mot = mot_.Lire(std::memory_order_acquire);
   if ((mot >> 1) == moi) {
     ++recursion_;
     prise.obtenue = prise.recursive = true;
     return prise;
   }
-  if (mot != 0 || !mot_.compare_exchange_strong(mot, moi << 1, std::memory_order_acquire,
-                                                std::memory_order_relaxed)) {
-    return prise;
-  }
+  if (mot != 0 || !mot_.Prendre(moi << 1, &mot)) return prise;
   prise.obtenue = true;
   prise.abandonnee = Obtenu() == WAIT_ABANDONED;
   return prise;
@@ -203,10 +189,10 @@ void ObjetMutex::Rendre(IdFil, const Prise& prise) {
 }
 
 bool ObjetMutex::PreparerSommeil(IdFil) {
-  if (mot_.load(std::memory_order_acquire) == 0) return false;
+  if (mot_.Lire(std::memory_order_acquire) == 0) return false;
   if (dormeurs_possibles_.load(std::memory_order_relaxed)) return true;
   MarquerDormeurs();
-  return mot_.load(std::memory_order_acquire) != 0;
+  return mot_.Lire(std::memory_order_acquire) != 0;
 }
 
 }  // namespace plateforme::noyau

@@ -2,7 +2,8 @@
 // abandoned when its owner ends holding it.
 //
 // The owner sits in one atomic word, so that an uncontended acquire is one
-// compare-and-swap and a release one plain store, with no lock and no
+// compare-and-swap, or a plain load and store on the word's home processor
+// (mot_proprietaire.h), and a release one plain store, with no lock and no
 // system call; a flag beside it says that someone may sleep on the mutex,
 // and the barriers between the two (barriere.h) cost the sleeper, not the
 // releaser. The recursion count and the abandoned mark sit on the same
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "noyau/barriere.h"
+#include "noyau/mot_proprietaire.h"
 #include "noyau/objet.h"
 #include "noyau/table_poignees.h"
 #include "plateforme/noyau.h"
@@ -40,12 +42,9 @@ class alignas(64) ObjetMutex : public Objet {
   // a mutex twice per token.
   DWORD Attendre(DWORD delai) {
     IdFil moi = IdFilCourant();
-    uint32_t libre = 0;
-    if (mot_.compare_exchange_strong(libre, moi << 1, std::memory_order_acquire,
-                                     std::memory_order_relaxed)) {
-      return Obtenu();
-    }
-    return AttendreOccupe(moi, libre, delai);
+    uint32_t vu;
+    if (mot_.Prendre(moi << 1, &vu)) return Obtenu();
+    return AttendreOccupe(moi, vu, delai);
   }
 
   // The mutex that `poignee` names when the calling thread's handle cache
@@ -63,11 +62,8 @@ class alignas(64) ObjetMutex : public Objet {
   // Attendre when the mutex is free: true with *resultat as Attendre gives
   // it; false, changing nothing, when it is not.
   bool PrendreLibre(DWORD* resultat) {
-    uint32_t libre = 0;
-    if (!mot_.compare_exchange_strong(libre, IdFilCourant() << 1, std::memory_order_acquire,
-                                      std::memory_order_relaxed)) {
-      return false;
-    }
+    uint32_t vu;
+    if (!mot_.Prendre(IdFilCourant() << 1, &vu)) return false;
     *resultat = Obtenu();
     return true;
   }
@@ -76,7 +72,7 @@ class alignas(64) ObjetMutex : public Objet {
   // Inline for the same reason as Attendre.
   bool Liberer() {
     uint32_t mien = IdFilCourant() << 1;
-    if (mot_.load(std::memory_order_relaxed) != mien) {
+    if (mot_.Lire(std::memory_order_relaxed) != mien) {
       SetLastError(ERROR_NOT_OWNER);
       return false;
     }
@@ -122,7 +118,7 @@ class alignas(64) ObjetMutex : public Objet {
   // meanwhile.
   void Relacher() {
     if (dormeurs_possibles_.load(std::memory_order_relaxed)) return RelacherVersDormeur();
-    mot_.store(0, std::memory_order_release);
+    mot_.Ecrire(0, std::memory_order_release);
     BarriereLiberation();
     if (dormeurs_possibles_.load(std::memory_order_relaxed)) ReveillerApresLiberation();
   }
@@ -134,8 +130,8 @@ class alignas(64) ObjetMutex : public Objet {
   // the caller then looks at the word again before it sleeps.
   void MarquerDormeurs();
 
-  std::atomic<uint32_t> mot_{0};  // owner << 1, 0 when free
-  uint32_t recursion_ = 0;        // extra acquisitions by the owner
+  MotProprietaire mot_;     // owner << 1, 0 when free
+  uint32_t recursion_ = 0;  // extra acquisitions by the owner
   std::atomic<bool> abandonne_{false};
   // Someone may be asleep on the mutex, or about to be: a release must go
   // through the arbiter. Set and cleared under the arbiter's lock only;

@@ -10,6 +10,12 @@ namespace plateforme::noyau {
 // which costs it only some useless spinning or some early sleeping.
 bool PlusieursProcesseurs();
 
+// The processor that the threads of CreateThread share (fil.cc), chosen
+// from the calling thread's when none is yet; the one processor the
+// process may run on when it may run on one only; -1 when the system will
+// not say.
+int ProcesseurCommun();
+
 // Tells the processor that this is a spin loop (lets a sibling hyperthread
 // run, and saves the pipeline a flush when the awaited line changes).
 inline void Pause() {

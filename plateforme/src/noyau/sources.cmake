@@ -7,6 +7,7 @@ target_sources(plateforme PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/evenement.cc
   ${CMAKE_CURRENT_LIST_DIR}/fil.cc
   ${CMAKE_CURRENT_LIST_DIR}/fil_courant.cc
+  ${CMAKE_CURRENT_LIST_DIR}/mot_proprietaire.cc
   ${CMAKE_CURRENT_LIST_DIR}/mutex_noyau.cc
   ${CMAKE_CURRENT_LIST_DIR}/noms.cc
   ${CMAKE_CURRENT_LIST_DIR}/objet.cc

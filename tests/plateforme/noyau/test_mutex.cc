@@ -1,5 +1,7 @@
 // Mutexes: ownership, recursion, names, time-outs and abandonment.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <thread>
@@ -167,6 +169,61 @@ TEST(Mutex, MutualExclusionUnderContention) {
     EXPECT_EQ(code, 0u);
   }
   EXPECT_EQ(compteur, long{kFils} * kTours);
+}
+
+// The threads of CreateThread share one processor, where a free mutex is
+// taken without a locked instruction; a thread elsewhere that takes it
+// ends that for the mutex while the others are at it. Each round pits a
+// CreateThread thread against a thread pinned to another processor (the
+// same one when the process has only one), on a fresh mutex, so that the
+// switch happens many times, at random points of the first thread's
+// acquisitions: no increment may be lost across it.
+TEST(Mutex, MutualExclusionWhenAThreadElsewhereJoins) {
+  constexpr int kManches = 60;
+  constexpr int kTours = 3000;
+  cpu_set_t permis;
+  CPU_ZERO(&permis);
+  ASSERT_EQ(sched_getaffinity(0, sizeof permis, &permis), 0);
+  for (int manche = 0; manche < kManches; ++manche) {
+    Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
+    HANDLE hm = m.get();
+    long compteur = 0;
+    std::atomic<int> processeur_local{-1};
+    auto boucle = [hm, &compteur](int decalage) {
+      for (int k = 0; k < kTours; ++k) {
+        if (WaitForSingleObject(hm, INFINITE) != WAIT_OBJECT_0) return DWORD{1};
+        ++compteur;
+        if (!ReleaseMutex(hm)) return DWORD{2};
+        if ((k + decalage) % 64 == 0) Sleep(0);
+      }
+      return DWORD{0};
+    };
+    Poignee local(Lancer([&] {
+      processeur_local.store(sched_getcpu());
+      return boucle(0);
+    }));
+    DWORD code_ailleurs = 9;
+    std::thread ailleurs([&] {
+      while (processeur_local.load() < 0) std::this_thread::yield();
+      for (int i = 0; i < CPU_SETSIZE; ++i) {
+        if (CPU_ISSET(i, &permis) && i != processeur_local.load()) {
+          cpu_set_t un;
+          CPU_ZERO(&un);
+          CPU_SET(i, &un);
+          pthread_setaffinity_np(pthread_self(), sizeof un, &un);
+          break;
+        }
+      }
+      code_ailleurs = boucle(manche);
+    });
+    ailleurs.join();
+    ASSERT_EQ(WaitForSingleObject(local.get(), INFINITE), WAIT_OBJECT_0);
+    DWORD code_local = 9;
+    GetExitCodeThread(local.get(), &code_local);
+    ASSERT_EQ(code_local, 0u);
+    ASSERT_EQ(code_ailleurs, 0u);
+    ASSERT_EQ(compteur, 2L * kTours) << "round " << manche;
+  }
 }
 
 }  // namespace
