@@ -399,16 +399,48 @@ Before this second round, on the same machine: `quelvar` took 0.51 to
 0.54 s on the 12 MB corpus (2.4x the bare algorithm), the mutex pair 17.9
 ns, `Sleep(0)` alone 2.7 ns.
 
+A third round, on a machine where the bare algorithm took 0.25 s and
+`quelvar` 0.35 s (1.45 to 1.6x), went after what the profile still showed
+under the per-token calls:
+
+- The highlighter's block copies a token's few bytes with 1-, 2- and
+  4-byte moves that match the translator's stores, so that its loads are
+  forwarded from them (an 8-byte load over a 1-byte store had stalled on
+  every character); the translator reads a compact table published once,
+  and returns at once for the common case, without a stack frame.
+- `EstMotCle` searches only among the keywords of the word's first byte,
+  and refuses a word whose length no keyword of that byte has, from a
+  per-byte mask of lengths; it compares the few bytes in place.
+- `Verrou`'s acquisition and release are inline, like the calls under them.
+- `Sleep(0)` reads the time counter once per 32 calls (it is slow in a
+  virtual machine) and yields for real at least once in 4096 calls.
+- On x86-64, the locked compare-and-swap of a mutex's acquisition cost as
+  much as the rest of its two pairs per token. A mutex now has a home
+  processor, the one the threads of `CreateThread` share, and a thread
+  there takes the free word with a plain load and store inside a
+  restartable sequence (rseq(2)), which the system starts over should the
+  thread be preempted or moved between the two; the first thread that
+  takes it from elsewhere ends the home for good, with a membarrier(2)
+  that restarts any sequence in flight. The pair went from 14.4 to 10.7
+  ns, `quelvar` on the 12 MB corpus from 0.275 to 0.242 s (taskset on
+  one processor, same machine). (plateforme/src/noyau/mot_proprietaire.h)
+
+Tried and left out: running the reader or the writer on another processor
+than the processing thread. Pinned threads that wait on a mutex held
+across processors fell into a convoy (each release handed the mutex to a
+sleeper, 15 to 30 s for the corpus), and with spinning allowed the cache
+lines passed between processors on every token still made it slower than
+one shared processor (0.37 to 2.4 s against 0.33 s).
+
 What remains, per token, is the processing thread's two mutex pairs, its
-`Sleep(0)` and the appends, about 30 ns on top of the bare algorithm's
-60, plus the reader's and the writer's own work (the text-mode streams,
-some 15%% of the processor together), which the bare algorithm does not
-do and which, on the one processor the threads share, adds to the time
-instead of overlapping it. The 1.5x target sits just out of reach (1.55
-to 1.65x across runs). The 50x target asks for 50 times the fastest peer,
-whose own figure moves between 0.7 and 1.1 MB/s here from run to run: 35
-to 55 MB/s, the bare algorithm's own speed, so it is met only when the
-peer happens to measure slow.
+`Sleep(0)` and the appends, plus the reader's and the writer's own work
+(the text-mode streams), which the bare algorithm does not do and which,
+on the one processor the threads share, adds to the time instead of
+overlapping it: about 0.085 s against the bare algorithm's 0.155 s here,
+so the 1.5x target is still just missed (1.5 to 1.6x across runs). The
+50x target asks for 50 times the fastest peer, whose
+own figure moves between 0.7 and 1.3 MB/s from run to run and machine to
+machine, so it is met or missed with the peer's own noise.
 
 ## Running it
 
