@@ -6,47 +6,61 @@
 // back only once it outweighs the live text, so cutting a token costs in
 // proportion to the token, not to what is pending.
 //
+// The bytes sit in a block of malloc's, grown with realloc: the pending
+// text can be most of the file, and for so large a block the C library
+// moves the pages instead of copying them into fresh memory, where a
+// std::string would copy everything at each doubling.
+//
 // Owned by the processing thread (or a test); not thread-safe.
 #ifndef CLIENT_TEXTE_EN_ATTENTE_H_
 #define CLIENT_TEXTE_EN_ATTENTE_H_
 
 #include <cstddef>
-#include <string>
+#include <cstring>
 #include <string_view>
 
 class TexteEnAttente {
  public:
   TexteEnAttente() = default;
   explicit TexteEnAttente(std::string_view texte) { Ajouter(texte); }
+  ~TexteEnAttente();
   TexteEnAttente(const TexteEnAttente&) = delete;
   TexteEnAttente& operator=(const TexteEnAttente&) = delete;
 
-  // Appends texte at the back; bytes pass unchanged, NUL included.
-  void Ajouter(std::string_view texte) { octets.append(texte.data(), texte.size()); }
+  // Appends texte at the back; bytes pass unchanged, NUL included. Throws
+  // std::bad_alloc when the block cannot grow (the text is then unchanged).
+  void Ajouter(std::string_view texte) {
+    if (texte.empty()) return;
+    if (texte.size() > capacite - taille) Agrandir(texte.size());
+    std::memcpy(octets + taille, texte.data(), texte.size());
+    taille += texte.size();
+  }
 
   // Drops the first n bytes. REQUIRES: n <= Taille().
   void Retirer(size_t n) {
     debut += n;
     // Once per token: the rare compaction stays out of line.
-    if (debut == octets.size() || (debut >= kPrefixeMinimal && debut >= octets.size() - debut)) {
+    if (debut == taille || (debut >= kPrefixeMinimal && debut >= taille - debut)) {
       Compacter();
     }
   }
 
   // The pending bytes, valid until the next Ajouter or Retirer.
-  std::string_view Vue() const {
-    return std::string_view(octets.data() + debut, octets.size() - debut);
-  }
-  size_t Taille() const { return octets.size() - debut; }
-  bool Vide() const { return debut == octets.size(); }
+  std::string_view Vue() const { return std::string_view(octets + debut, taille - debut); }
+  size_t Taille() const { return taille - debut; }
+  bool Vide() const { return debut == taille; }
 
  private:
   // Below this, a dead prefix is not worth a move of the live text.
   static constexpr size_t kPrefixeMinimal = 4096;
 
   void Compacter();
+  // Makes room for n more bytes at the back.
+  void Agrandir(size_t n);
 
-  std::string octets;  // live text is octets[debut, end)
+  char* octets = nullptr;  // live text is octets[debut, taille); owned
+  size_t taille = 0;
+  size_t capacite = 0;
   size_t debut = 0;
 };
 
