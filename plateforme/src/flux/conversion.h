@@ -1,5 +1,5 @@
 // The text-mode conversions on one block of bytes, kept apart from the
-// buffers so that each is a plain loop over memchr.
+// buffers so that each is a plain loop.
 #ifndef PLATEFORME_FLUX_CONVERSION_H_
 #define PLATEFORME_FLUX_CONVERSION_H_
 

@@ -56,6 +56,16 @@ TEST(FluxTexteSortie, EncodeAChaqueTailleDeBloc) {
       {"\r", "\r"},
       {"\0\xff\n\x1a"s, "\0\xff\r\n\x1a"s},
       {"un\ndeux\ntrois\n", "un\r\ndeux\r\ntrois\r\n"},
+      // LFs on either side of 16-byte boundaries, and long runs without.
+      {std::string(15, 'a') + "\n" + std::string(16, 'b') + "\n\n" + std::string(40, 'c') + "\n",
+       std::string(15, 'a') + "\r\n" + std::string(16, 'b') + "\r\n\r\n" + std::string(40, 'c') +
+           "\r\n"},
+      {std::string(16, '\n') + std::string(17, 'd'),
+       [] {
+         std::string brut;
+         for (int i = 0; i < 16; ++i) brut += "\r\n";
+         return brut + std::string(17, 'd');
+       }()},
   };
   for (const CasEncodage& cas : cas_encodage) {
     ASSERT_EQ(EncodageReference(cas.texte), cas.brut);
