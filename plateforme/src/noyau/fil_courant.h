@@ -38,6 +38,15 @@ void DefinirIdFilCourant(IdFil id);
 inline void NoterAcquisition() {
   if (detail::mutex_possedes++ == 0 && !detail::fin_armee) detail::ArmerFinFil();
 }
+// The calling thread's identifier once it has owned a mutex (its end is
+// then armed), else 0: the mutexes' call-free fast paths leave a thread's
+// first acquisition to the full path, which sees to both.
+inline IdFil IdFilArme() { return detail::fin_armee ? detail::id_fil : 0; }
+
+// NoterAcquisition for a thread whose end is armed. REQUIRES: IdFilArme()
+// is not 0.
+inline void NoterAcquisitionArmee() { ++detail::mutex_possedes; }
+
 // The calling thread gave one mutex back.
 inline void NoterLiberation() { --detail::mutex_possedes; }
 

@@ -141,6 +141,24 @@ class MotProprietaire {
     return PrendreAilleurs(valeur, vu);
   }
 
+  // Prendre for a free word that needs nothing out of line: true when
+  // done; false, changing nothing, when the word was not free or when the
+  // calling thread is not on its home (Prendre then ends the home). No call
+  // is made, so that a caller's fast path needs no frame.
+  bool PrendreVite(uint32_t valeur) {
+#ifdef PLATEFORME_SEQUENCE_RESTARTABLE
+    const uint32_t domicile = domicile_.load(std::memory_order_relaxed);
+    if (domicile < kEnPartance) {
+      uint32_t vu;
+      return PrendreChezSoi(valeur, &vu) == kPris;
+    }
+    if (domicile != kSansDomicile) return false;
+#endif
+    uint32_t libre = 0;
+    return mot_.compare_exchange_strong(libre, valeur, std::memory_order_acquire,
+                                        std::memory_order_relaxed);
+  }
+
   uint32_t Lire(std::memory_order ordre) const { return mot_.load(ordre); }
 
   // REQUIRES: the caller owns the word (its value is not 0).

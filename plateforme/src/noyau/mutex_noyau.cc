@@ -223,11 +223,26 @@ __attribute__((noinline)) BOOL LibererPoignee(HANDLE hMutex) {
   return mutex->Liberer() ? TRUE : FALSE;
 }
 
+// The end of a fast release that a sleeper came to meanwhile.
+__attribute__((noinline)) BOOL ReveillerPuisReussir(ObjetMutex* mutex) {
+  mutex->ReveillerApresLiberation();
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
   ObjetMutex* mutex = ObjetMutex::EnCache(hMutex);
-  if (mutex != nullptr) return mutex->Liberer() ? TRUE : FALSE;
+  if (mutex != nullptr) {
+    switch (mutex->LibererVite()) {
+      case ObjetMutex::Liberation::kFaite:
+        return TRUE;
+      case ObjetMutex::Liberation::kFaiteReveiller:
+        return ReveillerPuisReussir(mutex);
+      case ObjetMutex::Liberation::kAFaire:
+        break;
+    }
+  }
   return LibererPoignee(hMutex);
 }
 

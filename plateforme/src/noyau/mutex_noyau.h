@@ -59,14 +59,43 @@ class alignas(64) ObjetMutex : public Objet {
     return static_cast<ObjetMutex*>(entree.objet);
   }
 
-  // Attendre when the mutex is free: true with *resultat as Attendre gives
-  // it; false, changing nothing, when it is not.
+  // Attendre when the mutex is free, for a thread that has owned a mutex
+  // before: true with *resultat as Attendre gives it; false, changing
+  // nothing, when the mutex is not free, when the thread is not on the
+  // mutex's home processor or when this is its first mutex (Attendre then
+  // sees to all of that). Nothing in it calls out of line, so that
+  // WaitForSingleObject saves no register and sets up no frame on its way.
   bool PrendreLibre(DWORD* resultat) {
-    uint32_t vu;
-    if (!mot_.Prendre(IdFilCourant() << 1, &vu)) return false;
-    *resultat = Obtenu();
+    const IdFil moi = IdFilArme();
+    if (moi == 0 || !mot_.PrendreVite(moi << 1)) return false;
+    NoterAcquisitionArmee();
+    *resultat = Abandon();
     return true;
   }
+
+  // What ReleaseMutex's fast path did.
+  enum class Liberation { kFaite, kFaiteReveiller, kAFaire };
+
+  // Liberer when the calling thread owns the mutex once and nobody sleeps
+  // on it: kFaite, or kFaiteReveiller when a sleeper came while the word
+  // was being freed (ReveillerApresLiberation is then owed). kAFaire,
+  // changing nothing, in every other case, left to Liberer.
+  Liberation LibererVite() {
+    const IdFil moi = IdFilArme();
+    if (moi == 0 || mot_.Lire(std::memory_order_relaxed) != moi << 1 || recursion_ != 0 ||
+        dormeurs_possibles_.load(std::memory_order_relaxed)) {
+      return Liberation::kAFaire;
+    }
+    NoterLiberation();
+    mot_.Ecrire(0, std::memory_order_release);
+    BarriereLiberation();
+    return dormeurs_possibles_.load(std::memory_order_relaxed) ? Liberation::kFaiteReveiller
+                                                               : Liberation::kFaite;
+  }
+
+  // A sleeper marked itself while the word was being freed: hands it the
+  // mutex if nobody took it since. REQUIRES: the word was freed.
+  void ReveillerApresLiberation();
 
   // False (with ERROR_NOT_OWNER) when the calling thread does not own it.
   // Inline for the same reason as Attendre.
@@ -97,9 +126,14 @@ class alignas(64) ObjetMutex : public Objet {
  private:
   DWORD Obtenu() {
     NoterAcquisition();
+    return Abandon();
+  }
+  // WAIT_ABANDONED once for the owner after an abandonment, else
+  // WAIT_OBJECT_0. REQUIRES: the caller has just taken the mutex.
+  DWORD Abandon() {
     // The previous owner set the mark before its releasing store, which the
     // acquisition read: a relaxed load sees it.
-    if (abandonne_.load(std::memory_order_relaxed)) {
+    if (abandonne_.load(std::memory_order_relaxed)) [[unlikely]] {
       abandonne_.store(false, std::memory_order_relaxed);
       return WAIT_ABANDONED;
     }
@@ -123,9 +157,6 @@ class alignas(64) ObjetMutex : public Objet {
     if (dormeurs_possibles_.load(std::memory_order_relaxed)) ReveillerApresLiberation();
   }
   void RelacherVersDormeur();
-  // A sleeper marked itself while the word was being freed: hands it the
-  // mutex if nobody took it since. REQUIRES: the word was freed.
-  void ReveillerApresLiberation();
   // Marks the mutex as slept on. REQUIRES: the arbiter's lock is held;
   // the caller then looks at the word again before it sleeps.
   void MarquerDormeurs();
