@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "plateforme/registre_magasin.h"
 
@@ -83,13 +85,99 @@ LONG CodeSqlite(int rc, sqlite3* db) {
   }
 }
 
-// One prepared statement, finalized when it ends. Not copyable.
+// The prepared statements of one connection, kept from one call to the
+// next: preparing (parsing) a statement costs more than the look-up it
+// makes, and a client's way to a component takes some thirty. One per SQL
+// text, keyed by the text's address, since every text is a literal of this
+// file. Owned by the store, used under its mutex; not thread-safe.
+class CacheRequetes {
+ public:
+  CacheRequetes() = default;
+  ~CacheRequetes() { Vider(); }
+  CacheRequetes(const CacheRequetes&) = delete;
+  CacheRequetes& operator=(const CacheRequetes&) = delete;
+
+  // The connection the statements belong to; null when there is none.
+  sqlite3* db() const { return db_; }
+
+  // Binds the cache to `db`, which has no statement of it yet.
+  // REQUIRES: the cache is empty.
+  void Attacher(sqlite3* db) { db_ = db; }
+
+  // The statement for `sql`, prepared on first use and then reset by
+  // Rendre: *rc tells why it is null. A text whose statement is in use
+  // already (a nested call) gets one of its own, *propre set, for the
+  // caller to finalize.
+  sqlite3_stmt* Prendre(const char* sql, int* rc, bool* propre) {
+    *propre = false;
+    for (Entree& e : entrees_) {
+      if (e.sql != sql) continue;
+      if (e.pris) break;
+      e.pris = true;
+      *rc = SQLITE_OK;
+      return e.stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    *rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (*rc != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      return nullptr;
+    }
+    const bool deja = std::any_of(entrees_.begin(), entrees_.end(),
+                                  [sql](const Entree& e) { return e.sql == sql; });
+    if (deja) {
+      *propre = true;
+      return stmt;
+    }
+    entrees_.push_back({sql, stmt, true});
+    return stmt;
+  }
+
+  // Gives back a statement of Prendre: reset, its bindings cleared, ready
+  // for the next call; one of its own is finalized.
+  void Rendre(sqlite3_stmt* stmt, bool propre) {
+    if (stmt == nullptr) return;
+    if (propre) {
+      sqlite3_finalize(stmt);
+      return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (Entree& e : entrees_) {
+      if (e.stmt == stmt) e.pris = false;
+    }
+  }
+
+  // Finalizes every statement, before the connection closes.
+  void Vider() {
+    for (Entree& e : entrees_) sqlite3_finalize(e.stmt);
+    Oublier();
+  }
+
+  // Drops every statement without touching it: in a child of fork, the
+  // statements are the parent's connection's.
+  void Oublier() {
+    entrees_.clear();
+    db_ = nullptr;
+  }
+
+ private:
+  struct Entree {
+    const char* sql;
+    sqlite3_stmt* stmt;
+    bool pris;
+  };
+  sqlite3* db_ = nullptr;
+  std::vector<Entree> entrees_;
+};
+
+// One statement of the cache for the time of one use. Not copyable.
 class Requete {
  public:
-  Requete(sqlite3* db, const char* sql) : db_(db) {
-    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  Requete(CacheRequetes& cache, const char* sql) : cache_(cache), db_(cache.db()) {
+    stmt_ = cache.Prendre(sql, &rc_, &propre_);
   }
-  ~Requete() { sqlite3_finalize(stmt_); }
+  ~Requete() { cache_.Rendre(stmt_, propre_); }
   Requete(const Requete&) = delete;
   Requete& operator=(const Requete&) = delete;
 
@@ -130,23 +218,26 @@ class Requete {
   }
 
  private:
+  CacheRequetes& cache_;
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   int rc_;
+  bool propre_ = false;
 };
 
 // The reads and writes of one transaction. When `vide` (no file yet, or a
 // file with no schema yet) it answers as an empty registry.
 class Session {
  public:
-  Session(sqlite3* db, bool vide) : db_(db), vide_(vide) {}
+  // REQUIRES: `requetes` is bound to the open connection unless `vide`.
+  Session(CacheRequetes* requetes, bool vide) : requetes_(requetes), vide_(vide) {}
 
   LONG Existe(IdCle id, bool* existe) {
     if (vide_) {
       *existe = id == kIdRacine;
       return ERROR_SUCCESS;
     }
-    Requete r(db_, "SELECT 1 FROM cles WHERE id = ?1");
+    Requete r(*requetes_, "SELECT 1 FROM cles WHERE id = ?1");
     return r.Lier(1, id).Pas(existe);
   }
 
@@ -154,7 +245,7 @@ class Session {
   LONG Enfant(IdCle parent, const std::string& nom, IdCle* id) {
     *id = 0;
     if (vide_) return ERROR_SUCCESS;
-    Requete r(db_, "SELECT id FROM cles WHERE parent = ?1 AND nom = ?2");
+    Requete r(*requetes_, "SELECT id FROM cles WHERE parent = ?1 AND nom = ?2");
     bool ligne = false;
     if (LONG code = r.Lier(1, parent).Lier(2, nom).Pas(&ligne)) return code;
     if (ligne) *id = r.Entier(0);
@@ -175,16 +266,16 @@ class Session {
   }
 
   LONG Inserer(IdCle parent, const std::string& nom, IdCle* id) {
-    Requete r(db_, "INSERT INTO cles(parent, nom) VALUES(?1, ?2)");
+    Requete r(*requetes_, "INSERT INTO cles(parent, nom) VALUES(?1, ?2)");
     if (LONG code = r.Lier(1, parent).Lier(2, nom).Pas()) return code;
-    *id = sqlite3_last_insert_rowid(db_);
+    *id = sqlite3_last_insert_rowid(requetes_->db());
     return ERROR_SUCCESS;
   }
 
   LONG Valeur(IdCle cle, const std::string& nom, ValeurRegistre* valeur, bool* trouvee) {
     *trouvee = false;
     if (vide_) return ERROR_SUCCESS;
-    Requete r(db_, "SELECT nom, type, donnees FROM valeurs WHERE cle = ?1 AND nom = ?2");
+    Requete r(*requetes_, "SELECT nom, type, donnees FROM valeurs WHERE cle = ?1 AND nom = ?2");
     if (LONG code = r.Lier(1, cle).Lier(2, nom).Pas(trouvee)) return code;
     if (*trouvee) Lire(r, valeur);
     return ERROR_SUCCESS;
@@ -193,7 +284,7 @@ class Session {
   LONG ValeurNumero(IdCle cle, DWORD index, ValeurRegistre* valeur, bool* trouvee) {
     *trouvee = false;
     if (vide_) return ERROR_SUCCESS;
-    Requete r(db_,
+    Requete r(*requetes_,
               "SELECT nom, type, donnees FROM valeurs WHERE cle = ?1 ORDER BY nom"
               " LIMIT 1 OFFSET ?2");
     if (LONG code = r.Lier(1, cle).Lier(2, index).Pas(trouvee)) return code;
@@ -204,13 +295,13 @@ class Session {
   LONG SousCle(IdCle cle, DWORD index, std::string* nom, bool* trouvee) {
     *trouvee = false;
     if (vide_) return ERROR_SUCCESS;
-    Requete r(db_, "SELECT nom FROM cles WHERE parent = ?1 ORDER BY nom LIMIT 1 OFFSET ?2");
+    Requete r(*requetes_, "SELECT nom FROM cles WHERE parent = ?1 ORDER BY nom LIMIT 1 OFFSET ?2");
     if (LONG code = r.Lier(1, cle).Lier(2, index).Pas(trouvee)) return code;
     if (*trouvee) *nom = r.Octets(0);
     return ERROR_SUCCESS;
   }
 
-  sqlite3* db() { return db_; }
+  CacheRequetes& requetes() { return *requetes_; }
 
  private:
   static void Lire(Requete& r, ValeurRegistre* valeur) {
@@ -219,7 +310,7 @@ class Session {
     valeur->donnees = r.Octets(2);
   }
 
-  sqlite3* db_;
+  CacheRequetes* requetes_;
   bool vide_;
 };
 
@@ -236,7 +327,12 @@ class MagasinSqlite : public MagasinRegistre {
  public:
   explicit MagasinSqlite(std::string fichier) : fichier_(std::move(fichier)) {}
   ~MagasinSqlite() override {
-    if (db_ && pid_ == getpid()) sqlite3_close_v2(db_);
+    if (db_ && pid_ == getpid()) {
+      requetes_.Vider();
+      sqlite3_close_v2(db_);
+    } else {
+      requetes_.Oublier();
+    }
   }
 
   LONG Ouvrir(IdCle depuis, const CheminCle& chemin, IdCle* cle) override {
@@ -272,7 +368,7 @@ class MagasinSqlite : public MagasinRegistre {
       if (LONG code = s.Existe(cle, &existe)) return code;
       if (!existe) return ERROR_KEY_DELETED;
       // The first spelling of a value name stays, as with keys.
-      Requete r(s.db(),
+      Requete r(s.requetes(),
                 "INSERT INTO valeurs(cle, nom, type, donnees) VALUES(?1, ?2, ?3, ?4)"
                 " ON CONFLICT(cle, nom) DO UPDATE SET type = excluded.type,"
                 " donnees = excluded.donnees");
@@ -319,9 +415,9 @@ class MagasinSqlite : public MagasinRegistre {
       bool enfants = false;
       if (LONG code = s.SousCle(cible, 0, &nom, &enfants)) return code;
       if (enfants) return ERROR_ACCESS_DENIED;
-      Requete valeurs(s.db(), "DELETE FROM valeurs WHERE cle = ?1");
+      Requete valeurs(s.requetes(), "DELETE FROM valeurs WHERE cle = ?1");
       if (LONG code = valeurs.Lier(1, cible).Pas()) return code;
-      Requete cle(s.db(), "DELETE FROM cles WHERE id = ?1");
+      Requete cle(s.requetes(), "DELETE FROM cles WHERE id = ?1");
       return cle.Lier(1, cible).Pas();
     });
   }
@@ -334,7 +430,7 @@ class MagasinSqlite : public MagasinRegistre {
       ValeurRegistre valeur;
       if (LONG code = s.Valeur(cle, nom, &valeur, &trouvee)) return code;
       if (!trouvee) return ERROR_FILE_NOT_FOUND;
-      Requete r(s.db(), "DELETE FROM valeurs WHERE cle = ?1 AND nom = ?2");
+      Requete r(s.requetes(), "DELETE FROM valeurs WHERE cle = ?1 AND nom = ?2");
       return r.Lier(1, cle).Lier(2, nom).Pas();
     });
   }
@@ -360,7 +456,7 @@ class MagasinSqlite : public MagasinRegistre {
       return corps(s);
     }
     const char* debut = mode == Mode::kLecture ? "BEGIN" : "BEGIN IMMEDIATE";
-    int rc = sqlite3_exec(db_, debut, nullptr, nullptr, nullptr);
+    int rc = Simple(debut);
     if (rc != SQLITE_OK) return Echec(rc);
     bool vide = false;
     LONG code = VerifierSchema(&vide);
@@ -370,20 +466,20 @@ class MagasinSqlite : public MagasinRegistre {
       vide = false;
     }
     if (code == ERROR_SUCCESS) {
-      Session s(db_, vide);
+      Session s(&requetes_, vide);
       code = corps(s);
     }
     if (code != ERROR_SUCCESS) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      Simple("ROLLBACK");
       if (code == ERROR_BADDB) Fermer();
       return code;
     }
     for (int essai = 0;; ++essai) {
-      rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      rc = Simple("COMMIT");
       if ((rc & 0xFF) != SQLITE_BUSY || essai + 1 >= kEssaisOccupe) break;
     }
     if (rc != SQLITE_OK) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      Simple("ROLLBACK");
       return Echec(rc);
     }
     return ERROR_SUCCESS;
@@ -398,6 +494,7 @@ class MagasinSqlite : public MagasinRegistre {
   }
 
   void Fermer() {
+    requetes_.Vider();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
   }
@@ -408,6 +505,7 @@ class MagasinSqlite : public MagasinRegistre {
     if (db_ && pid_ != getpid()) {
       // A connection must not cross fork(): the child drops the parent's
       // (closing it would touch the parent's locks) and opens its own.
+      requetes_.Oublier();
       db_ = nullptr;
     }
     if (db_) return ERROR_SUCCESS;
@@ -434,6 +532,7 @@ class MagasinSqlite : public MagasinRegistre {
     sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA journal_mode = TRUNCATE", nullptr, nullptr,
                  nullptr);
     db_ = db;
+    requetes_.Attacher(db);
     pid_ = getpid();
     return ERROR_SUCCESS;
   }
@@ -460,7 +559,7 @@ class MagasinSqlite : public MagasinRegistre {
   // Within the open transaction: ERROR_SUCCESS for our schema, or for a
   // database without any (then *vide); ERROR_BADDB for anything else.
   LONG VerifierSchema(bool* vide) {
-    int64_t id, version, objets;
+    int64_t id = 0, version = 0, objets = 0;
     if (LONG code = Pragma("PRAGMA application_id", &id)) return code;
     if (LONG code = Pragma("PRAGMA user_version", &version)) return code;
     if (id == kIdApplication && version == kVersionSchema) return ERROR_SUCCESS;
@@ -471,8 +570,20 @@ class MagasinSqlite : public MagasinRegistre {
     return ERROR_SUCCESS;
   }
 
+  // Runs a statement that gives no rows (BEGIN, COMMIT, ROLLBACK) from the
+  // cache: SQLITE_OK when done, else SQLite's result.
+  int Simple(const char* sql) {
+    int rc = SQLITE_OK;
+    bool propre = false;
+    sqlite3_stmt* stmt = requetes_.Prendre(sql, &rc, &propre);
+    if (stmt == nullptr) return rc;
+    rc = sqlite3_step(stmt);
+    requetes_.Rendre(stmt, propre);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
   LONG Pragma(const char* sql, int64_t* resultat) {
-    Requete r(db_, sql);
+    Requete r(requetes_, sql);
     bool ligne = false;
     if (LONG code = r.Pas(&ligne)) return code;
     *resultat = ligne ? r.Entier(0) : 0;
@@ -481,8 +592,9 @@ class MagasinSqlite : public MagasinRegistre {
 
   const std::string fichier_;
   std::mutex mutex_;
-  sqlite3* db_ = nullptr;  // owned; opened lazily
-  pid_t pid_ = 0;          // the process that opened db_
+  sqlite3* db_ = nullptr;   // owned; opened lazily
+  pid_t pid_ = 0;           // the process that opened db_
+  CacheRequetes requetes_;  // db_'s statements
 };
 
 }  // namespace

@@ -165,6 +165,20 @@ TEST(RegistreFichier, CeQuUnProcessusEcritLAutreLeLit) {
   EXPECT_EQ(DansUnAutreProcessus([] { return Lire("Parent") == "aussi"; }), 0);
 }
 
+// The statements a process keeps from one call to the next must hold no
+// lock and no snapshot between calls: another process then writes at once,
+// and the next read sees it.
+TEST(RegistreFichier, UnLecteurNeRetientRienEntreDeuxAppels) {
+  essai::RegistreTemporaire registre;
+  ASSERT_EQ(Ecrire("Lue", "avant"), ERROR_SUCCESS);
+  for (const char* texte : {"un", "deux", "trois"}) {
+    EXPECT_NE(Lire("Lue"), texte);
+    EXPECT_EQ(Lire("Absente"), "!" + std::to_string(ERROR_FILE_NOT_FOUND));
+    ASSERT_EQ(DansUnAutreProcessus([texte] { return Ecrire("Lue", texte) == ERROR_SUCCESS; }), 0);
+    EXPECT_EQ(Lire("Lue"), texte);
+  }
+}
+
 TEST(RegistreFichier, DeuxEcrivainsALaFoisNePerdentRien) {
   essai::RegistreTemporaire registre;
   ASSERT_EQ(Ecrire("Commune", ""), ERROR_SUCCESS);  // the file exists before both start
