@@ -19,7 +19,7 @@ void FluxTexteEntree::Tampon::Attacher(std::unique_ptr<CanalOctets> canal, size_
   erreur_ = 0;
   if (canal == nullptr) return;
   taille_bloc_ = std::clamp<size_t>(taille_bloc, 1, kBlocMaximal);
-  bloc_.assign(taille_bloc_ + 1, 0);
+  bloc_ = std::make_unique_for_overwrite<char[]>(taille_bloc_ + 1);
   canal_ = std::move(canal);
   fin_ = false;
 }
@@ -27,8 +27,7 @@ void FluxTexteEntree::Tampon::Attacher(std::unique_ptr<CanalOctets> canal, size_
 void FluxTexteEntree::Tampon::Detacher() {
   if (canal_ != nullptr) canal_->Fermer();  // nothing read is lost by a failed close
   canal_.reset();
-  bloc_.clear();
-  bloc_.shrink_to_fit();
+  bloc_.reset();
   setg(nullptr, nullptr, nullptr);
   cr_en_attente_ = false;
   fin_ = true;
@@ -40,7 +39,7 @@ void FluxTexteEntree::Tampon::NoterErreur(int err) {
 
 bool FluxTexteEntree::Tampon::Remplir() {
   while (!fin_) {
-    char* const debut = bloc_.data();
+    char* const debut = bloc_.get();
     size_t deja = 0;
     if (cr_en_attente_) {
       debut[0] = flux::kCr;

@@ -5,7 +5,6 @@
 #include <ios>
 #include <memory>
 #include <streambuf>
-#include <vector>
 
 #include "plateforme/flux_texte.h"
 
@@ -48,7 +47,9 @@ class FluxTexteEntree::Tampon final : public std::streambuf {
 
   std::ios* const flux_;
   std::unique_ptr<CanalOctets> canal_;
-  std::vector<char> bloc_;  // one held-back CR, then one raw block
+  // One held-back CR, then one raw block; left uninitialised, so that only
+  // the bytes read are touched.
+  std::unique_ptr<char[]> bloc_;
   size_t taille_bloc_ = 0;
   bool cr_en_attente_ = false;
   bool fin_ = true;  // nothing more will come from the channel

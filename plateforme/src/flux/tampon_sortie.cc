@@ -19,9 +19,9 @@ void FluxTexteSortie::Tampon::Attacher(std::unique_ptr<CanalOctets> canal, size_
   erreur_ = 0;
   if (canal == nullptr) return;
   taille_bloc_ = std::clamp<size_t>(taille_bloc, 1, kBlocMaximal);
-  texte_.assign(taille_bloc_ + 1, 0);
-  brut_.assign(2 * (taille_bloc_ + 1), 0);
-  setp(texte_.data(), texte_.data() + taille_bloc_);
+  texte_ = std::make_unique_for_overwrite<char[]>(taille_bloc_ + 1);
+  brut_ = std::make_unique_for_overwrite<char[]>(2 * (taille_bloc_ + 1));
+  setp(texte_.get(), texte_.get() + taille_bloc_);
   canal_ = std::move(canal);
 }
 
@@ -31,8 +31,8 @@ bool FluxTexteSortie::Tampon::Detacher() {
   NoterErreur(canal_->Fermer());
   canal_.reset();
   setp(nullptr, nullptr);
-  texte_ = {};
-  brut_ = {};
+  texte_.reset();
+  brut_.reset();
   return erreur_ == 0;
 }
 
@@ -60,13 +60,13 @@ bool FluxTexteSortie::Tampon::EcrireTout(const char* brut, size_t n) {
 bool FluxTexteSortie::Tampon::EcrireConverti(const char* texte, size_t n) {
   if (erreur_ != 0) return false;
   if (n == 0) return true;
-  return EcrireTout(brut_.data(), flux::EtendreLf(texte, n, brut_.data()));
+  return EcrireTout(brut_.get(), flux::EtendreLf(texte, n, brut_.get()));
 }
 
 bool FluxTexteSortie::Tampon::Vider() {
   size_t n = pptr() - pbase();
-  setp(texte_.data(), texte_.data() + taille_bloc_);
-  return EcrireConverti(texte_.data(), n);
+  setp(texte_.get(), texte_.get() + taille_bloc_);
+  return EcrireConverti(texte_.get(), n);
 }
 
 FluxTexteSortie::Tampon::int_type FluxTexteSortie::Tampon::overflow(int_type c) {

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <streambuf>
-#include <vector>
 
 #include "plateforme/flux_texte.h"
 
@@ -48,8 +47,10 @@ class FluxTexteSortie::Tampon final : public std::streambuf {
   bool EcrireTout(const char* brut, size_t n);
 
   std::unique_ptr<CanalOctets> canal_;
-  std::vector<char> texte_;  // the put area, plus one byte for overflow's
-  std::vector<char> brut_;   // the converted block
+  // Left uninitialised: only the bytes written are touched, so that a
+  // small file costs no page faults for the whole of its blocks.
+  std::unique_ptr<char[]> texte_;  // the put area, plus one byte for overflow's
+  std::unique_ptr<char[]> brut_;   // the converted block, twice as large
   size_t taille_bloc_ = 0;
   int erreur_ = 0;
 };
