@@ -432,15 +432,41 @@ sleeper, 15 to 30 s for the corpus), and with spinning allowed the cache
 lines passed between processors on every token still made it slower than
 one shared processor (0.37 to 2.4 s against 0.33 s).
 
+A fourth round, on a noisier machine (the bare algorithm between 0.18 and
+0.33 s from one run to the next, `quelvar` between 0.27 and 1.2 s, with
+the same binaries; hence best times, and A/B runs interleaved):
+
+- The processing thread's pending text is a block grown with realloc: for
+  a block that large the C library moves its pages instead of copying
+  them, where a string copied everything at each doubling (peak memory on
+  the 12 MB corpus 27.8 to 17.4 MiB, on the 8x corpus 120 to 86 MiB).
+- The text-mode output turns LF into CR LF sixteen bytes at a time.
+- `WaitForSingleObject` and `ReleaseMutex` on a free mutex of the
+  thread's home processor call nothing out of line (a thread's first
+  mutex, a mutex off its home, recursion and sleepers go the full way),
+  so they save no registers and set up no frame: 11.1 to 9.2 ns for the
+  pair, and `quelvar` pinned to one processor 0.276 to 0.270 s (first
+  quartile of 30 interleaved runs).
+- For the 5 KB file, which is mostly start-up: the registry keeps its
+  prepared statements for the process (31 statements parsed per run to
+  3), and the streams' blocks are left uninitialised, so that a small
+  file faults in only the pages it uses (316 to 262 page faults).
+
 What remains, per token, is the processing thread's two mutex pairs, its
 `Sleep(0)` and the appends, plus the reader's and the writer's own work
-(the text-mode streams), which the bare algorithm does not do and which,
-on the one processor the threads share, adds to the time instead of
-overlapping it: about 0.085 s against the bare algorithm's 0.155 s here,
-so the 1.5x target is still just missed (1.5 to 1.6x across runs). The
-50x target asks for 50 times the fastest peer, whose
-own figure moves between 0.7 and 1.3 MB/s from run to run and machine to
-machine, so it is met or missed with the peer's own noise.
+(the text-mode streams, the kernel's copies), which the bare algorithm
+does not do and which, on the one processor the threads share, adds to
+the time instead of overlapping it: about 0.08 to 0.09 s against the bare
+algorithm's 0.18 s on this machine, so the 1.5x target is met or just
+missed from run to run (1.45 to 1.6x). In place, the mutex pair costs
+about twice what it costs alone (19 against 9 ns), with the rest of the
+token's work between its halves. The 5 KB file is mostly the process's
+start and end (about 1.8 ms for a `quelvar` that only prints its usage,
+against 1.2 ms for `/bin/true`), its threads and the component's loading;
+it stays near the 5 ms mark on a noisy machine. The 50x target asks for
+50 times the fastest peer, whose own figure moves between 0.7 and 1.3
+MB/s from run to run and machine to machine: at about 37 to 49 MB/s,
+`quelvar` is 28 to 38 times `highlight`.
 
 ## Running it
 
