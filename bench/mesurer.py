@@ -190,7 +190,7 @@ def main():
     arguments = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     arguments.add_argument("--binaires", required=True, help="the release build tree")
     arguments.add_argument("--rapport", help="Markdown report to write (with its PNG beside)")
-    arguments.add_argument("--repetitions", type=int, default=5)
+    arguments.add_argument("--repetitions", type=int, default=15)
     options = arguments.parse_args()
     b = os.path.abspath(options.binaires)
     n = options.repetitions
@@ -470,7 +470,7 @@ MB/s from run to run and machine to machine: at about 37 to 49 MB/s,
 
 ## Running it
 
-`bench/mesurer.sh [REPETITIONS]` (default 5) installs what is missing with
+`bench/mesurer.sh [REPETITIONS]` (default 15) installs what is missing with
 apt-get (highlight, source-highlight, python3-pygments, gnuplot-nox, Google
 Benchmark), builds a release tree of its own in build-mesure/, assembles the
 corpus in a temporary directory, registers the server in a temporary

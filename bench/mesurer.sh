@@ -11,7 +11,7 @@ set -euo pipefail
 
 racine=$(cd "$(dirname "$0")/.." && pwd)
 construction="$racine/build-mesure"
-repetitions=${1:-5}
+repetitions=${1:-15}
 
 manquants=()
 command -v highlight >/dev/null || manquants+=(highlight)
