@@ -4,13 +4,15 @@
 
 void TamponPartage::Ajouter(const std::string& texte) {
   Verrou verrou(&mutex);
-  contenu.append(texte);
+  contenu.Ajouter(texte);
 }
 
 std::string TamponPartage::Vider() {
   Verrou verrou(&mutex);
+  // Most drains find nothing.
+  if (contenu.Vide()) return std::string();
   // A copy, so that contenu keeps its storage for the appends to come.
-  std::string copie(contenu);
-  contenu.clear();
+  std::string copie(contenu.Vue());
+  contenu.Effacer();
   return copie;
 }

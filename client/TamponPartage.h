@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Mutex.h"
+#include "client/TexteEnAttente.h"
 
 class TamponPartage {
  public:
@@ -31,7 +32,9 @@ class TamponPartage {
 
  private:
   // Declared before the mutex so that the mutex (its handle) goes first.
-  std::string contenu;
+  // A growable byte string whose short appends need no call: the HTML
+  // buffer takes one per token.
+  TexteEnAttente contenu;
   Mutex mutex;
 };
 

@@ -9,13 +9,16 @@
 // The bytes sit in a block of malloc's, grown with realloc: the pending
 // text can be most of the file, and for so large a block the C library
 // moves the pages instead of copying them into fresh memory, where a
-// std::string would copy everything at each doubling.
+// std::string would copy everything at each doubling. Short texts, most
+// tokens, are copied inline rather than through a call.
 //
-// Owned by the processing thread (or a test); not thread-safe.
+// Serves as the processing thread's pending text and as the contents of
+// each TamponPartage (under its mutex). Owned by either; not thread-safe.
 #ifndef CLIENT_TEXTE_EN_ATTENTE_H_
 #define CLIENT_TEXTE_EN_ATTENTE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -30,10 +33,15 @@ class TexteEnAttente {
   // Appends texte at the back; bytes pass unchanged, NUL included. Throws
   // std::bad_alloc when the block cannot grow (the text is then unchanged).
   void Ajouter(std::string_view texte) {
-    if (texte.empty()) return;
-    if (texte.size() > capacite - taille) Agrandir(texte.size());
-    std::memcpy(octets + taille, texte.data(), texte.size());
-    taille += texte.size();
+    const size_t n = texte.size();
+    if (n == 0) return;
+    if (n > capacite - taille) Agrandir(n);
+    if (n <= kCourt) {
+      CopierCourt(octets + taille, texte.data(), n);
+    } else {
+      std::memcpy(octets + taille, texte.data(), n);
+    }
+    taille += n;
   }
 
   // Drops the first n bytes. REQUIRES: n <= Taille().
@@ -45,6 +53,9 @@ class TexteEnAttente {
     }
   }
 
+  // Drops every byte, keeping the block for the appends to come.
+  void Effacer() { taille = debut = 0; }
+
   // The pending bytes, valid until the next Ajouter or Retirer.
   std::string_view Vue() const { return std::string_view(octets + debut, taille - debut); }
   size_t Taille() const { return taille - debut; }
@@ -53,6 +64,35 @@ class TexteEnAttente {
  private:
   // Below this, a dead prefix is not worth a move of the live text.
   static constexpr size_t kPrefixeMinimal = 4096;
+  // Texts up to this length are copied inline.
+  static constexpr size_t kCourt = 16;
+
+  // Copies n bytes, 1 <= n <= kCourt, as two moves of the widest size that
+  // fits, overlapping in the middle: the moves a short copy of the C
+  // library makes, without its call.
+  static void CopierCourt(char* destination, const char* source, size_t n) {
+    if (n >= 8) {
+      uint64_t debut, fin;
+      std::memcpy(&debut, source, 8);
+      std::memcpy(&fin, source + n - 8, 8);
+      std::memcpy(destination, &debut, 8);
+      std::memcpy(destination + n - 8, &fin, 8);
+    } else if (n >= 4) {
+      uint32_t debut, fin;
+      std::memcpy(&debut, source, 4);
+      std::memcpy(&fin, source + n - 4, 4);
+      std::memcpy(destination, &debut, 4);
+      std::memcpy(destination + n - 4, &fin, 4);
+    } else if (n >= 2) {
+      uint16_t debut, fin;
+      std::memcpy(&debut, source, 2);
+      std::memcpy(&fin, source + n - 2, 2);
+      std::memcpy(destination, &debut, 2);
+      std::memcpy(destination + n - 2, &fin, 2);
+    } else {
+      destination[0] = source[0];
+    }
+  }
 
   void Compacter();
   // Makes room for n more bytes at the back.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "client/ParametresFil.h"
 #include "client/TamponPartage.h"
@@ -28,6 +29,27 @@ TEST(TamponPartage, ViderRendTout0uRienDansLOrdre) {
   EXPECT_EQ(tampon.Vider(), "");
   tampon.Ajouter("d");
   EXPECT_EQ(tampon.Vider(), "d");
+}
+
+// Short appends are copied by moves of 1, 2, 4 or 8 bytes that overlap:
+// every length around those widths, with no two bytes alike, so that a
+// move at a wrong offset shows.
+TEST(TamponPartage, AjoutsDeToutesLesLongueursCourtes) {
+  TamponPartage tampon;
+  std::string attendu;
+  unsigned char octet = 0;
+  for (int tour = 0; tour < 3; ++tour) {
+    for (size_t longueur = 0; longueur <= 40; ++longueur) {
+      std::string texte;
+      for (size_t i = 0; i < longueur; ++i) texte.push_back(static_cast<char>(++octet));
+      tampon.Ajouter(texte);
+      attendu += texte;
+      if (longueur % 13 == 12) {
+        ASSERT_EQ(tampon.Vider(), std::exchange(attendu, "")) << longueur;
+      }
+    }
+  }
+  EXPECT_EQ(tampon.Vider(), attendu);
 }
 
 TEST(TamponPartage, RienDePerduEntreLeDernierViderEtLeDrapeau) {
