@@ -447,6 +447,13 @@ the same binaries; hence best times, and A/B runs interleaved):
   so they save no registers and set up no frame: 11.1 to 9.2 ns for the
   pair, and `quelvar` pinned to one processor 0.276 to 0.270 s (first
   quartile of 30 interleaved runs).
+- `Sleep(0)` sets up no frame either (a nonzero time sleeps out of line),
+  the shared buffer's contents are a block whose short appends, most
+  tokens, are copied inline instead of through memcpy, and every call into
+  the shared libraries goes through the GOT (`-fno-plt`) instead of a PLT
+  stub: `Sleep(0)` alone 4.0 to 3.0 ns, `Ajouter` 14.8 to 12.3 ns, and
+  `quelvar` pinned to one processor 0.286 to 0.273 s (best of 30
+  interleaved runs), then 0.258 to 0.254 s for the GOT calls.
 - For the 5 KB file, which is mostly start-up: the registry keeps its
   prepared statements for the process (31 statements parsed per run to
   3), and the streams' blocks are left uninitialised, so that a small
