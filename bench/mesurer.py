@@ -464,8 +464,9 @@ What remains, per token, is the processing thread's two mutex pairs, its
 (the text-mode streams, the kernel's copies), which the bare algorithm
 does not do and which, on the one processor the threads share, adds to
 the time instead of overlapping it: about 0.08 to 0.09 s against the bare
-algorithm's 0.18 s on this machine, so the 1.5x target is met or just
-missed from run to run (1.45 to 1.6x). In place, the mutex pair costs
+algorithm's 0.18 to 0.19 s on this machine, so the 1.5x target is met
+with little to spare (1.39 to 1.49x in the last runs of 20, up to 1.6x
+before the last of these changes). In place, the mutex pair costs
 about twice what it costs alone (19 against 9 ns), with the rest of the
 token's work between its halves. The 5 KB file is mostly the process's
 start and end (about 1.8 ms for a `quelvar` that only prints its usage,
