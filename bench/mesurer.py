@@ -459,6 +459,12 @@ the same binaries; hence best times, and A/B runs interleaved):
   3), and the streams' blocks are left uninitialised, so that a small
   file faults in only the pages it uses (316 to 262 page faults).
 
+Tried and left out: keeping the reader just ahead of the processing
+thread (a real yield every 256 lines) so that the source waiting in memory
+stays small. The page faults of the 12 MB run fell from about 3,400 to
+330, but the switches between the threads rose 2.7 times, and the run took
+17%% longer.
+
 What remains, per token, is the processing thread's two mutex pairs, its
 `Sleep(0)` and the appends, plus the reader's and the writer's own work
 (the text-mode streams, the kernel's copies), which the bare algorithm
