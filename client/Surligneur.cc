@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "CopieCourte.h"
+
 namespace {
 
 // What a byte can do in a token, from one table lookup. The classes hold
@@ -45,32 +47,6 @@ constexpr std::string_view kFinMarque = "</font>";
 constexpr size_t kTailleBloc = 512;
 // Texts up to this length (all of the server's) are copied without a call.
 constexpr size_t kCourt = 8;
-
-// Copies n bytes (n at most kCourt) from a record the translator has just
-// written. The loads are one byte, or two overlapping pairs of 2 or 4
-// bytes: the widths a translator that copies without a loop stores, so
-// that each load is served by a store still in flight. A wider load over
-// narrower stores would wait for them to reach the cache, which costs more
-// than the copy.
-inline void CopierCourt(char* destination, const BYTE* source, size_t n) {
-  if (n == 1) {
-    destination[0] = static_cast<char>(source[0]);
-  } else if (n >= 4) {
-    uint32_t debut;
-    uint32_t fin;
-    std::memcpy(&debut, source, 4);
-    std::memcpy(&fin, source + n - 4, 4);
-    std::memcpy(destination, &debut, 4);
-    std::memcpy(destination + n - 4, &fin, 4);
-  } else if (n >= 2) {
-    uint16_t debut;
-    uint16_t fin;
-    std::memcpy(&debut, source, 2);
-    std::memcpy(&fin, source + n - 2, 2);
-    std::memcpy(destination, &debut, 2);
-    std::memcpy(destination + n - 2, &fin, 2);
-  }
-}
 
 // Appends bloc[0, taille) to debordement; the block is then empty.
 __attribute__((noinline)) void Deverser(std::string& debordement, const char* bloc, size_t taille) {

@@ -18,9 +18,10 @@
 #define CLIENT_TEXTE_EN_ATTENTE_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "CopieCourte.h"
 
 class TexteEnAttente {
  public:
@@ -66,33 +67,6 @@ class TexteEnAttente {
   static constexpr size_t kPrefixeMinimal = 4096;
   // Texts up to this length are copied inline.
   static constexpr size_t kCourt = 16;
-
-  // Copies n bytes, 1 <= n <= kCourt, as two moves of the widest size that
-  // fits, overlapping in the middle: the moves a short copy of the C
-  // library makes, without its call.
-  static void CopierCourt(char* destination, const char* source, size_t n) {
-    if (n >= 8) {
-      uint64_t debut, fin;
-      std::memcpy(&debut, source, 8);
-      std::memcpy(&fin, source + n - 8, 8);
-      std::memcpy(destination, &debut, 8);
-      std::memcpy(destination + n - 8, &fin, 8);
-    } else if (n >= 4) {
-      uint32_t debut, fin;
-      std::memcpy(&debut, source, 4);
-      std::memcpy(&fin, source + n - 4, 4);
-      std::memcpy(destination, &debut, 4);
-      std::memcpy(destination + n - 4, &fin, 4);
-    } else if (n >= 2) {
-      uint16_t debut, fin;
-      std::memcpy(&debut, source, 2);
-      std::memcpy(&fin, source + n - 2, 2);
-      std::memcpy(destination, &debut, 2);
-      std::memcpy(destination + n - 2, &fin, 2);
-    } else {
-      destination[0] = source[0];
-    }
-  }
 
   void Compacter();
   // Makes room for n more bytes at the back.
