@@ -12,27 +12,25 @@ namespace detail {
 std::atomic<bool> barriere_asymetrique{false};
 }  // namespace detail
 
-namespace {
-
-// Registers the process for the expedited private barrier; false when the
-// system lacks it (an old kernel, a sandbox that filters the call, a
-// sanitizer or an emulator that does not know it).
-bool EnregistrerMembarrier() {
+bool EnregistrerMembarrier(int commande, int enregistrement) {
 #ifdef __NR_membarrier
   long commandes = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-  if (commandes < 0 || (commandes & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
-  return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  if (commandes < 0 || (commandes & commande) == 0) return false;
+  return syscall(__NR_membarrier, enregistrement, 0, 0) == 0;
 #else
+  (void)commande;
+  (void)enregistrement;
   return false;
 #endif
 }
 
-}  // namespace
-
 void PreparerBarrieres() {
   static std::once_flag une_fois;
   std::call_once(une_fois, [] {
-    detail::barriere_asymetrique.store(EnregistrerMembarrier(), std::memory_order_relaxed);
+    detail::barriere_asymetrique.store(
+        EnregistrerMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED,
+                              MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED),
+        std::memory_order_relaxed);
   });
 }
 

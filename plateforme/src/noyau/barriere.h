@@ -43,6 +43,12 @@ inline void BarriereComplete() {
 #endif
 }
 
+// Registers the process for the membarrier(2) command `commande` (a
+// MEMBARRIER_CMD_* value) through its registration command `enregistrement`:
+// false when the system lacks it (an old kernel, a sandbox that filters the
+// call, a sanitizer or an emulator that does not know it).
+bool EnregistrerMembarrier(int commande, int enregistrement);
+
 // Decides, once per process, which of the two forms the barriers take.
 // REQUIRES: called before any BarriereLiberation or BarriereSommeil, and
 // before any thread could release a mutex (the mutex constructor calls it).

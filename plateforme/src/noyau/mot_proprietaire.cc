@@ -41,13 +41,8 @@ bool AireEnregistree() {
 
 // Registers the process for the barrier that ends restartable sequences.
 bool EnregistrerBarriere() {
-#ifdef __NR_membarrier
-  long commandes = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-  if (commandes < 0 || (commandes & MEMBARRIER_CMD_PRIVATE_EXPEDITED_RSEQ) == 0) return false;
-  return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED_RSEQ, 0, 0) == 0;
-#else
-  return false;
-#endif
+  return EnregistrerMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED_RSEQ,
+                               MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED_RSEQ);
 }
 #endif
 
