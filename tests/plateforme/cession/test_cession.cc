@@ -10,6 +10,7 @@
 
 #include "plateforme/noyau.h"
 #include "plateforme/noyau/outils_noyau.h"
+#include "support/Epinglage.h"
 
 namespace {
 
@@ -56,13 +57,6 @@ TEST(Cession, AReleaseWakesTheThreadsAsleepOnTheMutex) {
   EXPECT_EQ(compte_b, 4L * kTours);
 }
 
-bool Epingler(int processeur) {
-  cpu_set_t ensemble;
-  CPU_ZERO(&ensemble);
-  CPU_SET(processeur, &ensemble);
-  return sched_setaffinity(0, sizeof(ensemble), &ensemble) == 0;
-}
-
 // A worker and a poller share one processor, each calling Sleep(0) once
 // per pass, as the converter's threads do. If the poller kept the
 // processor as long as the worker does, it would poll about once per item
@@ -79,14 +73,14 @@ TEST(Cession, APollerGivesTheProcessorBackToAWorker) {
   std::atomic<bool> pret{false};
   long sondages = 0;
   std::thread sondeur([&] {
-    if (!Epingler(processeur)) epingles = false;
+    if (!essai::Epingler(processeur)) epingles = false;
     pret = true;
     while (!fini.load(std::memory_order_acquire)) {
       ++sondages;
       Sleep(0);
     }
   });
-  if (!Epingler(processeur)) epingles = false;
+  if (!essai::Epingler(processeur)) epingles = false;
   while (!pret.load()) Sleep(0);
   // Each item is work well above a poll's cost, made of what a poll costs
   // (mutex waits and releases), so that it stays so under a sanitizer.

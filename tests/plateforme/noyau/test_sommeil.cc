@@ -6,15 +6,9 @@
 #include <thread>
 
 #include "plateforme/noyau.h"
+#include "support/Epinglage.h"
 
 namespace {
-
-bool Epingler(int processeur) {
-  cpu_set_t ensemble;
-  CPU_ZERO(&ensemble);
-  CPU_SET(processeur, &ensemble);
-  return sched_setaffinity(0, sizeof(ensemble), &ensemble) == 0;
-}
 
 // Two threads on one processor pass a turn back and forth, each polling
 // with Sleep(0) until it is its turn: this ends only if Sleep(0) lets the
@@ -24,12 +18,12 @@ TEST(Sommeil, ZeroLetsAThreadOnTheSameCoreProgress) {
   cpu_set_t avant;
   ASSERT_EQ(sched_getaffinity(0, sizeof(avant), &avant), 0);
   int processeur = sched_getcpu();
-  if (processeur < 0 || !Epingler(processeur)) GTEST_SKIP() << "affinity cannot be set";
+  if (processeur < 0 || !essai::Epingler(processeur)) GTEST_SKIP() << "affinity cannot be set";
   constexpr int kPasses = 200;
   std::atomic<int> tour{0};
   std::atomic<bool> epingle{true};
   std::thread autre([&] {
-    if (!Epingler(processeur)) {
+    if (!essai::Epingler(processeur)) {
       epingle = false;
       tour = 2 * kPasses;
       return;
