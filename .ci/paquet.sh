@@ -27,11 +27,17 @@ trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quelvar >/dev/null' E
 
 dossier=$(mktemp -d)
 export PLATEFORME_REGISTRE=$dossier/registre.sqlite
+# Run from a directory of decoys named like the libraries they need: the
+# installed files must find theirs where they are installed.
+for nom in libc.so.6 libstdc++.so.6 libgcc_s.so.1 libsqlite3.so.0 libplateforme.so.0; do
+  echo "not a library" >"$dossier/$nom"
+done
+cd "$dossier"
 /usr/bin/enregistreur /usr/lib/Oustrane.so
 /usr/bin/quelvar "$source_dir/exemples/moyenne.cpp" "$dossier/moyenne.html"
 grep -q '<font color=Blue>#include</font>' "$dossier/moyenne.html"
 code=0; /usr/bin/quelvar 2>/dev/null || code=$?
 [[ $code -eq 255 ]] || { echo "quelvar without arguments exited $code, not 255"; exit 1; }
 grep -q InprocServer32 <<<"$(/usr/bin/registre exporter CLSID)"
-rm -rf "$dossier"
+cd / && rm -rf "$dossier"
 echo "== installed package converts the sample"

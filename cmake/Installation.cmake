@@ -3,21 +3,29 @@
 # Programs go to bin/, libplateforme.so and Oustrane.so to the library
 # directory, the manuals to share/man/man1. Run paths are relative to the
 # installed file, so nothing needs LD_LIBRARY_PATH wherever the tree lands.
+#
+# The installed files keep these paths in the build tree as well, rather
+# than a path of the build tree's own: CMake would pad that one with empty
+# entries to leave room for the installed path, and the loader reads an
+# empty entry as the current directory, where anybody's libc.so.6 might be
+# lying. The programs also look in their own directory, where the build
+# tree keeps the libraries.
 file(RELATIVE_PATH bin_vers_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 
 foreach(programme quelvar enregistreur registre)
   if(TARGET ${programme})
-    set_target_properties(${programme} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_vers_lib}")
+    set_target_properties(${programme} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_vers_lib}:$ORIGIN"
+                                                  BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS ${programme} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
 
 if(TARGET plateforme)
-  set_target_properties(plateforme PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(plateforme PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS plateforme LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
 endif()
 if(TARGET Oustrane)
-  set_target_properties(Oustrane PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(Oustrane PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS Oustrane LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
