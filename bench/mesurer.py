@@ -212,6 +212,10 @@ def main():
         sortie = subprocess.run([os.path.join(b, "algorithme_nu"), corpus["c1"], str(n), corps],
                                 env=env, check=True, capture_output=True, text=True).stdout
         nu = float(sortie.split()[1])
+        sortie = subprocess.run([os.path.join(b, "algorithme_nu"), "--decomposer", corpus["c1"],
+                                 str(max(3, n // 3))],
+                                env=env, check=True, capture_output=True, text=True).stdout
+        parts = dict((l.split()[0], float(l.split()[1])) for l in sortie.splitlines())
 
         print("quelvar, cat...", file=sys.stderr)
         mesures = {}
@@ -275,12 +279,28 @@ def main():
              "%.2f ms (median %.2f)" % (t_petit, statistics.median(petit[2]) * 1e3),
              ok(t_petit <= 5)],
         ])
+        complet = parts["complet"]
+        part = lambda s: "%.3f s" % s
+        moins = lambda s: "%.0f%%" % (100 * (complet - s) / complet)
+        decomposition = Tableau(["Bare algorithm", "Best time", "Saved"], [
+            ["whole (variants interleaved)", part(complet), ""],
+            ["HTML not kept, only its length counted", part(parts["sans_html"]),
+             moins(parts["sans_html"])],
+            ["translator that copies each byte as it is", part(parts["traducteur_nul"]),
+             moins(parts["traducteur_nul"])],
+            ["validator that refuses every word", part(parts["validateur_nul"]),
+             moins(parts["validateur_nul"])],
+            ["both, HTML not kept: the cut and its calls", part(parts["squelette"]),
+             moins(parts["squelette"])],
+        ])
         micro_tableau = Tableau(["Program", "Benchmark", "ns per iteration", "MB/s"], [
             [p, nom, "%.1f" % ns, "%.0f" % (o / MO) if o else ""] for p, nom, ns, o in micro])
 
         texte = "\n\n".join([
             "Throughput (best of %d runs; peers on a %.2f MB slice of the corpus):" %
             (n, tailles["tranche"] / MO), tableau, "Targets:", cibles,
+            "Where the bare algorithm's time goes (12 MB corpus; the stand-in components are "
+            "still called once per byte and per word):", decomposition,
             "Per-call costs (Google Benchmark, best of 3 repetitions; banc_flux iterates over a whole 16 MB file):", micro_tableau])
         print("\n" + texte)
 
@@ -465,22 +485,58 @@ stays small. The page faults of the 12 MB run fell from about 3,400 to
 330, but the switches between the threads rose 2.7 times, and the run took
 17%% longer.
 
+A fifth round looked at the bare algorithm itself: 50 times the fastest
+peer means `quelvar` at about 65 MB/s, more than the bare algorithm
+reaches today, so no work under the pipeline alone can get there.
+`algorithme_nu --decomposer` times the bare algorithm without some of its
+parts (the table above, its variants taking turns in one process, where
+the C library reuses the memory of one run for the next). A translator
+that copies each byte as it is saves nothing measurable: `Traduire` costs
+no more than its call. A validator that refuses every word saves under a
+tenth, much of it mark-up no longer written. Keeping the 17.5 MB
+of HTML in one string, piece after piece, is about a quarter. What is
+left, some 0.1 s, is the cut itself with its one call per byte and per
+word and one string per token, which the interfaces fix. Tried on that
+and left out, each against the code before it in interleaved runs:
+
+- Fewer mispredicted branches: white space scanned sixteen bytes at a
+  time, the loop over a token's bytes finding the token's end as it goes,
+  the tokens' strings filled with 16-byte copies. The mispredictions that
+  cachegrind simulates fell by a third (2.69 to 1.82 million on a 2 MB
+  slice); the time did not move (median of 20 runs: 0.181 against
+  0.182 s).
+- The tokens' strings written in place (`resize_and_overwrite`) rather
+  than through the constructor's memcpy: no change.
+- The validator refusing a word on its first byte before counting its
+  length (half the words of the corpus start with a byte that starts no
+  keyword): no change.
+- Huge pages for the pending text: `quelvar` 5%% slower.
+- Threads made on the common processor, by narrowing the creator's own
+  affinity for the creation, instead of moved there once started: three
+  migrations per run down to one, the 5 KB file no faster.
+
+The build tree's programs also stopped looking for their libraries in the
+current directory (see cmake/Installation.cmake: a safety fault, mended),
+which spares each start 19 failed file opens.
+
 What remains, per token, is the processing thread's two mutex pairs, its
 `Sleep(0)` and the appends, plus the reader's and the writer's own work
 (the text-mode streams, the kernel's copies), which the bare algorithm
 does not do and which, on the one processor the threads share, adds to
-the time instead of overlapping it: about 0.08 to 0.09 s against the bare
-algorithm's 0.18 to 0.19 s on this machine, so the 1.5x target is met
-with little to spare (1.39 to 1.49x in the last runs of 20, up to 1.6x
-before the last of these changes). In place, the mutex pair costs
-about twice what it costs alone (19 against 9 ns), with the rest of the
-token's work between its halves. The 5 KB file is mostly the process's
-start and end (about 1.8 ms for a `quelvar` that only prints its usage,
-against 1.2 ms for `/bin/true`), its threads and the component's loading;
-it stays near the 5 ms mark on a noisy machine. The 50x target asks for
-50 times the fastest peer, whose own figure moves between 0.7 and 1.3
-MB/s from run to run and machine to machine: at about 37 to 49 MB/s,
-`quelvar` is 28 to 38 times `highlight`.
+the time instead of overlapping it: about 0.07 to 0.09 s against the bare
+algorithm's 0.17 to 0.19 s on this machine, so the 1.5x target is met
+with little to spare (1.39x in the last two runs of 20, up to 1.6x before
+the fourth round). In place, the mutex pair costs about twice what it
+costs alone (19 against 9 ns), with the rest of the token's work between
+its halves. The 5 KB file is mostly the process's start and end (about
+1.8 ms for a `quelvar` that only prints its usage, against 1.2 ms for
+`/bin/true`), its threads and the component's loading, of which the
+registry's first opening (SQLite's own start, its schema, four
+transactions) takes about 0.7 ms; best times stay under the 5 ms mark,
+medians above it on this noisy machine. The 50x target asks for 50 times
+the fastest peer, whose own figure moves between 0.7 and 1.4 MB/s from
+run to run and machine to machine: at about 37 to 49 MB/s, `quelvar` is
+28 to 38 times `highlight`.
 
 ## Running it
 
@@ -491,7 +547,8 @@ corpus in a temporary directory, registers the server in a temporary
 registry there, prints the tables and rewrites this page and its chart. It
 is not part of the test suite. The micro-benchmarks alone:
 `build-mesure/banc_convertisseur`, `build-mesure/banc_noyau`,
-`build-mesure/banc_flux`.
+`build-mesure/banc_flux`; the bare algorithm without some of its parts:
+`build-mesure/algorithme_nu --decomposer FILE`.
 """
 
 if __name__ == "__main__":
