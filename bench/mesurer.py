@@ -514,6 +514,17 @@ and left out, each against the code before it in interleaved runs:
 - Threads made on the common processor, by narrowing the creator's own
   affinity for the creation, instead of moved there once started: three
   migrations per run down to one, the 5 KB file no faster.
+- `Sleep(0)`'s costs measured once, by the first `CreateThread`, instead
+  of by each pipeline thread as it first polls: the three then take turns
+  through their sixteen measuring yields each, some fifty switches at
+  every start. Measured once, the 5 KB file made 11 to 26 switches instead
+  of 30 to 63, and took 0.3 to 0.5 ms less on average. But that measure is
+  of a yield to nobody, while the one the threads take together is of a
+  hand-over to threads with nothing to do, and it is the latter that keeps
+  the processing thread from yielding when its quickest stretches look
+  like polls: with the former, some 12 MB runs switched 9,000 to 27,000
+  times instead of about 1,750. Neither the shortest hand-over seen (times
+  four) nor twelve yields to nobody made a yardstick that held.
 
 The build tree's programs also stopped looking for their libraries in the
 current directory (see cmake/Installation.cmake: a safety fault, mended),
