@@ -455,6 +455,16 @@ class MagasinSqlite : public MagasinRegistre {
       Session s(nullptr, true);
       return corps(s);
     }
+    if (mode != Mode::kLecture && !reglee_pour_ecrire_) {
+      // Outside any transaction, which a journal mode cannot change in.
+      // TRUNCATE keeps the journal file between transactions, which spares
+      // a directory sync per call; neither pragma writes to the database
+      // file. Only writes need them, and a process that only reads (the
+      // converter) spares their cost at its start.
+      sqlite3_exec(db_, "PRAGMA synchronous = FULL; PRAGMA journal_mode = TRUNCATE", nullptr,
+                   nullptr, nullptr);
+      reglee_pour_ecrire_ = true;
+    }
     const char* debut = mode == Mode::kLecture ? "BEGIN" : "BEGIN IMMEDIATE";
     int rc = Simple(debut);
     if (rc != SQLITE_OK) return Echec(rc);
@@ -527,11 +537,8 @@ class MagasinSqlite : public MagasinRegistre {
       return code;
     }
     sqlite3_busy_handler(db, Patienter, nullptr);
-    // TRUNCATE keeps the journal file between transactions, which spares a
-    // directory sync per call; neither pragma writes to the database file.
-    sqlite3_exec(db, "PRAGMA synchronous = FULL; PRAGMA journal_mode = TRUNCATE", nullptr, nullptr,
-                 nullptr);
     db_ = db;
+    reglee_pour_ecrire_ = false;
     requetes_.Attacher(db);
     pid_ = getpid();
     return ERROR_SUCCESS;
@@ -592,9 +599,10 @@ class MagasinSqlite : public MagasinRegistre {
 
   const std::string fichier_;
   std::mutex mutex_;
-  sqlite3* db_ = nullptr;   // owned; opened lazily
-  pid_t pid_ = 0;           // the process that opened db_
-  CacheRequetes requetes_;  // db_'s statements
+  sqlite3* db_ = nullptr;            // owned; opened lazily
+  bool reglee_pour_ecrire_ = false;  // db_ has had the pragmas of writing
+  pid_t pid_ = 0;                    // the process that opened db_
+  CacheRequetes requetes_;           // db_'s statements
 };
 
 }  // namespace

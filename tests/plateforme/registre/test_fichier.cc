@@ -102,6 +102,26 @@ TEST(RegistreFichier, PremiereEcritureCreeFichier0600DansDossiers0700) {
   EXPECT_EQ(etat.st_mode & 0777, 0600u);
 }
 
+// A write leaves its journal behind emptied, not deleted, which spares a
+// directory sync per call; also in a process whose connection began with
+// reads, which make no journal and set nothing up for writing.
+TEST(RegistreFichier, UneEcritureVideSonJournalSansLeSupprimer) {
+  essai::RegistreTemporaire registre;
+  ASSERT_EQ(Ecrire("CLSID", "x"), ERROR_SUCCESS);
+  const std::string journal = registre.fichier() + "-journal";
+  std::error_code ec;
+  std::filesystem::remove(journal, ec);
+  EXPECT_EQ(DansUnAutreProcessus([&] {
+              if (Lire("CLSID") != "x" || std::filesystem::exists(journal)) return false;
+              if (Ecrire("CLSID", "y") != ERROR_SUCCESS) return false;
+              std::error_code e;
+              return std::filesystem::exists(journal) &&
+                     std::filesystem::file_size(journal, e) == 0;
+            }),
+            0);
+  EXPECT_EQ(Lire("CLSID"), "y");
+}
+
 // Where the registry is when PLATEFORME_REGISTRE is not set: never relative
 // to the current directory, whatever HOME and XDG_STATE_HOME hold.
 TEST(RegistreFichier, CheminParDefautToujoursAbsolu) {
