@@ -524,7 +524,10 @@ and left out, each against the code before it in interleaved runs:
   the processing thread from yielding when its quickest stretches look
   like polls: with the former, some 12 MB runs switched 9,000 to 27,000
   times instead of about 1,750. Neither the shortest hand-over seen (times
-  four) nor twelve yields to nobody made a yardstick that held.
+  four) nor twelve yields to nobody made a yardstick that held, and
+  measuring with four yields instead of sixteen (27 switches for the 5 KB
+  file instead of 63, 0.4 ms less) let one 12 MB run in twelve switch
+  17,000 times.
 
 The build tree's programs also stopped looking for their libraries in the
 current directory (see cmake/Installation.cmake: a safety fault, mended),
