@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 #include <sched.h>
 
@@ -84,13 +85,20 @@ uint64_t Instant() {
 #endif
 }
 
-uint64_t DureePollMinimal() {
-  uint64_t duree = duree_poll_minimal.load(std::memory_order_relaxed);
-  if (duree == 0) {
-    // Threads that race here each measure; any of their answers will do.
+void PreparerCession() {
+  if (duree_poll_minimal.load(std::memory_order_acquire) != 0) return;
+  static std::once_flag une_fois;
+  std::call_once(une_fois, [] {
     duree_cession_seule.store(MesurerCessionSeule(), std::memory_order_relaxed);
-    duree = MesurerPollMinimal();
-    duree_poll_minimal.store(duree, std::memory_order_relaxed);
+    duree_poll_minimal.store(MesurerPollMinimal(), std::memory_order_release);
+  });
+}
+
+uint64_t DureePollMinimal() {
+  uint64_t duree = duree_poll_minimal.load(std::memory_order_acquire);
+  if (duree == 0) {
+    PreparerCession();
+    duree = duree_poll_minimal.load(std::memory_order_acquire);
   }
   return duree;
 }

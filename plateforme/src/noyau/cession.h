@@ -14,12 +14,17 @@
 // more. That cost is measured on the running machine (the cheapest poll
 // there is: an uncontended mutex wait and release and a Sleep(0)), not
 // assumed, so the split holds on a faster or slower processor, under a
-// sanitizer or an emulator. A thread yields at once when a window of calls in a
-// row came at under three times that cost each on average, and anyway
-// once in kAppelsParCession calls, so that a thread that polls something
-// slower still lets the others run. A yield that found no other thread
-// ready makes the next one wait for more empty windows, so that a thread
-// alone on its processor does not pay for system calls that help nobody.
+// sanitizer or an emulator. A thread yields at once when a window of calls
+// in a row came at under twice that cost each on average, and anyway once
+// in kAppelsParCession calls, so that a thread that polls something slower
+// still lets the others run. A yield that found no other thread ready
+// makes the next one wait for more empty windows, so that a thread alone
+// on its processor does not pay for system calls that help nobody.
+//
+// The costs are measured once per process, by the first CreateThread
+// before it makes its thread (or by the first Sleep(0) that needs them, in
+// a process that makes none): a yield must then find nobody ready, which
+// it would not among pipeline threads that all start polling at once.
 //
 // Per-thread state; thread-safe.
 #ifndef PLATEFORME_NOYAU_CESSION_H_
@@ -38,16 +43,26 @@ constexpr uint32_t kAppelsParCession = 4096;
 // costs tens of nanoseconds on some machines (virtual ones above all), as
 // much as a worked item: it is read once per window, not once per call.
 constexpr uint32_t kAppelsParFenetre = 32;
-// A window is empty under this many times the cheapest poll per call.
-constexpr uint64_t kFacteurPollVide = 3;
+// A window is empty under this many times the cheapest poll per call. An
+// empty poll of a pipeline (a drain that finds nothing: one mutex wait and
+// release) costs little more than the cheapest poll; a worked item at its
+// quickest (the converter's shortest token: two such pairs and the
+// token's own work) about three times as much, and must not count as one.
+constexpr uint64_t kFacteurPollVide = 2;
 
 // The time counter that windows are measured in: cheap, monotonic on one
 // processor; its unit need not be known.
 uint64_t Instant();
 
-// The duration of the cheapest poll in Instant() units, measured on the
-// first call of the process (some tens of microseconds) and kept.
+// The duration of the cheapest poll in Instant() units, measured once for
+// the process (some tens of microseconds) and kept.
 uint64_t DureePollMinimal();
+
+// Measures the costs the policy works from, unless that is done already.
+// Threads that come here while another measures wait until it is done
+// (asleep, so that they are not ready). CreateThread calls it before it
+// makes a thread.
+void PreparerCession();
 
 namespace detail {
 extern constinit thread_local uint32_t appels_sommeil __attribute__((tls_model("initial-exec")));

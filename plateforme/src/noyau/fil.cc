@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "noyau/arbitre.h"
+#include "noyau/cession.h"
 #include "noyau/processeurs.h"
 #include "noyau/table_poignees.h"
 
@@ -161,6 +162,9 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize,
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // While its caller may still be alone: a measured yield must find
+  // nobody ready.
+  plateforme::noyau::PreparerCession();
   auto* fil = new ObjetFil(lpStartAddress, lpParameter, (dwCreationFlags & CREATE_SUSPENDED) != 0);
   // One reference for the handle, one for the running thread.
   fil->Ref();

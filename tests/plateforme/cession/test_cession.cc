@@ -3,6 +3,7 @@
 // processor back to one that works.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <thread>
@@ -12,9 +13,62 @@
 #include "plateforme/noyau/outils_noyau.h"
 #include "support/Epinglage.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define CESSION_SOUS_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CESSION_SOUS_TSAN 1
+#endif
+#endif
+#ifndef CESSION_SOUS_TSAN
+#define CESSION_SOUS_TSAN 0
+#endif
+
 namespace {
 
 using essai::Poignee;
+
+// The switches the calling thread has made so far, of either kind.
+long Commutations() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+constexpr int kFilsEnsemble = 3;
+long commutations_des_fils[kFilsEnsemble];
+
+DWORD WINAPI SonderDesLeDebut(LPVOID parametre) {
+  const long avant = Commutations();
+  for (int i = 0; i < 64; ++i) Sleep(0);
+  commutations_des_fils[reinterpret_cast<intptr_t>(parametre)] = Commutations() - avant;
+  return 0;
+}
+
+// Sleep(0)'s policy measures what a yield costs when it hands the
+// processor to nobody. Threads of CreateThread, which share a processor,
+// all poll at once when a pipeline starts: had each measured then, each
+// of its sixteen yields would have handed the processor to another, some
+// fifty switches between them before any work, and a wrong measure. Taken
+// before the first thread exists, their first two windows of polls cost a
+// switch or two each. (First in this file: a process measures once, so it
+// must not have measured yet; CTest runs each test in a process of its
+// own anyway.)
+TEST(Cession, ThreadsStartingTogetherDoNotTakeTurnsToMeasure) {
+  Poignee fils[kFilsEnsemble];
+  for (intptr_t i = 0; i < kFilsEnsemble; ++i) {
+    fils[i] = Poignee(CreateThread(nullptr, 0, SonderDesLeDebut, reinterpret_cast<LPVOID>(i),
+                                   CREATE_SUSPENDED, nullptr));
+    ASSERT_NE(fils[i].get(), nullptr);
+  }
+  for (Poignee& f : fils) ASSERT_NE(ResumeThread(f.get()), static_cast<DWORD>(-1));
+  HANDLE poignees[kFilsEnsemble];
+  for (int i = 0; i < kFilsEnsemble; ++i) poignees[i] = fils[i].get();
+  ASSERT_EQ(WaitForMultipleObjects(kFilsEnsemble, poignees, TRUE, INFINITE), WAIT_OBJECT_0);
+  long total = 0;
+  for (long c : commutations_des_fils) total += c;
+  EXPECT_LT(total, 24) << "switches made by the threads during their first 64 Sleep(0)";
+}
 
 // Threads on several processors (std::thread: not kept together as those
 // of CreateThread are) take two mutexes alone and together, so that
@@ -61,42 +115,101 @@ TEST(Cession, AReleaseWakesTheThreadsAsleepOnTheMutex) {
 // per pass, as the converter's threads do. If the poller kept the
 // processor as long as the worker does, it would poll about once per item
 // of work; it must give it back after a few empty polls instead. Counts
-// calls, not time, so a slow or loaded machine changes nothing.
+// calls, not time, so a slow or loaded machine changes nothing. Rows: a
+// poller that only calls Sleep(0), and one that also takes and releases a
+// mutex each pass, as the converter's writer drains its empty buffer.
 TEST(Cession, APollerGivesTheProcessorBackToAWorker) {
+  for (const bool avec_mutex : {false, true}) {
+    SCOPED_TRACE(avec_mutex ? "poller taking a mutex" : "poller calling Sleep(0) only");
+    cpu_set_t avant;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(avant), &avant), 0);
+    const int processeur = sched_getcpu();
+    if (processeur < 0) GTEST_SKIP() << "the processor is unknown";
+    constexpr int kArticles = 20000;
+    std::atomic<bool> epingles{true};
+    std::atomic<bool> fini{false};
+    std::atomic<bool> pret{false};
+    Poignee boite(CreateMutexA(nullptr, FALSE, nullptr));
+    long sondages = 0;
+    std::thread sondeur([&] {
+      if (!essai::Epingler(processeur)) epingles = false;
+      pret = true;
+      while (!fini.load(std::memory_order_acquire)) {
+        ++sondages;
+        if (avec_mutex) {
+          WaitForSingleObject(boite.get(), INFINITE);
+          ReleaseMutex(boite.get());
+        }
+        Sleep(0);
+      }
+    });
+    if (!essai::Epingler(processeur)) epingles = false;
+    while (!pret.load()) Sleep(0);
+    // Each item is work well above a poll's cost, made of what a poll costs
+    // (mutex waits and releases), so that it stays so under a sanitizer.
+    Poignee travail(CreateMutexA(nullptr, FALSE, nullptr));
+    for (int i = 0; i < kArticles; ++i) {
+      for (int k = 0; k < 16; ++k) {
+        WaitForSingleObject(travail.get(), INFINITE);
+        ReleaseMutex(travail.get());
+      }
+      Sleep(0);
+    }
+    fini = true;
+    sondeur.join();
+    sched_setaffinity(0, sizeof(avant), &avant);
+    if (!epingles) GTEST_SKIP() << "affinity cannot be set";
+    EXPECT_LT(sondages, kArticles / 2);
+  }
+}
+
+// The other side: a worker whose items cost a few polls each (four mutex
+// pairs, as the converter's tokens at their quickest) shares its
+// processor with a poller. Its stretches of calls must not count as
+// polls: it keeps the processor, yielding about once in
+// kAppelsParCession calls rather than at every window of them.
+TEST(Cession, AQuickWorkerIsNoPoller) {
+  // Under the thread sanitizer the cheapest poll, as measured, costs a
+  // hundred times as much as without, and more than the worker's pairs
+  // once they are warm: the split says nothing about the worker there.
+  if (CESSION_SOUS_TSAN) GTEST_SKIP() << "costs are not the machine's under the thread sanitizer";
   cpu_set_t avant;
   ASSERT_EQ(sched_getaffinity(0, sizeof(avant), &avant), 0);
   const int processeur = sched_getcpu();
   if (processeur < 0) GTEST_SKIP() << "the processor is unknown";
-  constexpr int kArticles = 20000;
+  constexpr int kArticles = 200000;
   std::atomic<bool> epingles{true};
   std::atomic<bool> fini{false};
   std::atomic<bool> pret{false};
-  long sondages = 0;
+  Poignee boite(CreateMutexA(nullptr, FALSE, nullptr));
   std::thread sondeur([&] {
     if (!essai::Epingler(processeur)) epingles = false;
     pret = true;
     while (!fini.load(std::memory_order_acquire)) {
-      ++sondages;
+      WaitForSingleObject(boite.get(), INFINITE);
+      ReleaseMutex(boite.get());
       Sleep(0);
     }
   });
   if (!essai::Epingler(processeur)) epingles = false;
   while (!pret.load()) Sleep(0);
-  // Each item is work well above a poll's cost, made of what a poll costs
-  // (mutex waits and releases), so that it stays so under a sanitizer.
   Poignee travail(CreateMutexA(nullptr, FALSE, nullptr));
+  const long commutations_avant = Commutations();
   for (int i = 0; i < kArticles; ++i) {
-    for (int k = 0; k < 16; ++k) {
+    for (int k = 0; k < 3; ++k) {
       WaitForSingleObject(travail.get(), INFINITE);
       ReleaseMutex(travail.get());
     }
+    WaitForSingleObject(boite.get(), INFINITE);
+    ReleaseMutex(boite.get());
     Sleep(0);
   }
+  const long commutations = Commutations() - commutations_avant;
   fini = true;
   sondeur.join();
   sched_setaffinity(0, sizeof(avant), &avant);
   if (!epingles) GTEST_SKIP() << "affinity cannot be set";
-  EXPECT_LT(sondages, kArticles / 2);
+  EXPECT_LT(commutations, kArticles / 200) << "switches made by the worker";
 }
 
 }  // namespace
