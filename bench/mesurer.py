@@ -514,24 +514,36 @@ and left out, each against the code before it in interleaved runs:
 - Threads made on the common processor, by narrowing the creator's own
   affinity for the creation, instead of moved there once started: three
   migrations per run down to one, the 5 KB file no faster.
-- `Sleep(0)`'s costs measured once, by the first `CreateThread`, instead
-  of by each pipeline thread as it first polls: the three then take turns
-  through their sixteen measuring yields each, some fifty switches at
-  every start. Measured once, the 5 KB file made 11 to 26 switches instead
-  of 30 to 63, and took 0.3 to 0.5 ms less on average. But that measure is
-  of a yield to nobody, while the one the threads take together is of a
-  hand-over to threads with nothing to do, and it is the latter that keeps
-  the processing thread from yielding when its quickest stretches look
-  like polls: with the former, some 12 MB runs switched 9,000 to 27,000
-  times instead of about 1,750. Neither the shortest hand-over seen (times
-  four) nor twelve yields to nobody made a yardstick that held, and
-  measuring with four yields instead of sixteen (27 switches for the 5 KB
-  file instead of 63, 0.4 ms less) let one 12 MB run in twelve switch
-  17,000 times.
 
-The build tree's programs also stopped looking for their libraries in the
-current directory (see cmake/Installation.cmake: a safety fault, mended),
-which spares each start 19 failed file opens.
+For the 5 KB file, whose time is mostly the process's start and end:
+
+- `Sleep(0)`'s costs are measured once, by the first `CreateThread`
+  before it makes its thread. Each pipeline thread used to measure them at
+  its first window of polls, all three at once on their shared processor:
+  they took turns through sixteen measuring yields each, some fifty
+  switches at every start, and what was to be a yield to nobody came out
+  as a hand-over to the others. That wrong measure had also been what kept
+  the processing thread from yielding when its quickest stretches of
+  tokens passed for polls; measured right, some 12 MB runs switched 9,000
+  to 27,000 times instead of about 1,750 (and even before, about one run
+  in fifty switched 9,000 times). A window of calls now counts as polls
+  under twice the cheapest poll instead of three times: an empty drain
+  (one mutex pair) still does, the converter's quickest token (two pairs
+  and its own work) no longer does. The 5 KB file makes about 20 switches
+  instead of 60 and takes 0.2 to 0.3 ms less (median of 80 interleaved
+  runs, 5.88 against 6.10 ms); the 12 MB corpus is unchanged, with no run
+  of sixteen above 1,910 switches. Left out on the way: measuring once
+  but keeping the three-times split (the 9,000 to 27,000 switches),
+  measuring with four yields instead of sixteen (one 12 MB run in twelve
+  switched 17,000 times), and two other yardsticks for a useful yield
+  (the shortest hand-over seen times four, twelve yields to nobody).
+- A connection to the registry sets itself up for writing (synchronous
+  writes, a kept journal) before its first write only, not as it opens: a
+  process that only reads, as the converter does, makes ten system calls
+  fewer.
+- The build tree's programs no longer look for their libraries in the
+  current directory (see cmake/Installation.cmake: a safety fault,
+  mended), which also spares each start 19 failed file opens.
 
 What remains, per token, is the processing thread's two mutex pairs, its
 `Sleep(0)` and the appends, plus the reader's and the writer's own work
