@@ -207,20 +207,31 @@ def main():
         quelvar = os.path.join(b, "quelvar")
         page = os.path.join(rep, "page.html")
 
-        print("Bare algorithm...", file=sys.stderr)
+        print("Bare algorithm and quelvar, taking turns...", file=sys.stderr)
         corps = os.path.join(rep, "corps.html")
-        sortie = subprocess.run([os.path.join(b, "algorithme_nu"), corpus["c1"], str(n), corps],
-                                env=env, check=True, capture_output=True, text=True).stdout
-        nu = float(sortie.split()[1])
+        # The ratio of the two is a target: each is measured in runs that
+        # alternate with the other's, so that a slow spell of the machine
+        # falls on both rather than on one. The bare algorithm's runs are
+        # its best of three cuts in one process.
+        nu = None
+        temps_q1, memoire_q1 = [], 0
+        for i in range(n):
+            commande = [os.path.join(b, "algorithme_nu"), corpus["c1"], "3"]
+            sortie = subprocess.run(commande + ([corps] if i == 0 else []), env=env, check=True,
+                                    capture_output=True, text=True).stdout
+            nu = min(float(sortie.split()[1]), nu or float("inf"))
+            t, m = Executer([quelvar, corpus["c1"], page], env)
+            temps_q1.append(t)
+            memoire_q1 = max(memoire_q1, m)
         sortie = subprocess.run([os.path.join(b, "algorithme_nu"), "--decomposer", corpus["c1"],
                                  str(max(3, n // 3))],
                                 env=env, check=True, capture_output=True, text=True).stdout
         parts = dict((l.split()[0], float(l.split()[1])) for l in sortie.splitlines())
 
         print("quelvar, cat...", file=sys.stderr)
-        mesures = {}
+        mesures = {"q1": (min(temps_q1), memoire_q1, temps_q1)}
         mesures["cat"] = Meilleur(["cat", corpus["c1"]], env, n, sortie=page)
-        mesures["q1"] = Meilleur([quelvar, corpus["c1"], page], env, n)
+        Executer([quelvar, corpus["c1"], page], env)
         if open(page, "rb").read() != PageAttendue(page, open(corps, "rb").read()):
             raise Echec("the page of quelvar differs from the bare algorithm's HTML")
         mesures["q8"] = Meilleur([quelvar, corpus["c8"], page], env, max(2, n // 2))
@@ -344,7 +355,9 @@ and the same text eight times over. `quelvar` runs as a whole process on real
 files, with the component server registered in a temporary registry. The bare
 algorithm is the same text cut by `ExtraireJeton` in one thread, with the
 server's objects called directly and the HTML kept in memory: the floor the
-pipeline adds to. `cat` of the corpus into a file is the I/O floor. Each page
+pipeline adds to. Its runs (each the best of three cuts in one process)
+alternate with those of `quelvar` on the same corpus, so that a slow spell of
+the machine falls on both. `cat` of the corpus into a file is the I/O floor. Each page
 of `quelvar` on the 12 MB corpus is checked byte for byte against the bare
 algorithm's HTML.
 
@@ -551,15 +564,17 @@ What remains, per token, is the processing thread's two mutex pairs, its
 does not do and which, on the one processor the threads share, adds to
 the time instead of overlapping it: about 0.07 to 0.09 s against the bare
 algorithm's 0.17 to 0.19 s on this machine, so the 1.5x target is met
-with little to spare (1.39x in the last two runs of 20, up to 1.6x before
-the fourth round). In place, the mutex pair costs about twice what it
+with little to spare (1.39x in the last three runs of 20, up to 1.6x
+before the fourth round). In place, the mutex pair costs about twice what it
 costs alone (19 against 9 ns), with the rest of the token's work between
 its halves. The 5 KB file is mostly the process's start and end (about
 1.8 ms for a `quelvar` that only prints its usage, against 1.2 ms for
 `/bin/true`), its threads and the component's loading, of which the
 registry's first opening (SQLite's own start, its schema, four
-transactions) takes about 0.7 ms; best times stay under the 5 ms mark,
-medians above it on this noisy machine. The 50x target asks for 50 times
+transactions) takes about 0.6 ms. Its best time is near the 5 ms mark and
+moves with the machine: 3.84 ms in a quiet spell of the fifth round's day,
+5.15 ms in the slower one of this report (the bare algorithm then took
+0.19 s instead of 0.17 s); medians are 5.5 to 7 ms. The 50x target asks for 50 times
 the fastest peer, whose own figure moves between 0.7 and 1.4 MB/s from
 run to run and machine to machine: at about 37 to 49 MB/s, `quelvar` is
 28 to 38 times `highlight`.
