@@ -167,7 +167,9 @@ TEST(Cession, APollerGivesTheProcessorBackToAWorker) {
 // pairs, as the converter's tokens at their quickest) shares its
 // processor with a poller. Its stretches of calls must not count as
 // polls: it keeps the processor, yielding about once in
-// kAppelsParCession calls rather than at every window of them.
+// kAppelsParCession calls; had it yielded at every window of calls, the
+// poller would have polled at least once per item. Counts the poller's
+// polls rather than switches, which a loaded machine's preemptions add to.
 TEST(Cession, AQuickWorkerIsNoPoller) {
   // Under the thread sanitizer the cheapest poll, as measured, costs a
   // hundred times as much as without, and more than the worker's pairs
@@ -181,6 +183,9 @@ TEST(Cession, AQuickWorkerIsNoPoller) {
   std::atomic<bool> epingles{true};
   std::atomic<bool> fini{false};
   std::atomic<bool> pret{false};
+  // One writer: a plain load and store, so that a poll costs no more for
+  // being counted.
+  std::atomic<long> sondages{0};
   Poignee boite(CreateMutexA(nullptr, FALSE, nullptr));
   std::thread sondeur([&] {
     if (!essai::Epingler(processeur)) epingles = false;
@@ -188,13 +193,14 @@ TEST(Cession, AQuickWorkerIsNoPoller) {
     while (!fini.load(std::memory_order_acquire)) {
       WaitForSingleObject(boite.get(), INFINITE);
       ReleaseMutex(boite.get());
+      sondages.store(sondages.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
       Sleep(0);
     }
   });
   if (!essai::Epingler(processeur)) epingles = false;
   while (!pret.load()) Sleep(0);
   Poignee travail(CreateMutexA(nullptr, FALSE, nullptr));
-  const long commutations_avant = Commutations();
+  const long sondages_avant = sondages.load(std::memory_order_relaxed);
   for (int i = 0; i < kArticles; ++i) {
     for (int k = 0; k < 3; ++k) {
       WaitForSingleObject(travail.get(), INFINITE);
@@ -204,12 +210,12 @@ TEST(Cession, AQuickWorkerIsNoPoller) {
     ReleaseMutex(boite.get());
     Sleep(0);
   }
-  const long commutations = Commutations() - commutations_avant;
+  const long pendant = sondages.load(std::memory_order_relaxed) - sondages_avant;
   fini = true;
   sondeur.join();
   sched_setaffinity(0, sizeof(avant), &avant);
   if (!epingles) GTEST_SKIP() << "affinity cannot be set";
-  EXPECT_LT(commutations, kArticles / 200) << "switches made by the worker";
+  EXPECT_LT(pendant, kArticles / 2) << "polls made while the worker worked";
 }
 
 }  // namespace
