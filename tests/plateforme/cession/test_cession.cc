@@ -111,55 +111,97 @@ TEST(Cession, AReleaseWakesTheThreadsAsleepOnTheMutex) {
   EXPECT_EQ(compte_b, 4L * kTours);
 }
 
-// A worker and a poller share one processor, each calling Sleep(0) once
-// per pass, as the converter's threads do. If the poller kept the
+// What a poller pinned beside a worker did: its polls in all, and those
+// made while the worker worked.
+struct Sondages {
+  long total = 0;
+  long pendant = 0;
+};
+
+// Pins a worker (the calling thread) and a poller to the processor the
+// caller is on, each calling Sleep(0) once per pass, as the converter's
+// threads do. The worker makes `articles` items of `paires` waits and
+// releases of a mutex of its own, then, when `partage`, one of the
+// poller's mutex; the poller takes its mutex each pass when
+// `sondeur_mutex`. False, with *raison, when that cannot be arranged (a
+// failure of the test when the caller's affinity cannot even be read).
+bool TravaillerPresDUnSondeur(int articles, int paires, bool partage, bool sondeur_mutex,
+                              Sondages* resultat, const char** raison) {
+  cpu_set_t avant;
+  if (sched_getaffinity(0, sizeof(avant), &avant) != 0) {
+    ADD_FAILURE() << "sched_getaffinity failed";
+    *raison = "the affinity is unknown";
+    return false;
+  }
+  const int processeur = sched_getcpu();
+  if (processeur < 0) {
+    *raison = "the processor is unknown";
+    return false;
+  }
+  std::atomic<bool> epingles{true};
+  std::atomic<bool> fini{false};
+  std::atomic<bool> pret{false};
+  // One writer: a plain load and store, so that a poll costs no more for
+  // being counted.
+  std::atomic<long> sondages{0};
+  Poignee boite(CreateMutexA(nullptr, FALSE, nullptr));
+  std::thread sondeur([&] {
+    if (!essai::Epingler(processeur)) epingles = false;
+    pret = true;
+    while (!fini.load(std::memory_order_acquire)) {
+      if (sondeur_mutex) {
+        WaitForSingleObject(boite.get(), INFINITE);
+        ReleaseMutex(boite.get());
+      }
+      sondages.store(sondages.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+      Sleep(0);
+    }
+  });
+  if (!essai::Epingler(processeur)) epingles = false;
+  while (!pret.load()) Sleep(0);
+  Poignee travail(CreateMutexA(nullptr, FALSE, nullptr));
+  const long sondages_avant = sondages.load(std::memory_order_relaxed);
+  for (int i = 0; i < articles; ++i) {
+    for (int k = 0; k < paires; ++k) {
+      WaitForSingleObject(travail.get(), INFINITE);
+      ReleaseMutex(travail.get());
+    }
+    if (partage) {
+      WaitForSingleObject(boite.get(), INFINITE);
+      ReleaseMutex(boite.get());
+    }
+    Sleep(0);
+  }
+  resultat->pendant = sondages.load(std::memory_order_relaxed) - sondages_avant;
+  fini = true;
+  sondeur.join();
+  resultat->total = sondages.load(std::memory_order_relaxed);
+  sched_setaffinity(0, sizeof(avant), &avant);
+  if (!epingles) {
+    *raison = "affinity cannot be set";
+    return false;
+  }
+  return true;
+}
+
+// A worker and a poller share one processor. If the poller kept the
 // processor as long as the worker does, it would poll about once per item
 // of work; it must give it back after a few empty polls instead. Counts
-// calls, not time, so a slow or loaded machine changes nothing. Rows: a
+// calls, not time, so a slow or loaded machine changes nothing. Each item
+// is work well above a poll's cost, made of what a poll costs (mutex
+// waits and releases), so that it stays so under a sanitizer. Rows: a
 // poller that only calls Sleep(0), and one that also takes and releases a
 // mutex each pass, as the converter's writer drains its empty buffer.
 TEST(Cession, APollerGivesTheProcessorBackToAWorker) {
+  constexpr int kArticles = 20000;
   for (const bool avec_mutex : {false, true}) {
     SCOPED_TRACE(avec_mutex ? "poller taking a mutex" : "poller calling Sleep(0) only");
-    cpu_set_t avant;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(avant), &avant), 0);
-    const int processeur = sched_getcpu();
-    if (processeur < 0) GTEST_SKIP() << "the processor is unknown";
-    constexpr int kArticles = 20000;
-    std::atomic<bool> epingles{true};
-    std::atomic<bool> fini{false};
-    std::atomic<bool> pret{false};
-    Poignee boite(CreateMutexA(nullptr, FALSE, nullptr));
-    long sondages = 0;
-    std::thread sondeur([&] {
-      if (!essai::Epingler(processeur)) epingles = false;
-      pret = true;
-      while (!fini.load(std::memory_order_acquire)) {
-        ++sondages;
-        if (avec_mutex) {
-          WaitForSingleObject(boite.get(), INFINITE);
-          ReleaseMutex(boite.get());
-        }
-        Sleep(0);
-      }
-    });
-    if (!essai::Epingler(processeur)) epingles = false;
-    while (!pret.load()) Sleep(0);
-    // Each item is work well above a poll's cost, made of what a poll costs
-    // (mutex waits and releases), so that it stays so under a sanitizer.
-    Poignee travail(CreateMutexA(nullptr, FALSE, nullptr));
-    for (int i = 0; i < kArticles; ++i) {
-      for (int k = 0; k < 16; ++k) {
-        WaitForSingleObject(travail.get(), INFINITE);
-        ReleaseMutex(travail.get());
-      }
-      Sleep(0);
+    Sondages sondages;
+    const char* raison = "";
+    if (!TravaillerPresDUnSondeur(kArticles, 16, false, avec_mutex, &sondages, &raison)) {
+      GTEST_SKIP() << raison;
     }
-    fini = true;
-    sondeur.join();
-    sched_setaffinity(0, sizeof(avant), &avant);
-    if (!epingles) GTEST_SKIP() << "affinity cannot be set";
-    EXPECT_LT(sondages, kArticles / 2);
+    EXPECT_LT(sondages.total, kArticles / 2);
   }
 }
 
@@ -175,47 +217,13 @@ TEST(Cession, AQuickWorkerIsNoPoller) {
   // hundred times as much as without, and more than the worker's pairs
   // once they are warm: the split says nothing about the worker there.
   if (CESSION_SOUS_TSAN) GTEST_SKIP() << "costs are not the machine's under the thread sanitizer";
-  cpu_set_t avant;
-  ASSERT_EQ(sched_getaffinity(0, sizeof(avant), &avant), 0);
-  const int processeur = sched_getcpu();
-  if (processeur < 0) GTEST_SKIP() << "the processor is unknown";
   constexpr int kArticles = 200000;
-  std::atomic<bool> epingles{true};
-  std::atomic<bool> fini{false};
-  std::atomic<bool> pret{false};
-  // One writer: a plain load and store, so that a poll costs no more for
-  // being counted.
-  std::atomic<long> sondages{0};
-  Poignee boite(CreateMutexA(nullptr, FALSE, nullptr));
-  std::thread sondeur([&] {
-    if (!essai::Epingler(processeur)) epingles = false;
-    pret = true;
-    while (!fini.load(std::memory_order_acquire)) {
-      WaitForSingleObject(boite.get(), INFINITE);
-      ReleaseMutex(boite.get());
-      sondages.store(sondages.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-      Sleep(0);
-    }
-  });
-  if (!essai::Epingler(processeur)) epingles = false;
-  while (!pret.load()) Sleep(0);
-  Poignee travail(CreateMutexA(nullptr, FALSE, nullptr));
-  const long sondages_avant = sondages.load(std::memory_order_relaxed);
-  for (int i = 0; i < kArticles; ++i) {
-    for (int k = 0; k < 3; ++k) {
-      WaitForSingleObject(travail.get(), INFINITE);
-      ReleaseMutex(travail.get());
-    }
-    WaitForSingleObject(boite.get(), INFINITE);
-    ReleaseMutex(boite.get());
-    Sleep(0);
+  Sondages sondages;
+  const char* raison = "";
+  if (!TravaillerPresDUnSondeur(kArticles, 3, true, true, &sondages, &raison)) {
+    GTEST_SKIP() << raison;
   }
-  const long pendant = sondages.load(std::memory_order_relaxed) - sondages_avant;
-  fini = true;
-  sondeur.join();
-  sched_setaffinity(0, sizeof(avant), &avant);
-  if (!epingles) GTEST_SKIP() << "affinity cannot be set";
-  EXPECT_LT(pendant, kArticles / 2) << "polls made while the worker worked";
+  EXPECT_LT(sondages.pendant, kArticles / 2) << "polls made while the worker worked";
 }
 
 }  // namespace
