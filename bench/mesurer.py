@@ -213,13 +213,13 @@ def main():
         # alternate with the other's, so that a slow spell of the machine
         # falls on both rather than on one. The bare algorithm's runs are
         # its best of three cuts in one process.
-        nu = None
+        nu = float("inf")
         temps_q1, memoire_q1 = [], 0
         for i in range(n):
             commande = [os.path.join(b, "algorithme_nu"), corpus["c1"], "3"]
             sortie = subprocess.run(commande + ([corps] if i == 0 else []), env=env, check=True,
                                     capture_output=True, text=True).stdout
-            nu = min(float(sortie.split()[1]), nu or float("inf"))
+            nu = min(nu, float(sortie.split()[1]))
             t, m = Executer([quelvar, corpus["c1"], page], env)
             temps_q1.append(t)
             memoire_q1 = max(memoire_q1, m)
@@ -230,8 +230,9 @@ def main():
 
         print("quelvar, cat...", file=sys.stderr)
         mesures = {"q1": (min(temps_q1), memoire_q1, temps_q1)}
-        mesures["cat"] = Meilleur(["cat", corpus["c1"]], env, n, sortie=page)
-        Executer([quelvar, corpus["c1"], page], env)
+        # Elsewhere than the page, which the last run of quelvar left for the check.
+        mesures["cat"] = Meilleur(["cat", corpus["c1"]], env, n,
+                                  sortie=os.path.join(rep, "copie.cpp"))
         if open(page, "rb").read() != PageAttendue(page, open(corps, "rb").read()):
             raise Echec("the page of quelvar differs from the bare algorithm's HTML")
         mesures["q8"] = Meilleur([quelvar, corpus["c8"], page], env, max(2, n // 2))
