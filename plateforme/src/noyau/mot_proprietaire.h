@@ -57,10 +57,10 @@ extern std::atomic<bool> sequences_permises;
 // before the handler are the signature that the C library registered
 // (RSEQ_SIG); the system refuses a handler without them.
 //
-// Of internal linkage, so that each translation unit's copy stays in its
-// own text: the sequence's descriptor points into the function, and a
-// copy the linker discarded as a duplicate would leave it pointing
-// nowhere.
+// The descriptor points into the code, so it goes into the section group
+// of whatever text holds that code ("?"): unoptimised, an inline caller's
+// out-of-line copy may be a duplicate the linker discards, and the
+// descriptor must go with it rather than point into it.
 static inline uint32_t SequencePrendre(uint32_t* mot, const uint32_t* domicile, uint32_t valeur,
                                        uint32_t* vu, uint32_t pris, uint32_t occupe,
                                        uint32_t ailleurs) {
@@ -68,7 +68,7 @@ static inline uint32_t SequencePrendre(uint32_t* mot, const uint32_t* domicile, 
   uint32_t lu = 0;
   uint32_t issue;
   asm volatile(
-      ".pushsection .data.rel.local, \"aw\"\n\t"
+      ".pushsection .data.rel.local, \"aw?\"\n\t"
       ".balign 32\n"
       "3:\n\t"
       ".long 0, 0\n\t"             // version, flags
