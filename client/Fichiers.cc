@@ -6,6 +6,12 @@
 #include "plateforme/flux_texte.h"
 
 std::string VerifierEntree(const std::string& entree) {
+  // A named pipe is left to the reader's one open: an open here would meet
+  // the pipe's writer, and a writer done before the reader opened would
+  // have its text thrown away when this end closed, leaving the reader
+  // waiting for another.
+  struct stat etat;
+  if (stat(entree.c_str(), &etat) == 0 && S_ISFIFO(etat.st_mode)) return std::string();
   plateforme::FluxTexteEntree flux;
   if (flux.Ouvrir(entree)) return std::string();
   return "cannot read " + Cite(entree) + ": " + Raison(flux.Erreur());

@@ -6,8 +6,9 @@
 
 #include <string>
 
-// Empty when entree opens for reading in text mode (then closed again), else
-// the reason, naming the file.
+// Empty when entree opens for reading in text mode (then closed again) or
+// is a named pipe (not opened: only the reader opens it), else the reason,
+// naming the file.
 std::string VerifierEntree(const std::string& entree);
 
 // Whether sortie, when it exists, is the very file entree (same device and

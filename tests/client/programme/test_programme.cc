@@ -2,12 +2,17 @@
 // built enregistreur in a registry of the test's own, files in a temporary
 // directory.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/Surligneur.h"
@@ -231,6 +236,44 @@ TEST_F(Quelvar, ErreurDeLectureSignaleeApresLaPage) {
   EXPECT_EQ(LireFichier(page), Page(page, ""));
 }
 
+// A named pipe whose writer is done before the reader could open it again:
+// its text must still be read. The writer opens when quelvar first opens
+// the pipe, writes everything and closes. Should quelvar open it a second
+// time, nobody would write any more: the guard then opens and closes it so
+// that the run ends (with an empty page) instead of waiting forever.
+TEST_F(Quelvar, SourceTubeNommeLueUneSeuleFois) {
+  Enregistrer();
+  const std::string tube = dossier / "tube.cpp";
+  const std::string page = dossier / "page.html";
+  ASSERT_EQ(mkfifo(tube.c_str(), 0600), 0);
+  const std::string texte = "#include <map>\nint x;\n";
+  std::thread ecrivain([&] {
+    int fd = open(tube.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    EXPECT_EQ(write(fd, texte.data(), texte.size()), static_cast<ssize_t>(texte.size()));
+    close(fd);
+  });
+  std::mutex verrou;
+  std::condition_variable fin;
+  bool termine = false;
+  std::thread garde([&] {
+    std::unique_lock<std::mutex> l(verrou);
+    if (fin.wait_for(l, std::chrono::seconds(30), [&] { return termine; })) return;
+    int fd = open(tube.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  Issue issue = Convertir(tube, page);
+  {
+    std::lock_guard<std::mutex> l(verrou);
+    termine = true;
+  }
+  fin.notify_one();
+  garde.join();
+  ecrivain.join();
+  EXPECT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_EQ(LireFichier(page), Page(page, Corps(texte)));
+}
+
 TEST_F(Quelvar, PageImpossibleACreerOuAEcrire) {
   Enregistrer();
   const std::string source = dossier / "s.cpp";
@@ -241,6 +284,27 @@ TEST_F(Quelvar, PageImpossibleACreerOuAEcrire) {
   }
   EXPECT_NE(Convertir(source, "/dev/full").erreurs.find("No space left on device"),
             std::string::npos);
+}
+
+// A page on a pipe whose reader leaves after the first byte: the writes
+// after that fail like any other, with the message and exit code 1. The
+// source is larger than a pipe holds, so that some writes come after.
+TEST_F(Quelvar, PageSurUnTubeAbandonne) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  const std::string page = dossier / "page.html";
+  EcrireFichier(source, std::string(1 << 20, 'x') + "\n");
+  ASSERT_EQ(mkfifo(page.c_str(), 0600), 0);
+  std::thread lecteur([&] {
+    int fd = open(page.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    char octet;
+    EXPECT_EQ(read(fd, &octet, 1), 1);
+    close(fd);
+  });
+  Issue issue = Convertir(source, page);
+  lecteur.join();
+  EchecSignale(issue, "cannot write '" + page + "'");
 }
 
 TEST_F(Quelvar, PageQuiSeraitLaSourceRefusee) {
