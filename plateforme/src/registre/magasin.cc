@@ -15,7 +15,8 @@ namespace {
 
 // The store of the default file, kept while the file named and the file on
 // disk stay the same; a new one when either changes (a test pointing
-// PLATEFORME_REGISTRE elsewhere, a file removed and made again).
+// PLATEFORME_REGISTRE elsewhere, a file removed and made again, a file made
+// where there was none).
 struct Defaut {
   std::string fichier;
   dev_t peripherique = 0;
@@ -35,15 +36,18 @@ std::shared_ptr<MagasinRegistre> MagasinParDefaut() {
   bool meme = defaut.magasin && defaut.fichier == fichier;
   if (meme && existe && defaut.inoeud != 0) {
     meme = defaut.peripherique == etat.st_dev && defaut.inoeud == etat.st_ino;
-  } else if (meme && !existe && defaut.inoeud != 0) {
+  } else if (meme && existe != (defaut.inoeud != 0)) {
+    // Gone since, or made since: by this store's last call or by another
+    // process, and replaced since then perhaps, so which file the store
+    // holds open is unknown. A new store opens the file that is there.
     meme = false;
   }
   if (!meme) {
-    defaut = Defaut{fichier, 0, 0, CreerMagasinSqlite(fichier)};
-  }
-  if (existe && defaut.inoeud == 0) {
-    defaut.peripherique = etat.st_dev;
-    defaut.inoeud = etat.st_ino;
+    // Looked at before the store opens anything: should the file be
+    // replaced in between, the next call finds it changed and starts over,
+    // never the other way round.
+    defaut = Defaut{fichier, existe ? etat.st_dev : 0, existe ? etat.st_ino : 0,
+                    CreerMagasinSqlite(fichier)};
   }
   return defaut.magasin;
 }

@@ -170,6 +170,20 @@ TEST(RegistreFichier, ChaqueAppelRelitLeCheminDuRegistre) {
   EXPECT_EQ(Lire("Autre"), "neuf");
 }
 
+// The call that made the file is this process's last before another one
+// replaces it: the next call reads the new file, not the removed one.
+TEST(RegistreFichier, UnFichierCreeIciPuisRemplaceAilleursEstLeNouveau) {
+  essai::RegistreTemporaire registre;
+  ASSERT_FALSE(std::filesystem::exists(registre.fichier()));
+  ASSERT_EQ(Ecrire("Ancienne", "a"), ERROR_SUCCESS);
+  std::filesystem::remove(registre.fichier());
+  ASSERT_EQ(DansUnAutreProcessus([] { return Ecrire("Nouvelle", "n") == ERROR_SUCCESS; }), 0);
+  EXPECT_EQ(Lire("Nouvelle"), "n");
+  EXPECT_EQ(Lire("Ancienne"), "!" + std::to_string(ERROR_FILE_NOT_FOUND));
+  ASSERT_EQ(Ecrire("Encore", "e"), ERROR_SUCCESS);
+  EXPECT_EQ(DansUnAutreProcessus([] { return Lire("Encore") == "e"; }), 0);
+}
+
 TEST(RegistreFichier, CeQuUnProcessusEcritLAutreLeLit) {
   essai::RegistreTemporaire registre;
   ASSERT_EQ(DansUnAutreProcessus([] {
