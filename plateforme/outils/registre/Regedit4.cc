@@ -124,6 +124,35 @@ bool LireDonnees(const std::string& texte, Changement* c) {
   return false;
 }
 
+// The registry's limits (plateforme/registre.h), checked while reading so
+// that a file the registry would refuse halfway is refused before anything
+// is written.
+constexpr size_t kLongueurMaxNomCle = 255;
+constexpr size_t kLongueurMaxNomValeur = 16383;
+constexpr size_t kProfondeurMax = 512;
+
+// Empty when the registry takes `cle` (a path below the root, one trailing
+// backslash allowed) as a key to create or delete, else why not.
+std::string FauteDeChemin(const std::string& cle, bool suppression) {
+  if (cle.empty()) return suppression ? "HKEY_CLASSES_ROOT ne peut être supprimée" : "";
+  std::string reste = cle.back() == '\\' ? cle.substr(0, cle.size() - 1) : cle;
+  size_t profondeur = 0;
+  for (size_t debut = 0;; ++profondeur) {
+    size_t fin = reste.find('\\', debut);
+    size_t longueur = (fin == std::string::npos ? reste.size() : fin) - debut;
+    if (longueur == 0) return "nom de clé vide dans " + cle;
+    if (longueur > kLongueurMaxNomCle) {
+      return "nom de clé de plus de " + std::to_string(kLongueurMaxNomCle) + " octets";
+    }
+    if (fin == std::string::npos) break;
+    debut = fin + 1;
+  }
+  if (profondeur + 1 > kProfondeurMax) {
+    return "clé à plus de " + std::to_string(kProfondeurMax) + " niveaux sous HKEY_CLASSES_ROOT";
+  }
+  return "";
+}
+
 void Rogner(std::string* texte) {
   size_t fin = texte->find_last_not_of(" \t");
   texte->erase(fin == std::string::npos ? 0 : fin + 1);
@@ -220,6 +249,9 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
       if (!racine || !CheminSousRacine(nom, &cle)) {
         return faute(numero, "clé hors de HKEY_CLASSES_ROOT : " + nom);
       }
+      if (std::string pourquoi = FauteDeChemin(cle, suppression); !pourquoi.empty()) {
+        return faute(numero, pourquoi);
+      }
       Changement c;
       c.genre = suppression ? Changement::Genre::kSuppressionCle : Changement::Genre::kCle;
       c.cle = cle;
@@ -237,6 +269,10 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
       i = 1;
     } else if (ligne[0] != '"' || !LireGuillemets(ligne, &i, &c.nom)) {
       return faute(numero, "nom de valeur attendu");
+    }
+    if (c.nom.size() > kLongueurMaxNomValeur) {
+      return faute(numero, "nom de valeur de plus de " + std::to_string(kLongueurMaxNomValeur) +
+                               " octets");
     }
     if (i >= ligne.size() || ligne[i] != '=') return faute(numero, "« = » attendu");
     std::string donnees = ligne.substr(i + 1);

@@ -41,7 +41,9 @@ bool FormaterValeur(const std::string& nom, DWORD type, const std::string& donne
                     std::string* ligne, std::string* erreur);
 
 // Reads a whole REGEDIT4 text. Returns false at the first fault, with
-// *erreur naming its line; *changements is complete only on success.
+// *erreur naming its line; *changements is complete only on success. A
+// path or a name the registry would refuse (an empty component, a name over
+// its limit, a key too deep, the root deleted) is a fault here too.
 bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changements,
                       std::string* erreur);
 

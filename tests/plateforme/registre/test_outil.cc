@@ -163,4 +163,37 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
   EXPECT_EQ(Lire("X", "", &type), "!cle");
 }
 
+// A file whose fault the registry alone would find (a name or a depth
+// over its limits, an empty component, the root deleted) is refused whole
+// before anything is written, like a file that does not parse.
+TEST_F(OutilRegistre, HorsDesLimitesRienNEstEcrit) {
+  const std::string avant = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Avant]\n@=\"ecrit\"\n\n";
+  std::string profonde = "[HKEY_CLASSES_ROOT";
+  for (int i = 0; i < 513; ++i) profonde += "\\k";
+  const std::string fautes[] = {
+      "[HKEY_CLASSES_ROOT\\A\\\\B]",
+      "[HKEY_CLASSES_ROOT\\\\A]",
+      "[HKEY_CLASSES_ROOT\\" + std::string(256, 'k') + "]",
+      profonde + "]",
+      "[-HKEY_CLASSES_ROOT]",
+      "[HKEY_CLASSES_ROOT\\B]\n\"" + std::string(16384, 'v') + "\"=\"x\"",
+  };
+  DWORD type;
+  for (const std::string& faute : fautes) {
+    SCOPED_TRACE(faute.substr(0, 40));
+    Resultat r = Lancer("importer '" + Fichier("faute.reg", avant + faute + "\n") + "'");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.sortie.find("ligne "), std::string::npos) << r.sortie;
+    EXPECT_EQ(Lire("Avant", "", &type), "!cle");
+  }
+  // At the limits, and with the one trailing backslash a path may have.
+  std::string limites = avant + "[HKEY_CLASSES_ROOT\\" + std::string(255, 'k') + "\\]\n";
+  profonde = "[HKEY_CLASSES_ROOT";
+  for (int i = 0; i < 512; ++i) profonde += "\\k";
+  limites += profonde + "]\n\"" + std::string(16383, 'v') + "\"=\"x\"\n";
+  Resultat r = Lancer("importer '" + Fichier("limites.reg", limites) + "'");
+  EXPECT_EQ(r.code, 0) << r.sortie;
+  EXPECT_EQ(Lire("Avant", "", &type), std::string("ecrit", 6));
+}
+
 }  // namespace
