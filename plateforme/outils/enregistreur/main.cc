@@ -44,6 +44,30 @@ int ErreurUsage(const std::string& message) {
   return kUsage;
 }
 
+// `absolu` without its "." and ".." components, naming the file the system
+// would open: ".." after a symbolic link goes up from where the link leads,
+// not from the link's own directory. A ".." after something that is not a
+// directory leaves the whole path as it is, for the loader to refuse.
+std::filesystem::path SansPointsNiRetours(const std::filesystem::path& absolu) {
+  namespace fs = std::filesystem;
+  fs::path resultat = absolu.root_path();
+  for (const fs::path& composant : absolu.relative_path()) {
+    if (composant.empty() || composant == ".") continue;
+    if (composant != "..") {
+      resultat /= composant;
+      continue;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(resultat, ec)) return absolu;
+    if (fs::is_symlink(resultat, ec)) {
+      resultat = fs::canonical(resultat, ec);
+      if (ec) return absolu;
+    }
+    resultat = resultat.parent_path();
+  }
+  return resultat;
+}
+
 // The server's path made absolute against the current directory, so the
 // loader takes exactly that file and never searches for it. Only a bare
 // name with no such file here is left to the loader's own search (the
@@ -57,7 +81,7 @@ std::string CheminAbsolu(const std::string& argument) {
     return argument;
   }
   auto absolu = std::filesystem::absolute(argument, ec);
-  return ec ? argument : absolu.lexically_normal().string();
+  return ec ? argument : SansPointsNiRetours(absolu).string();
 }
 
 // Runs one registration and prints its line; returns its exit code.

@@ -107,6 +107,20 @@ TEST_F(Enregistreur, ARelativePathIsTakenFromTheCurrentDirectory) {
   EXPECT_EQ(CheminInscrit(), kServeur);
 }
 
+// ".." after a symbolic link to a directory goes up from the link's target,
+// as the system reads the path: here/link/.. is elsewhere, not here.
+TEST_F(Enregistreur, DotDotAfterASymbolicLinkLeavesItsTarget) {
+  namespace fs = std::filesystem;
+  fs::create_directories(temp_ / "ailleurs/dossier");
+  fs::create_directories(temp_ / "ici");
+  const std::string serveur = temp_ / "ailleurs/serveur.so";
+  fs::copy_file(kServeur, serveur);
+  fs::create_directory_symlink("../ailleurs/dossier", temp_ / "ici/lien");
+  Sortie s = Lancer({"lien/../serveur.so"}, temp_ / "ici");
+  EXPECT_EQ(s.code, 0) << s.erreurs;
+  EXPECT_EQ(CheminInscrit(), serveur);
+}
+
 TEST_F(Enregistreur, TheWorstOutcomeDecidesTheExitCode) {
   std::ofstream(temp_ / "texte.so") << "pas un module\n";
   struct Cas {
