@@ -15,6 +15,8 @@ fi
 dossier=$(mktemp -d)
 trap 'rm -rf "$dossier"' EXIT
 export PLATEFORME_REGISTRE=$dossier/registre.sqlite
+# The browser keeps settings and crash reports under HOME: not the user's.
+export HOME=$dossier XDG_CONFIG_HOME=$dossier/config XDG_CACHE_HOME=$dossier/cache
 "$enregistreur" "$oustrane" >/dev/null
 page=$dossier/moyenne.html
 "$quelvar" "$source" "$page"
