@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "plateforme/registre.h"
+#include "plateforme/registre_magasin.h"
 
 namespace registre {
 namespace {
@@ -40,8 +41,11 @@ std::string Affichee(const std::string& chemin) {
   return chemin.empty() ? std::string(kRacine) : std::string(kRacine) + "\\" + chemin;
 }
 
+// The registry's file is named too: a code alone does not tell a missing
+// key from a registry that cannot be read, nor which registry was used.
 LONG Echec(LONG code, const std::string& quoi, const std::string& chemin, std::string* erreur) {
-  *erreur = quoi + " " + Affichee(chemin) + " (code " + std::to_string(code) + ")";
+  *erreur = quoi + " " + Affichee(chemin) + " (code " + std::to_string(code) +
+            ", registre : " + plateforme::CheminRegistre() + ")";
   return code;
 }
 

@@ -230,7 +230,12 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
     return false;
   };
   while (n < lignes.size() && lignes[n].empty()) ++n;
-  if (n == lignes.size() || lignes[n] != "REGEDIT4") {
+  if (n == lignes.size()) {
+    // Blank throughout: no line to name.
+    *erreur = "texte vide : « REGEDIT4 » attendu en tête";
+    return false;
+  }
+  if (lignes[n] != "REGEDIT4") {
     return faute(n + 1, "« REGEDIT4 » attendu en tête");
   }
   bool dans_cle = false;

@@ -151,6 +151,9 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
       {"importer /nulle/part.reg", 1, "/nulle/part.reg"},
       {"importer '" + mauvais + "'", 1, "ligne 4"},
       {"importer '" + Fichier("vide.reg", "[HKEY_CLASSES_ROOT\\X]\n") + "'", 1, "REGEDIT4"},
+      {"importer '" + Fichier("blanc.reg", "\n\n") + "'", 1, "texte vide"},
+      // A registry failure names the registry, which the code alone cannot.
+      {"exporter Absente", 1, "registre : " + registre_.fichier()},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.arguments);
