@@ -49,7 +49,10 @@ std::string Conseil(HRESULT hr) {
     case E_NOINTERFACE:
       return "the registered server does not offer the component's interface";
     default:
-      return "register the component server first, e.g. \"enregistreur Oustrane.so\"";
+      // Named, since a user who registered in another registry (another
+      // PLATEFORME_REGISTRE) would otherwise be told only to do it again.
+      return "register the component server first (registry " +
+             Cite(plateforme::CheminRegistre()) + "), e.g. \"enregistreur Oustrane.so\"";
   }
 }
 

@@ -9,8 +9,13 @@
 # entries to leave room for the installed path, and the loader reads an
 # empty entry as the current directory, where anybody's libc.so.6 might be
 # lying. The programs also look in their own directory, where the build
-# tree keeps the libraries.
-file(RELATIVE_PATH bin_vers_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+# tree keeps the libraries. bin_vers_lib comes from the top-level list.
+
+# enregistreur looks for a server named without a directory in the library
+# directory of the tree it was installed in, as well as beside itself.
+if(TARGET enregistreur)
+  target_compile_definitions(enregistreur PRIVATE ENREGISTREUR_BIN_VERS_LIB="${bin_vers_lib}")
+endif()
 
 foreach(programme quelvar enregistreur registre)
   if(TARGET ${programme})

@@ -13,6 +13,7 @@
 
 #include "Enregistrement.h"
 #include "plateforme/com.h"
+#include "plateforme/noyau.h"
 #include "plateforme/registre_magasin.h"
 
 namespace {
@@ -26,7 +27,8 @@ void Aide(std::FILE* flux) {
       "Usage : enregistreur [-u] SERVEUR...\n"
       "Charge chaque serveur de composants SERVEUR (un chemin de fichier, relatif au\n"
       "répertoire courant ou absolu ; un simple nom absent du répertoire courant est\n"
-      "cherché dans le répertoire du programme) et appelle sa fonction\n"
+      "cherché dans le répertoire du programme, puis dans celui des bibliothèques où\n"
+      "le programme est installé) et appelle sa fonction\n"
       "DllRegisterServer, ou DllUnregisterServer avec -u.\n"
       "\n"
       "  -u       désenregistrer les serveurs au lieu de les enregistrer\n"
@@ -68,17 +70,31 @@ std::filesystem::path SansPointsNiRetours(const std::filesystem::path& absolu) {
   return resultat;
 }
 
+// The directory this program was installed or built in; empty when the
+// system will not say.
+std::filesystem::path RepertoireDuProgramme() {
+  char chemin[4096];
+  DWORD n = GetModuleFileNameA(nullptr, chemin, sizeof chemin);
+  if (n == 0 || n >= sizeof chemin) return {};
+  return std::filesystem::path(std::string(chemin, n)).parent_path();
+}
+
 // The server's path made absolute against the current directory, so the
-// loader takes exactly that file and never searches for it. Only a bare
-// name with no such file here is left to the loader's own search (the
-// modules loaded and the directory of this program, never elsewhere), so
-// that "enregistreur Oustrane.so" run from elsewhere also finds the server
-// built beside it (an installed server lies in the library directory, not
-// beside the program: give its path).
+// loader takes exactly that file and never searches for it. A bare name
+// with no such file here is looked for beside this program (where the
+// build tree keeps the server), then in the library directory of the tree
+// this program was installed in, and is otherwise left to the loader's own
+// search (the modules loaded and this program's directory, never
+// elsewhere): so "enregistreur Oustrane.so", as quelvar advises, finds the
+// server built or installed with this program from anywhere.
 std::string CheminAbsolu(const std::string& argument) {
   std::error_code ec;
   if (argument.find('/') == std::string::npos && !std::filesystem::exists(argument, ec)) {
-    return argument;
+    const std::filesystem::path programme = RepertoireDuProgramme();
+    if (programme.empty() || std::filesystem::exists(programme / argument, ec)) return argument;
+    const std::filesystem::path installe = programme / ENREGISTREUR_BIN_VERS_LIB / argument;
+    if (!std::filesystem::exists(installe, ec)) return argument;
+    return SansPointsNiRetours(installe).string();
   }
   auto absolu = std::filesystem::absolute(argument, ec);
   return ec ? argument : SansPointsNiRetours(absolu).string();

@@ -331,6 +331,8 @@ TEST_F(Quelvar, ComposantIntrouvable) {
   EchecSignale(issue, "ValidationMotsCles");
   EXPECT_NE(issue.erreurs.find("0x80040154"), std::string::npos) << issue.erreurs;
   EXPECT_NE(issue.erreurs.find("enregistreur Oustrane.so"), std::string::npos) << issue.erreurs;
+  EXPECT_NE(issue.erreurs.find("(registry '" + registre.fichier() + "')"), std::string::npos)
+      << issue.erreurs;
   EXPECT_EQ(LireFichier(page), Page(page, ""));
   // Registered, then the file gone.
   const std::string copie = dossier / "Oustrane.so";

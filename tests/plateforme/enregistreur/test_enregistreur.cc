@@ -121,6 +121,28 @@ TEST_F(Enregistreur, DotDotAfterASymbolicLinkLeavesItsTarget) {
   EXPECT_EQ(CheminInscrit(), serveur);
 }
 
+// Installed, the server lies in the library directory, not beside the
+// program: a bare name is found there too, from any directory.
+TEST_F(Enregistreur, ABareNameIsFoundInTheInstalledLibraryDirectory) {
+  namespace fs = std::filesystem;
+  const fs::path bin = temp_ / "arbre/bin";
+  const fs::path lib = bin / BIN_VERS_LIB;
+  fs::create_directories(bin);
+  fs::create_directories(lib);
+  fs::copy_file(kEnregistreur, bin / "enregistreur");
+  fs::copy_file(PLATEFORME, lib / "libplateforme.so.0");
+  fs::copy_file(OUSTRANE, lib / "Oustrane.so");
+  const std::string installe = fs::weakly_canonical(lib / "Oustrane.so");
+  fs::create_directories(temp_ / "ailleurs");
+  std::string commande = "cd " + Cite(temp_ / "ailleurs") + " && " +
+                         Cite(bin / "enregistreur") + " Oustrane.so >" + Cite(temp_ / "sortie") +
+                         " 2>&1";
+  int statut = std::system(commande.c_str());
+  ASSERT_TRUE(WIFEXITED(statut));
+  EXPECT_EQ(WEXITSTATUS(statut), 0) << Lire(temp_ / "sortie");
+  EXPECT_EQ(Lire(temp_ / "sortie"), "enregistré : " + installe + "\n");
+}
+
 TEST_F(Enregistreur, TheWorstOutcomeDecidesTheExitCode) {
   std::ofstream(temp_ / "texte.so") << "pas un module\n";
   struct Cas {
