@@ -29,8 +29,14 @@ bool EssayerUn(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat) {
 // not signalled did. REQUIRES: the arbiter's lock is held.
 bool EssayerTous(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat, Objet** bloquant) {
   *bloquant = nullptr;
+  // A mutex seen busy fails the attempt before anything is taken: taking
+  // the free ones only to give them back would wake every other waiter,
+  // and two wait-alls would wake each other for as long as it stays held.
   for (DWORD i = 0; i < nombre; ++i) {
-    if (objets[i]->type() != TypeObjet::kMutex && !objets[i]->EstPret(moi)) return false;
+    if (!objets[i]->EstPret(moi)) {
+      if (objets[i]->type() == TypeObjet::kMutex) *bloquant = objets[i];
+      return false;
+    }
   }
   Prise prises[MAXIMUM_WAIT_OBJECTS];
   for (DWORD i = 0; i < nombre; ++i) {

@@ -162,7 +162,12 @@ void ObjetMutex::AbandonnerCeuxDe(IdFil fil) {
   }
 }
 
-bool ObjetMutex::EstPret(IdFil) const { return true; }
+// A hint only: the word may change outside the arbiter's lock, and Prendre
+// has the last word.
+bool ObjetMutex::EstPret(IdFil moi) const {
+  const uint32_t mot = mot_.Lire(std::memory_order_relaxed);
+  return mot == 0 || (mot >> 1) == moi;
+}
 
 Prise ObjetMutex::Prendre(IdFil moi) {
   Prise prise;

@@ -67,8 +67,8 @@ class Objet {
   // The wait protocol. REQUIRES for all four: the arbiter's lock is held.
   //
   // Whether the object is signalled for `moi`. Stable under the lock for
-  // threads and events; a mutex answers true and decides in Prendre, since
-  // its owner word also changes outside the lock.
+  // threads and events; a mutex answers from its owner word, which also
+  // changes outside the lock, so its answer is a hint and Prendre decides.
   virtual bool EstPret(IdFil moi) const = 0;
   // Takes the object for `moi` if it can (owns the mutex, resets an
   // automatic event); a thread object is merely observed.

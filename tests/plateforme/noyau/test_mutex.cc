@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -138,6 +142,46 @@ TEST(Mutex, AbandonedMutexInWaitForMultipleObjects) {
   SetEvent(e.get());
   EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, INFINITE), WAIT_ABANDONED_0 + 1);
   EXPECT_TRUE(ReleaseMutex(hm));
+}
+
+// The switches a thread of this process has made so far, voluntary or not.
+long Commutations(pid_t fil) {
+  std::ifstream etat("/proc/self/task/" + std::to_string(fil) + "/status");
+  long total = 0;
+  std::string ligne;
+  while (std::getline(etat, ligne)) {
+    if (ligne.find("ctxt_switches:") != std::string::npos) {
+      total += std::stol(ligne.substr(ligne.find(':') + 1));
+    }
+  }
+  return total;
+}
+
+// Two wait-alls on a free mutex and a held one sleep until the held one is
+// released: neither takes the free one only to give it back and wake the
+// other, which would keep both switching for as long as it stays held.
+TEST(Mutex, WaitAllsOnAHeldMutexSleep) {
+  Poignee libre(CreateMutexA(nullptr, FALSE, nullptr));
+  Poignee tenu(CreateMutexA(nullptr, TRUE, nullptr));
+  HANDLE paire[2] = {libre.get(), tenu.get()};
+  std::atomic<pid_t> fils[2] = {0, 0};
+  std::vector<std::thread> attentes;
+  for (auto& fil : fils) {
+    attentes.emplace_back([&paire, &fil] {
+      fil = gettid();
+      EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, INFINITE), WAIT_OBJECT_0);
+      ReleaseMutex(paire[0]);
+      ReleaseMutex(paire[1]);
+    });
+  }
+  while (fils[0] == 0 || fils[1] == 0) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const long avant = Commutations(fils[0]) + Commutations(fils[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A few for the machine's own preemptions; the ping-pong makes thousands.
+  EXPECT_LT(Commutations(fils[0]) + Commutations(fils[1]) - avant, 50);
+  EXPECT_TRUE(ReleaseMutex(tenu.get()));
+  for (auto& t : attentes) t.join();
 }
 
 // Several threads increment a plain counter under the mutex: no increment
