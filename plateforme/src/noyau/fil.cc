@@ -84,21 +84,29 @@ ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, bool suspen
       suspensions_(suspendu ? 1 : 0) {}
 
 bool ObjetFil::Lancer(SIZE_T taille_pile) {
-  pthread_attr_t attributs;
-  if (pthread_attr_init(&attributs) != 0) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return false;
+  int erreur = 0;
+  // Placed first; where the system will not place it (a sandbox that
+  // refuses sched_setaffinity, the processor taken out of the process's
+  // set meanwhile), the thread runs wherever the system puts it: placing
+  // is worth a speed-up, never a thread.
+  for (bool placer : {true, false}) {
+    pthread_attr_t attributs;
+    if (pthread_attr_init(&attributs) != 0) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return false;
+    }
+    pthread_attr_setdetachstate(&attributs, PTHREAD_CREATE_DETACHED);
+    // A smaller size than the system's default is raised to it, as the
+    // platform reserves at least its default.
+    size_t par_defaut = 0;
+    pthread_attr_getstacksize(&attributs, &par_defaut);
+    if (taille_pile > par_defaut) pthread_attr_setstacksize(&attributs, taille_pile);
+    if (placer) Placer(attributs);
+    pthread_t fil;
+    erreur = pthread_create(&fil, &attributs, &ObjetFil::Executer, this);
+    pthread_attr_destroy(&attributs);
+    if (erreur != EINVAL && erreur != EPERM) break;
   }
-  pthread_attr_setdetachstate(&attributs, PTHREAD_CREATE_DETACHED);
-  // A smaller size than the system's default is raised to it, as the
-  // platform reserves at least its default.
-  size_t par_defaut = 0;
-  pthread_attr_getstacksize(&attributs, &par_defaut);
-  if (taille_pile > par_defaut) pthread_attr_setstacksize(&attributs, taille_pile);
-  Placer(attributs);
-  pthread_t fil;
-  int erreur = pthread_create(&fil, &attributs, &ObjetFil::Executer, this);
-  pthread_attr_destroy(&attributs);
   if (erreur != 0) {
     SetLastError(erreur == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER);
     return false;

@@ -1,7 +1,14 @@
 // Threads: suspension, exit codes, handles and the waits on their end.
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 #include "plateforme/noyau/outils_noyau.h"
@@ -49,6 +56,37 @@ TEST(Fils, RoutineGetsItsArgumentAndReturnsTheExitCode) {
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeThread(fil.get(), &code));
   EXPECT_EQ(code, 42u);
+}
+
+// Makes every later sched_setaffinity of the process fail with EPERM, as
+// some sandboxes do. For good: only in a child process.
+bool RefuserPlacement() {
+  sock_filter filtre[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(__NR_sched_setaffinity), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog programme{static_cast<unsigned short>(std::size(filtre)), filtre};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme) == 0;
+}
+
+// Where the system refuses to place threads, CreateThread still makes them.
+TEST(Fils, MadeWhereTheSystemWillNotPlaceThem) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!RefuserPlacement()) std::_Exit(2);
+        HANDLE fil = CreateThread(
+            nullptr, 0, [](LPVOID) -> DWORD { return 7; }, nullptr, 0, nullptr);
+        if (fil == nullptr) std::_Exit(3);
+        DWORD code = 0;
+        if (WaitForSingleObject(fil, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeThread(fil, &code))
+          std::_Exit(4);
+        std::_Exit(code == 7 ? 0 : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Fils, BadArgumentsAreRefused) {
