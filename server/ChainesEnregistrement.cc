@@ -1,5 +1,7 @@
 #include "server/ChainesEnregistrement.h"
 
+#include "ObjetDuModule.h"
+
 // The accented letters are written as their Windows-1252 bytes (0xE9 é,
 // 0xE8 è, 0xE0 à), whatever the encoding of this file.
 ChainesEnregistrement::ChainesEnregistrement()
@@ -13,6 +15,5 @@ ChainesEnregistrement::ChainesEnregistrement()
       progIdTraduction("Composant.Interne.Trad.ASCII.HTML.1") {}
 
 const ChainesEnregistrement& ChainesEnregistrement::Instance() {
-  static const ChainesEnregistrement chaines;
-  return chaines;
+  return ObjetDuModule<ChainesEnregistrement>::Obtenir();
 }

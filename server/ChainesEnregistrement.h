@@ -23,7 +23,8 @@ struct ChainesEnregistrement {
   const std::string progIdTraduction;
 
   // The module-wide texts, built by the first call (the module's load-time
-  // initialiser makes that call) and destroyed at unload.
+  // initialiser makes that call) and destroyed at unload, after the exit
+  // handlers.
   static const ChainesEnregistrement& Instance();
 };
 

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ObjetDuModule.h"
+
 class ListeMotsCles {
  public:
   // Appends the 46 words in their fixed order, then sorts them once under the
@@ -39,13 +41,10 @@ class ListeMotsCles {
   const std::vector<std::string>& Entrees() const { return mots; }
 
   // The module-wide list, built by the first call (the module's load-time
-  // initialiser makes that call) and destroyed at unload.
-  // Inline, so that the per-call check that it is built is a load and a
-  // branch in the caller rather than a call.
-  static const ListeMotsCles& Instance() {
-    static const ListeMotsCles liste;
-    return liste;
-  }
+  // initialiser makes that call) and destroyed at unload, after the exit
+  // handlers. Inline, so that the per-call check that it is built is a load
+  // and a branch in the caller rather than a call.
+  static const ListeMotsCles& Instance() { return ObjetDuModule<ListeMotsCles>::Obtenir(); }
 
  private:
   // The longest keyword; no longer word needs looking at.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "CompteurModule.h"
+#include "ObjetDuModule.h"
 #include "registry.h"
 #include "server/ChainesEnregistrement.h"
 #include "server/ListeMotsCles.h"
@@ -32,6 +33,11 @@ struct Chargement {
   Chargement() { prets.store(Construire(), std::memory_order_release); }
 };
 const Chargement chargement;
+
+// The module's objects go when it is unloaded, which at the end of the
+// process comes after every exit handler: a client's globals may still use
+// or release components from theirs.
+__attribute__((destructor)) void Decharger() { DetruireObjetsDuModule(); }
 
 }  // namespace
 

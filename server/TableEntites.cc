@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ObjetDuModule.h"
+
 std::atomic<const TableEntites::Compacte*> TableEntites::publies_{nullptr};
 
 TableEntites::TableEntites() {
@@ -27,7 +29,7 @@ TableEntites::TableEntites() {
 }
 
 const TableEntites& TableEntites::Publier() {
-  static const TableEntites table;
+  const TableEntites& table = ObjetDuModule<TableEntites>::Obtenir();
   publies_.store(table.compactes.data(), std::memory_order_release);
   return table;
 }

@@ -45,7 +45,8 @@ class TableEntites {
   static const Compacte* CompactesPublies() { return publies_.load(std::memory_order_acquire); }
 
   // The module-wide table, built by the first call (the module's load-time
-  // initialiser makes that call) and destroyed at unload.
+  // initialiser makes that call) and destroyed at unload, after the exit
+  // handlers.
   // Inline, so that the per-call check that it is built is a load and a
   // branch in the caller rather than a call.
   static const TableEntites& Instance() {

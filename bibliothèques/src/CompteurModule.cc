@@ -1,5 +1,6 @@
 #include "CompteurModule.h"
 
+#include "ObjetDuModule.h"
 #include "Verrou.h"
 
 CompteurModule::CompteurModule()
@@ -24,7 +25,4 @@ void CompteurModule::Decrementer() {
 
 bool CompteurModule::EstNul() const { return compte.load(std::memory_order_acquire) == 0; }
 
-CompteurModule& CompteurModule::Instance() {
-  static CompteurModule compteur;
-  return compteur;
-}
+CompteurModule& CompteurModule::Instance() { return ObjetDuModule<CompteurModule>::Obtenir(); }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ObjetDuModule.h"
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
 
@@ -71,8 +72,10 @@ void CleRegistre::EcrireValeur(HKEY cle, const std::string& nom) const {
 }
 
 const std::string& separateur() {
-  static const std::string texte("\\");
-  return texte;
+  struct Separateur {
+    const std::string texte{"\\"};
+  };
+  return ObjetDuModule<Separateur>::Obtenir().texte;
 }
 
 bool CreerCle(const std::string& cheminCle, const std::string& sousCle, const std::string& valeur) {
