@@ -33,6 +33,10 @@ class CleOuverte {
 // The registry's largest key name, 255 bytes, and its terminating NUL.
 constexpr DWORD kTailleNom = 256;
 
+// The calls read names up to their first NUL: a name with one inside would
+// reach another key than the one meant (a parent, for a deletion).
+bool AvecNul(const std::string& nom) { return nom.find('\0') != std::string::npos; }
+
 }  // namespace
 
 CleRegistre::CleRegistre(HKEY r, std::string chemin, std::string sous, std::string v)
@@ -44,6 +48,7 @@ void CleRegistre::Creer() const {
     chemin += separateur();
     chemin += sousCle;
   }
+  if (AvecNul(chemin)) throw ErreurCreation();
   CleOuverte cle;
   if (RegCreateKeyExA(racine, chemin.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                       nullptr, cle.Adresse(), nullptr) != ERROR_SUCCESS) {
@@ -53,6 +58,7 @@ void CleRegistre::Creer() const {
 }
 
 void CleRegistre::Modifier(const std::string& nom) const {
+  if (AvecNul(cheminCle) || AvecNul(nom)) throw ErreurOuverture();
   CleOuverte cle;
   if (RegOpenKeyExA(racine, cheminCle.c_str(), 0, KEY_SET_VALUE, cle.Adresse()) != ERROR_SUCCESS) {
     throw ErreurOuverture();
@@ -101,6 +107,9 @@ bool ModifierCle(const std::string& cheminCle, const std::string& nom, const std
 }
 
 LONG SupprimerArborescence(HKEY parent, const std::string& nom) {
+  // An empty name would open the parent itself and empty it: the whole
+  // registry, from HKEY_CLASSES_ROOT.
+  if (nom.empty() || AvecNul(nom)) throw CleRegistre::ErreurSuppression();
   {
     CleOuverte cle;
     if (RegOpenKeyExA(parent, nom.c_str(), 0, KEY_ALL_ACCESS, cle.Adresse()) != ERROR_SUCCESS) {

@@ -20,6 +20,8 @@
 // its own. Owned by its caller; copyable, since it is only four values.
 class CleRegistre {
  public:
+  // A path or a value name with a NUL inside is refused with these too, as
+  // the calls would read it as another key's.
   class ErreurCreation {};     // Creer: the key cannot be created or opened
   class ErreurOuverture {};    // Modifier: the key cannot be opened
   class ErreurSuppression {};  // SupprimerArborescence: a key cannot be opened or deleted
@@ -69,6 +71,9 @@ bool ModifierCle(const std::string& cheminCle, const std::string& nom, const std
 // ERROR_FILE_NOT_FOUND when the key vanished meanwhile). Throws
 // CleRegistre::ErreurSuppression at the first key that cannot be opened
 // (a missing nom included) or deleted; what was deleted before stays deleted.
+// An empty nom, or one with a NUL inside, is refused the same way before
+// anything is touched: the calls would read it as the parent itself or as
+// one of its ancestors.
 // Every key it opened is closed before it returns or throws.
 LONG SupprimerArborescence(HKEY parent, const std::string& nom);
 

@@ -64,6 +64,23 @@ TEST_F(RegistryTest, SupprimerArborescenceRemovesEveryLevel) {
   EXPECT_THROW(SupprimerArborescence(HKEY_CLASSES_ROOT, "R"), CleRegistre::ErreurSuppression);
 }
 
+// A name that the calls would read otherwise (empty: the parent itself; cut
+// at a NUL: a parent key) is refused, and nothing else is touched.
+TEST_F(RegistryTest, NamesThatWouldReachAnotherKeyAreRefused) {
+  ASSERT_TRUE(CreerCle("Autre\\Programme", "", "v"));
+  ASSERT_TRUE(CreerCle("CLSID\\{1}\\InprocServer32", "", "v"));
+  for (const std::string& nom : {std::string(), std::string("CLSID\0{2}", 9)}) {
+    EXPECT_THROW(SupprimerArborescence(HKEY_CLASSES_ROOT, nom), CleRegistre::ErreurSuppression);
+  }
+  EXPECT_FALSE(CreerCle(std::string("Autre\0X", 7), "", "neuf"));
+  EXPECT_FALSE(CreerCle("Autre", std::string("X\0Y", 3), "neuf"));
+  EXPECT_FALSE(ModifierCle(std::string("Autre\0X", 7), "", "neuf"));
+  EXPECT_FALSE(ModifierCle("Autre", std::string("N\0M", 3), "neuf"));
+  EXPECT_TRUE(CleExiste("Autre\\Programme"));
+  EXPECT_TRUE(CleExiste("CLSID\\{1}\\InprocServer32"));
+  EXPECT_TRUE(Valeurs("Autre").empty());
+}
+
 // A store that refuses chosen operations, for the failures that no real
 // registry file shows on demand.
 class MagasinEnPanne {
