@@ -48,6 +48,8 @@ std::string Conseil(HRESULT hr) {
              "\"enregistreur Oustrane.so\"";
     case E_NOINTERFACE:
       return "the registered server does not offer the component's interface";
+    case E_OUTOFMEMORY:
+      return "out of memory";
     default:
       // Named, since a user who registered in another registry (another
       // PLATEFORME_REGISTRE) would otherwise be told only to do it again.

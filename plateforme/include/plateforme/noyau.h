@@ -69,7 +69,8 @@ PLATEFORME_API BOOL WINAPI ResetEvent(HANDLE hEvent);
 // the executable's own directory only. One reference more per call. NULL on
 // failure: ERROR_MOD_NOT_FOUND (no such file, or a dependency missing),
 // ERROR_BAD_FORMAT (not a loadable module), ERROR_ACCESS_DENIED,
-// ERROR_PROC_NOT_FOUND (a symbol it imports is missing).
+// ERROR_PROC_NOT_FOUND (a symbol it imports is missing), ERROR_NOT_ENOUGH_MEMORY
+// (no memory or address space left to map it).
 PLATEFORME_API HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
 // The address of an export defined by the module itself, by exact name;
 // NULL with ERROR_PROC_NOT_FOUND (ordinals are never found).

@@ -16,7 +16,8 @@ class Appartement {
   // Enters COM on the calling thread in `modele` (COINIT_APARTMENTTHREADED
   // or COINIT_MULTITHREADED). S_OK the first time; S_FALSE when already in
   // the same model (one more CoUninitialize owed); RPC_E_CHANGED_MODE in
-  // the other model (nothing owed).
+  // the other model, E_OUTOFMEMORY when the system has no memory to note
+  // the thread's entry (nothing owed either way).
   static HRESULT Entrer(DWORD modele);
 
   // Balances one successful Entrer. Returns true when this call took the

@@ -11,8 +11,11 @@ namespace {
 
 HRESULT DeErreurRegistre(LONG erreur) {
   // A key deleted under our feet is as good as missing.
-  return erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_KEY_DELETED ? REGDB_E_CLASSNOTREG
-                                                                       : REGDB_E_READREGDB;
+  if (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_KEY_DELETED) return REGDB_E_CLASSNOTREG;
+  // Not the registry's fault: a caller told it cannot be read would move a
+  // sound registry aside.
+  if (erreur == ERROR_NOT_ENOUGH_MEMORY || erreur == ERROR_OUTOFMEMORY) return E_OUTOFMEMORY;
+  return REGDB_E_READREGDB;
 }
 
 // Closes a registry key at the end of the scope.

@@ -2,18 +2,29 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <vector>
 
 #include "plateforme/noyau.h"
 
 namespace plateforme::com {
 
+namespace {
+// The table once made; read by the calls that must not make it.
+std::atomic<ServeursCharges*> table{nullptr};
+}  // namespace
+
 ServeursCharges& ServeursCharges::Instance() {
   // Never destroyed: servers may still be released from destructors at exit.
-  static ServeursCharges* serveurs = new ServeursCharges;
+  static ServeursCharges* serveurs = [] {
+    auto* fait = new ServeursCharges;
+    table.store(fait, std::memory_order_release);
+    return fait;
+  }();
   return *serveurs;
 }
+
+ServeursCharges* ServeursCharges::SiFaite() { return table.load(std::memory_order_acquire); }
 
 ServeursCharges::Serveur* ServeursCharges::Trouver(const std::string& chemin, HRESULT* resultat) {
   auto it = serveurs_.find(chemin);
@@ -24,8 +35,10 @@ ServeursCharges::Serveur* ServeursCharges::Trouver(const std::string& chemin, HR
   }
   HMODULE module = LoadLibraryA(chemin.c_str());
   if (module == nullptr) {
-    *resultat = GetLastError() == static_cast<DWORD>(ERROR_ACCESS_DENIED) ? E_ACCESSDENIED
-                                                                          : CO_E_ERRORINDLL;
+    const DWORD erreur = GetLastError();
+    *resultat = erreur == static_cast<DWORD>(ERROR_ACCESS_DENIED)     ? E_ACCESSDENIED
+                : erreur == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) ? E_OUTOFMEMORY
+                                                                        : CO_E_ERRORINDLL;
     return nullptr;
   }
   auto obtenir = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
@@ -35,7 +48,12 @@ ServeursCharges::Serveur* ServeursCharges::Trouver(const std::string& chemin, HR
     return nullptr;
   }
   auto peut = reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(module, "DllCanUnloadNow"));
-  return &serveurs_.emplace(chemin, Serveur{module, obtenir, peut}).first->second;
+  try {
+    return &serveurs_.emplace(chemin, Serveur{module, obtenir, peut}).first->second;
+  } catch (...) {
+    FreeLibrary(module);  // the table would hold the only record of it
+    throw;
+  }
 }
 
 HRESULT ServeursCharges::ObtenirClasse(const std::string& chemin, REFCLSID clsid, REFIID riid,
@@ -64,23 +82,30 @@ HRESULT ServeursCharges::CreerObjet(const std::string& chemin, REFCLSID clsid, I
 }
 
 void ServeursCharges::LibererInutilises() {
-  std::vector<HMODULE> a_liberer;
-  {
-    std::lock_guard<std::recursive_mutex> verrou(mutex_);
-    for (auto it = serveurs_.begin(); it != serveurs_.end();) {
-      const Serveur& serveur = it->second;
-      if (serveur.peut_decharger != nullptr && serveur.peut_decharger() == S_OK) {
-        a_liberer.push_back(serveur.module);
-        it = serveurs_.erase(it);
-      } else {
-        ++it;
+  // A few at a time in a fixed array: this runs from CoUninitialize, which
+  // may not fail, so it allocates nothing.
+  constexpr size_t kParPassage = 16;
+  for (;;) {
+    HMODULE a_liberer[kParPassage];
+    size_t nombre = 0;
+    {
+      std::lock_guard<std::recursive_mutex> verrou(mutex_);
+      for (auto it = serveurs_.begin(); it != serveurs_.end() && nombre < kParPassage;) {
+        const Serveur& serveur = it->second;
+        if (serveur.peut_decharger != nullptr && serveur.peut_decharger() == S_OK) {
+          a_liberer[nombre++] = serveur.module;
+          it = serveurs_.erase(it);
+        } else {
+          ++it;
+        }
       }
     }
+    // Outside the lock and out of the table: the servers' destructors may
+    // call the runtime, and a server asked for meanwhile is loaded afresh
+    // (the loader keeps the same code while any reference remains).
+    for (size_t i = 0; i < nombre; ++i) FreeLibrary(a_liberer[i]);
+    if (nombre < kParPassage) return;
   }
-  // Outside the lock and out of the table: the servers' destructors may
-  // call the runtime, and a server asked for meanwhile is loaded afresh
-  // (the loader keeps the same code while any reference remains).
-  for (HMODULE module : a_liberer) FreeLibrary(module);
 }
 
 }  // namespace plateforme::com

@@ -21,7 +21,12 @@ namespace plateforme::com {
 // the runtime on the same thread.
 class ServeursCharges {
  public:
+  // The table, made by the first call. Throws std::bad_alloc when it
+  // cannot be made.
   static ServeursCharges& Instance();
+  // The table when it was made, else null: for the calls that must not
+  // fail, and have nothing to do before it exists.
+  static ServeursCharges* SiFaite();
 
   ServeursCharges(const ServeursCharges&) = delete;
   ServeursCharges& operator=(const ServeursCharges&) = delete;
@@ -29,7 +34,8 @@ class ServeursCharges {
   // Asks the server at `chemin` (absolute) for the class object of `clsid`
   // with interface `riid`, loading the server first if needed. Results:
   // the server's own; CO_E_DLLNOTFOUND when the file is missing;
-  // E_ACCESSDENIED when it cannot be read; CO_E_ERRORINDLL when it cannot
+  // E_ACCESSDENIED when it cannot be read; E_OUTOFMEMORY when memory ran
+  // out while loading it; CO_E_ERRORINDLL when it cannot
   // be loaded or lacks DllGetClassObject. REQUIRES: *ppv is NULL.
   HRESULT ObtenirClasse(const std::string& chemin, REFCLSID clsid, REFIID riid, void** ppv);
 
@@ -40,7 +46,7 @@ class ServeursCharges {
                      void** ppv);
 
   // Unloads every server whose DllCanUnloadNow answers S_OK. A server that
-  // does not export it stays.
+  // does not export it stays. Allocates nothing, and never throws.
   void LibererInutilises();
 
  private:

@@ -2,6 +2,7 @@
 // over Appartement, CheminServeur, ServeursCharges and TexteGuid.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "com/Appartement.h"
@@ -34,7 +35,8 @@ HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
 }
 
 void WINAPI CoUninitialize(void) {
-  if (Appartement::Quitter()) ServeursCharges::Instance().LibererInutilises();
+  if (!Appartement::Quitter()) return;
+  if (ServeursCharges* serveurs = ServeursCharges::SiFaite()) serveurs->LibererInutilises();
 }
 
 HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid,
@@ -45,10 +47,16 @@ HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvRe
   // No remote servers: a server description has nowhere to go.
   if (pvReserved != nullptr) return E_INVALIDARG;
   if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
-  std::string chemin;
-  HRESULT resultat = plateforme::com::CheminServeur(rclsid, &chemin);
-  if (FAILED(resultat)) return resultat;
-  return ServeursCharges::Instance().ObtenirClasse(chemin, rclsid, riid, ppv);
+  // The path, the table and a new entry are allocated: exhausted memory is
+  // a result, as the platform has it, not an exception out of a C call.
+  try {
+    std::string chemin;
+    HRESULT resultat = plateforme::com::CheminServeur(rclsid, &chemin);
+    if (FAILED(resultat)) return resultat;
+    return ServeursCharges::Instance().ObtenirClasse(chemin, rclsid, riid, ppv);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext,
@@ -57,13 +65,19 @@ HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwCl
   *ppv = nullptr;
   if (!Appartement::EstDedans()) return CO_E_NOTINITIALIZED;
   if ((dwClsContext & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
-  std::string chemin;
-  HRESULT resultat = plateforme::com::CheminServeur(rclsid, &chemin);
-  if (FAILED(resultat)) return resultat;
-  return ServeursCharges::Instance().CreerObjet(chemin, rclsid, pUnkOuter, riid, ppv);
+  try {
+    std::string chemin;
+    HRESULT resultat = plateforme::com::CheminServeur(rclsid, &chemin);
+    if (FAILED(resultat)) return resultat;
+    return ServeursCharges::Instance().CreerObjet(chemin, rclsid, pUnkOuter, riid, ppv);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
-void WINAPI CoFreeUnusedLibraries(void) { ServeursCharges::Instance().LibererInutilises(); }
+void WINAPI CoFreeUnusedLibraries(void) {
+  if (ServeursCharges* serveurs = ServeursCharges::SiFaite()) serveurs->LibererInutilises();
+}
 
 LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb) {
   // A zero-byte request still gets a block of its own.

@@ -59,6 +59,11 @@ DWORD ErreurDeChargement(const std::string& message) {
                                                                   : ERROR_MOD_NOT_FOUND;
   }
   if (message.find("undefined symbol") != std::string::npos) return ERROR_PROC_NOT_FOUND;
+  // Out of address space or memory: the file may be sound.
+  if (message.find("failed to map segment") != std::string::npos ||
+      message.find("Cannot allocate memory") != std::string::npos) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
   return ERROR_BAD_FORMAT;
 }
 

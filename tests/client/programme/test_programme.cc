@@ -386,4 +386,47 @@ TEST_F(Quelvar, MemoireEpuiseeSignaleeSansBlocage) {
   EXPECT_EQ(LireFichier(rapport).rfind("1 quelvar: out of memory", 0), 0u) << LireFichier(rapport);
 }
 
+// Under every address-space limit of a sweep across the ones where start-up
+// runs short (threads, the registry, the server's load), quelvar either
+// converts or fails with its one message, and blames neither the registry
+// nor the server for memory it lacked; it never aborts. Below the sweep the
+// loader itself cannot start it.
+TEST_F(Quelvar, EspaceLimiteEchecHonnete) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || QUELVAR_SOUS_SANITIZER
+  GTEST_SKIP() << "sanitizers need more address space than the limits leave";
+#endif
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "#include <map>\nint x;\n");
+  const std::string page = dossier / "page.html";
+  const std::string rapport = dossier / "rapport";
+  for (rlim_t kio = 16 << 10; kio <= 96 << 10; kio += 512) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rlimit limite{kio << 10, kio << 10};
+      setrlimit(RLIMIT_AS, &limite);
+      Issue issue = Convertir(source, page);
+      EcrireFichier(rapport, std::to_string(issue.code) + " " + issue.erreurs);
+      _exit(0);
+    }
+    int etat = 0;
+    waitpid(pid, &etat, 0);
+    const std::string issue = LireFichier(rapport);
+    SCOPED_TRACE(std::to_string(kio) + " KiB: " + issue);
+    if (issue.rfind("127 ", 0) == 0 && issue.find("error while loading shared libraries") !=
+                                           std::string::npos) {
+      continue;
+    }
+    if (issue.rfind("0 ", 0) == 0) {
+      EXPECT_EQ(LireFichier(page), Page(page, Corps("#include <map>\nint x;\n")));
+      continue;
+    }
+    ASSERT_EQ(issue.rfind("1 quelvar: ", 0), 0u);
+    EXPECT_EQ(std::count(issue.begin(), issue.end(), '\n'), 1);
+    EXPECT_EQ(issue.find("cannot be read"), std::string::npos);
+    EXPECT_EQ(issue.find("cannot be loaded"), std::string::npos);
+  }
+}
+
 }  // namespace
