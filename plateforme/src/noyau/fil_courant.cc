@@ -15,6 +15,10 @@ namespace {
 
 std::atomic<IdFil> prochain_id{1};
 
+// Whether the thread was made by CreateThread, whose end abandons the
+// thread's mutexes itself.
+constinit thread_local bool fil_de_createthread = false;
+
 // Its destructor runs at the end of the thread that armed it, the main
 // thread included (at exit), and abandons what that thread still owns.
 struct GardeFinFil {
@@ -33,8 +37,10 @@ IdFil AttribuerIdFil() {
 }
 
 void ArmerFinFil() {
-  // Naming the thread_local constructs it and registers its destructor.
-  garde_fin_fil.armee = true;
+  // Naming the thread_local constructs it and registers its destructor, a
+  // registration the C library ends the process over when it finds no
+  // memory: only the threads whose end nothing else sees take that risk.
+  if (!fil_de_createthread) garde_fin_fil.armee = true;
   fin_armee = true;
 }
 }  // namespace detail
@@ -48,7 +54,10 @@ IdFil NouvelIdFil() {
   }
 }
 
-void DefinirIdFilCourant(IdFil id) { detail::id_fil = id; }
+void DefinirIdFilCourant(IdFil id) {
+  detail::id_fil = id;
+  detail::fil_de_createthread = true;
+}
 
 void AbandonnerMutexDuFil() {
   if (detail::mutex_possedes == 0) return;

@@ -31,7 +31,9 @@ inline IdFil IdFilCourant() {
   return id != 0 ? id : detail::AttribuerIdFil();
 }
 
-// REQUIRES: called before the thread has used IdFilCourant.
+// For a thread of CreateThread, which abandons its mutexes itself when its
+// routine returns. REQUIRES: called before the thread has used
+// IdFilCourant.
 void DefinirIdFilCourant(IdFil id);
 
 // The calling thread now owns one more mutex (not counting recursion).
