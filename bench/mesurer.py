@@ -207,14 +207,18 @@ def main():
         quelvar = os.path.join(b, "quelvar")
         page = os.path.join(rep, "page.html")
 
-        print("Bare algorithm and quelvar, taking turns...", file=sys.stderr)
+        print("Bare algorithm, quelvar on 1x and on 8x, taking turns...", file=sys.stderr)
         corps = os.path.join(rep, "corps.html")
-        # The ratio of the two is a target: each is measured in runs that
-        # alternate with the other's, so that a slow spell of the machine
-        # falls on both rather than on one. The bare algorithm's runs are
-        # its best of three cuts in one process.
+        # Two ratios are targets (quelvar against the bare algorithm, the 8x
+        # corpus against the 1x): the three are measured in runs that take
+        # turns, as many of each, so that a slow spell of the machine falls
+        # on all and no best comes from a larger sample than another. The
+        # bare algorithm's runs are its best of three cuts in one process.
+        # Every page of the 1x corpus is checked, outside the timing.
         nu = float("inf")
         temps_q1, memoire_q1 = [], 0
+        temps_q8, memoire_q8 = [], 0
+        attendue = None
         for i in range(n):
             commande = [os.path.join(b, "algorithme_nu"), corpus["c1"], "3"]
             sortie = subprocess.run(commande + ([corps] if i == 0 else []), env=env, check=True,
@@ -223,26 +227,32 @@ def main():
             t, m = Executer([quelvar, corpus["c1"], page], env)
             temps_q1.append(t)
             memoire_q1 = max(memoire_q1, m)
+            if attendue is None:
+                attendue = PageAttendue(page, open(corps, "rb").read())
+            if open(page, "rb").read() != attendue:
+                raise Echec("the page of quelvar differs from the bare algorithm's HTML")
+            t, m = Executer([quelvar, corpus["c8"], page], env)
+            temps_q8.append(t)
+            memoire_q8 = max(memoire_q8, m)
+        n_decompose = max(3, n // 3)
         sortie = subprocess.run([os.path.join(b, "algorithme_nu"), "--decomposer", corpus["c1"],
-                                 str(max(3, n // 3))],
+                                 str(n_decompose)],
                                 env=env, check=True, capture_output=True, text=True).stdout
         parts = dict((l.split()[0], float(l.split()[1])) for l in sortie.splitlines())
 
         print("quelvar, cat...", file=sys.stderr)
-        mesures = {"q1": (min(temps_q1), memoire_q1, temps_q1)}
-        # Elsewhere than the page, which the last run of quelvar left for the check.
+        mesures = {"q1": (min(temps_q1), memoire_q1, temps_q1),
+                   "q8": (min(temps_q8), memoire_q8, temps_q8)}
         mesures["cat"] = Meilleur(["cat", corpus["c1"]], env, n,
                                   sortie=os.path.join(rep, "copie.cpp"))
-        if open(page, "rb").read() != PageAttendue(page, open(corps, "rb").read()):
-            raise Echec("the page of quelvar differs from the bare algorithm's HTML")
-        mesures["q8"] = Meilleur([quelvar, corpus["c8"], page], env, max(2, n // 2))
         mesures["qt"] = Meilleur([quelvar, corpus["tranche"], page], env, n)
         petit = Meilleur([quelvar, corpus["petit"], page], env, 10 * n)
 
         print("Peers...", file=sys.stderr)
+        n_pairs = max(2, n // 2)  # each of their runs takes about a second
         pairs = {}
         for nom, commande in Pairs().items():
-            pairs[nom] = Meilleur(commande(corpus["tranche"], page), env, max(2, n // 2))
+            pairs[nom] = Meilleur(commande(corpus["tranche"], page), env, n_pairs)
 
         print("Micro-benchmarks...", file=sys.stderr)
         micro = MicroBancs(b, env, rep)
@@ -288,7 +298,8 @@ def main():
             ["peak memory (8x) <= 3x input + 16 MiB = %.0f MiB" % plafond,
              "%.1f MiB" % (mesures["q8"][1] / 1024), ok(mesures["q8"][1] / 1024 <= plafond)],
             ["5 KB file, start to exit, <= 5 ms",
-             "%.2f ms (median %.2f)" % (t_petit, statistics.median(petit[2]) * 1e3),
+             "%.2f ms (median %.2f, %d runs)" % (t_petit, statistics.median(petit[2]) * 1e3,
+                                                 len(petit[2])),
              ok(t_petit <= 5)],
         ])
         complet = parts["complet"]
@@ -309,10 +320,11 @@ def main():
             [p, nom, "%.1f" % ns, "%.0f" % (o / MO) if o else ""] for p, nom, ns, o in micro])
 
         texte = "\n\n".join([
-            "Throughput (best of %d runs; peers on a %.2f MB slice of the corpus):" %
-            (n, tailles["tranche"] / MO), tableau, "Targets:", cibles,
-            "Where the bare algorithm's time goes (12 MB corpus; the stand-in components are "
-            "still called once per byte and per word):", decomposition,
+            "Throughput (best of %d runs, the peers best of %d; peers on a %.2f MB slice of the "
+            "corpus):" % (n, n_pairs, tailles["tranche"] / MO), tableau, "Targets:", cibles,
+            "Where the bare algorithm's time goes (12 MB corpus, best of %d runs of each variant; "
+            "the stand-in components are still called once per byte and per word):" %
+            n_decompose, decomposition,
             "Per-call costs (Google Benchmark, best of 3 repetitions; banc_flux iterates over a whole 16 MB file):", micro_tableau])
         print("\n" + texte)
 
@@ -357,8 +369,8 @@ files, with the component server registered in a temporary registry. The bare
 algorithm is the same text cut by `ExtraireJeton` in one thread, with the
 server's objects called directly and the HTML kept in memory: the floor the
 pipeline adds to. Its runs (each the best of three cuts in one process)
-alternate with those of `quelvar` on the same corpus, so that a slow spell of
-the machine falls on both. `cat` of the corpus into a file is the I/O floor. Each page
+take turns with those of `quelvar` on the same corpus and on the 8x corpus,
+as many of each, so that a slow spell of the machine falls on all three. `cat` of the corpus into a file is the I/O floor. Each page
 of `quelvar` on the 12 MB corpus is checked byte for byte against the bare
 algorithm's HTML.
 
@@ -507,8 +519,8 @@ parts (the table above, its variants taking turns in one process, where
 the C library reuses the memory of one run for the next). A translator
 that copies each byte as it is saves nothing measurable: `Traduire` costs
 no more than its call. A validator that refuses every word saves under a
-tenth, much of it mark-up no longer written. Keeping the 17.5 MB
-of HTML in one string, piece after piece, is about a quarter. What is
+tenth in that round's runs, much of it mark-up no longer written. Keeping
+the 17.5 MB of HTML in one string, piece after piece, was 17 to 23%%. What is
 left, some 0.1 s, is the cut itself with its one call per byte and per
 word and one string per token, which the interfaces fix. Tried on that
 and left out, each against the code before it in interleaved runs:
@@ -564,9 +576,9 @@ What remains, per token, is the processing thread's two mutex pairs, its
 (the text-mode streams, the kernel's copies), which the bare algorithm
 does not do and which, on the one processor the threads share, adds to
 the time instead of overlapping it: about 0.07 to 0.09 s against the bare
-algorithm's 0.17 to 0.19 s on this machine, so the 1.5x target is met
-with little to spare (1.39x in the last three runs of 20, up to 1.6x
-before the fourth round). In place, the mutex pair costs about twice what it
+algorithm's 0.17 to 0.19 s on this machine, so the 1.5x target leaves
+little to spare (1.39x in the fifth round's last three runs of 20, up to
+1.6x before the fourth round). In place, the mutex pair costs about twice what it
 costs alone (19 against 9 ns), with the rest of the token's work between
 its halves. The 5 KB file is mostly the process's start and end (about
 1.8 ms for a `quelvar` that only prints its usage, against 1.2 ms for
@@ -574,11 +586,11 @@ its halves. The 5 KB file is mostly the process's start and end (about
 registry's first opening (SQLite's own start, its schema, four
 transactions) takes about 0.6 ms. Its best time is near the 5 ms mark and
 moves with the machine: 3.84 ms in a quiet spell of the fifth round's day,
-5.15 ms in the slower one of this report (the bare algorithm then took
-0.19 s instead of 0.17 s); medians are 5.5 to 7 ms. The 50x target asks for 50 times
+5.15 ms in a slower one the same day (the bare algorithm then took
+0.19 s instead of 0.17 s), with medians of 5.5 to 7 ms. The 50x target asks for 50 times
 the fastest peer, whose own figure moves between 0.7 and 1.4 MB/s from
-run to run and machine to machine: at about 37 to 49 MB/s, `quelvar` is
-28 to 38 times `highlight`.
+run to run and machine to machine: at about 37 to 49 MB/s in the fifth
+round's runs, `quelvar` was 28 to 38 times `highlight`.
 
 ## Running it
 

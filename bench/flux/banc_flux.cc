@@ -96,17 +96,23 @@ void Ecriture(benchmark::State& etat) {
   etat.SetBytesProcessed(static_cast<int64_t>(etat.iterations() * octets));
 }
 
+// Wall time, for the ns and the MB/s alike: a write's time includes the
+// kernel's, which the process's CPU time leaves out.
 BENCHMARK(Getline<plateforme::FluxTexteEntree>)
     ->Name("Getline/FluxTexteEntree")
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Getline<IfstreamBinaire>)
     ->Name("Getline/ifstream_binaire")
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Ecriture<plateforme::FluxTexteSortie>)
     ->Name("Ecriture/FluxTexteSortie")
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Ecriture<OfstreamBinaire>)
     ->Name("Ecriture/ofstream_binaire")
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
