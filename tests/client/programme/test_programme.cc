@@ -87,6 +87,26 @@ class Quelvar : public ::testing::Test {
     return Executer(kQuelvar, {kQuelvar, source, page}, dossier.chemin(), un_coeur);
   }
 
+  // Convertir with quelvar's address space limited to `octets`: its exit
+  // code, a space, and what it wrote on standard error. The limit is set in
+  // a child of the test, so that it holds for quelvar only.
+  std::string ConvertirSousLimite(const std::string& source, const std::string& page,
+                                  rlim_t octets) {
+    const std::string rapport = dossier / "rapport";
+    pid_t pid = fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+      rlimit limite{octets, octets};
+      setrlimit(RLIMIT_AS, &limite);
+      Issue issue = Convertir(source, page);
+      EcrireFichier(rapport, std::to_string(issue.code) + " " + issue.erreurs);
+      _exit(0);
+    }
+    int etat = 0;
+    waitpid(pid, &etat, 0);
+    return LireFichier(rapport);
+  }
+
   // One "quelvar: " line that names quoi, exit code 1.
   static void EchecSignale(const Issue& issue, const std::string& quoi) {
     EXPECT_EQ(issue.code, 1);
@@ -371,19 +391,8 @@ TEST_F(Quelvar, MemoireEpuiseeSignaleeSansBlocage) {
   const std::string source = dossier / "enorme.cpp";
   EcrireFichier(source, std::string(96 << 20, 'a') + "\n");
   const std::string page = dossier / "page.html";
-  const std::string rapport = dossier / "rapport";
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {  // the limit is for quelvar only, so set it in a child
-    rlimit limite{256u << 20, 256u << 20};
-    setrlimit(RLIMIT_AS, &limite);
-    Issue issue = Convertir(source, page);
-    EcrireFichier(rapport, std::to_string(issue.code) + " " + issue.erreurs);
-    _exit(0);
-  }
-  int etat = 0;
-  waitpid(pid, &etat, 0);
-  EXPECT_EQ(LireFichier(rapport).rfind("1 quelvar: out of memory", 0), 0u) << LireFichier(rapport);
+  const std::string issue = ConvertirSousLimite(source, page, 256u << 20);
+  EXPECT_EQ(issue.rfind("1 quelvar: out of memory", 0), 0u) << issue;
 }
 
 // Under every address-space limit of a sweep across the ones where start-up
@@ -399,20 +408,8 @@ TEST_F(Quelvar, EspaceLimiteEchecHonnete) {
   const std::string source = dossier / "s.cpp";
   EcrireFichier(source, "#include <map>\nint x;\n");
   const std::string page = dossier / "page.html";
-  const std::string rapport = dossier / "rapport";
   for (rlim_t kio = 16 << 10; kio <= 96 << 10; kio += 512) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      rlimit limite{kio << 10, kio << 10};
-      setrlimit(RLIMIT_AS, &limite);
-      Issue issue = Convertir(source, page);
-      EcrireFichier(rapport, std::to_string(issue.code) + " " + issue.erreurs);
-      _exit(0);
-    }
-    int etat = 0;
-    waitpid(pid, &etat, 0);
-    const std::string issue = LireFichier(rapport);
+    const std::string issue = ConvertirSousLimite(source, page, kio << 10);
     SCOPED_TRACE(std::to_string(kio) + " KiB: " + issue);
     if (issue.rfind("127 ", 0) == 0 && issue.find("error while loading shared libraries") !=
                                            std::string::npos) {
