@@ -18,8 +18,12 @@ export PLATEFORME_REGISTRE=$dossier/registre.sqlite
 # The browser keeps settings and crash reports under HOME: not the user's.
 export HOME=$dossier XDG_CONFIG_HOME=$dossier/config XDG_CACHE_HOME=$dossier/cache
 "$enregistreur" "$oustrane" >/dev/null
-page=$dossier/moyenne.html
-"$quelvar" "$source" "$page"
+# Named from inside its directory: the title is the name as given, and a
+# page that declares no charset shows a path's bytes above 127 otherwise
+# than they were written (the temporary directory may have some).
+nom=moyenne.html
+page=$dossier/$nom
+(cd "$dossier" && "$quelvar" "$source" "$nom")
 
 options=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
          --disable-component-update --disable-sync --user-data-dir="$dossier/profil")
@@ -49,10 +53,10 @@ attendu 'Échec'
 attendu '«guillemets»'
 attendu '&lt;iostream&gt;'
 attendu '&amp;&amp;'
-# The title is the output path.
+# The title is the output path, as given.
 titre=$(tr -d '\n' <"$dossier/dom.html" | sed -n 's:.*<title>[[:space:]]*\([^<]*[^[:space:]<]\)[[:space:]]*</title>.*:\1:p')
-if [[ $titre != "$page" ]]; then
-  echo "title is '$titre', expected '$page'"
+if [[ $titre != "$nom" ]]; then
+  echo "title is '$titre', expected '$nom'"
   echec=1
 fi
 if ((echec)); then

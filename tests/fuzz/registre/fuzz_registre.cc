@@ -437,12 +437,13 @@ class Programme {
 // A directory of this process for the SQLite files, removed at exit.
 const std::string& Repertoire() {
   static const std::string chemin = [] {
-    // In memory when the system offers it: the file's durability is not what
-    // is fuzzed here, and every call waits for its sync.
+    // The user's TMPDIR when set, else in memory when the system offers
+    // it: the file's durability is not what is fuzzed here, and every call
+    // waits for its sync.
     const char* base = getenv("TMPDIR");
-    std::string racine = std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
-                         : base && *base                           ? base
-                                                                   : "/tmp";
+    std::string racine = base && *base                                ? base
+                         : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                                      : "/tmp";
     std::string modele = racine + "/fuzz-registre-XXXXXX";
     VERIFIER(mkdtemp(modele.data()) != nullptr);
     return modele;

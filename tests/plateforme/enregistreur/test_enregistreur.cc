@@ -13,6 +13,7 @@
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/Shell.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string Lire(const std::string& chemin) {
   return texte.str();
 }
 
-std::string Cite(const std::string& texte) { return "'" + texte + "'"; }
+std::string Cite(const std::string& texte) { return essai::PourLeShell(texte); }
 
 size_t Lignes(const std::string& texte) {
   size_t n = 0;

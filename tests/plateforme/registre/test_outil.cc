@@ -9,6 +9,7 @@
 
 #include "plateforme/registre.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/Shell.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ struct Resultat {
 
 // Runs the tool with `arguments` (already quoted for the shell).
 Resultat Registre(const std::string& arguments, const std::string& fichier_erreurs) {
-  std::string commande = std::string("'") + QUELVAR_REPERTOIRE_BINAIRES + "/registre' " +
-                         arguments + " 2>'" + fichier_erreurs + "'";
+  std::string commande = essai::PourLeShell(std::string(QUELVAR_REPERTOIRE_BINAIRES) + "/registre") +
+                         " " + arguments + " 2>" + essai::PourLeShell(fichier_erreurs);
   FILE* f = popen(commande.c_str(), "r");
   Resultat r{-1, ""};
   char tampon[4096];
@@ -97,10 +98,10 @@ TEST_F(OutilRegistre, ExportPuisImportRendLesMemesOctets) {
   EXPECT_NE(exporte.sortie.find("\"multi\"=hex(7):61,00,62,00,00\n"), std::string::npos);
 
   for (const char* cle : {"CLSID", "Dr\xF4le [nom] = \"x\"", "Types"}) {
-    ASSERT_EQ(Lancer(std::string("supprimer '") + cle + "'").code, 0);
+    ASSERT_EQ(Lancer("supprimer " + essai::PourLeShell(cle)).code, 0);
   }
   ASSERT_EQ(Lancer("exporter").sortie, "REGEDIT4\n\n[HKEY_CLASSES_ROOT]\n\n");
-  Resultat importe = Lancer("importer '" + Fichier("a.reg", exporte.sortie) + "'");
+  Resultat importe = Lancer("importer " + essai::PourLeShell(Fichier("a.reg", exporte.sortie)));
   ASSERT_EQ(importe.code, 0) << importe.sortie;
   for (const Cas& c : cas) {
     DWORD type = 0;
@@ -122,7 +123,7 @@ TEST_F(OutilRegistre, FormesDeSuppressionEtEntreeStandard) {
       "REGEDIT4\r\n\r\n; "
       "commentaire\r\n[HKEY_CLASSES_ROOT\\A\\B]\r\n\"part\"=-\r\n\"absente\"=-\r\n"
       "\"long\"=hex:01,02,\\\r\n  03\r\n\r\n[-HKEY_CLASSES_ROOT\\C]\r\n[-HKCR\\Absente]\r\n";
-  Resultat r = Lancer("importer - < '" + Fichier("b.reg", texte) + "'");
+  Resultat r = Lancer("importer - < " + essai::PourLeShell(Fichier("b.reg", texte)));
   ASSERT_EQ(r.code, 0) << r.sortie;
   DWORD type;
   EXPECT_EQ(Lire("A\\B", "garde", &type), std::string("1\0", 2));
@@ -149,9 +150,10 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
       {"exporter HKEY_LOCAL_MACHINE\\X", 1, "HKEY_LOCAL_MACHINE"},
       {"supprimer hkey_local_machine\\X", 1, "hors de HKEY_CLASSES_ROOT"},
       {"importer /nulle/part.reg", 1, "/nulle/part.reg"},
-      {"importer '" + mauvais + "'", 1, "ligne 4"},
-      {"importer '" + Fichier("vide.reg", "[HKEY_CLASSES_ROOT\\X]\n") + "'", 1, "REGEDIT4"},
-      {"importer '" + Fichier("blanc.reg", "\n\n") + "'", 1, "texte vide"},
+      {"importer " + essai::PourLeShell(mauvais), 1, "ligne 4"},
+      {"importer " + essai::PourLeShell(Fichier("vide.reg", "[HKEY_CLASSES_ROOT\\X]\n")), 1,
+       "REGEDIT4"},
+      {"importer " + essai::PourLeShell(Fichier("blanc.reg", "\n\n")), 1, "texte vide"},
       // A registry failure names the registry, which the code alone cannot.
       {"exporter Absente", 1, "registre : " + registre_.fichier()},
   };
@@ -184,7 +186,7 @@ TEST_F(OutilRegistre, HorsDesLimitesRienNEstEcrit) {
   DWORD type;
   for (const std::string& faute : fautes) {
     SCOPED_TRACE(faute.substr(0, 40));
-    Resultat r = Lancer("importer '" + Fichier("faute.reg", avant + faute + "\n") + "'");
+    Resultat r = Lancer("importer " + essai::PourLeShell(Fichier("faute.reg", avant + faute + "\n")));
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.sortie.find("ligne "), std::string::npos) << r.sortie;
     EXPECT_EQ(Lire("Avant", "", &type), "!cle");
@@ -194,7 +196,7 @@ TEST_F(OutilRegistre, HorsDesLimitesRienNEstEcrit) {
   profonde = "[HKEY_CLASSES_ROOT";
   for (int i = 0; i < 512; ++i) profonde += "\\k";
   limites += profonde + "]\n\"" + std::string(16383, 'v') + "\"=\"x\"\n";
-  Resultat r = Lancer("importer '" + Fichier("limites.reg", limites) + "'");
+  Resultat r = Lancer("importer " + essai::PourLeShell(Fichier("limites.reg", limites)));
   EXPECT_EQ(r.code, 0) << r.sortie;
   EXPECT_EQ(Lire("Avant", "", &type), std::string("ecrit", 6));
 }

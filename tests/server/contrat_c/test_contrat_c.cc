@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client_c.h"
+#include "support/Shell.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(ContratC, TheModuleLoadsAndUnloadsAgain) {
 }
 
 TEST(ContratC, OnlyTheFourEntryPointsAreExported) {
-  FILE* nm = popen(("nm -D --defined-only '" + kOustrane + "'").c_str(), "r");
+  FILE* nm = popen(("nm -D --defined-only " + essai::PourLeShell(kOustrane)).c_str(), "r");
   ASSERT_NE(nm, nullptr);
   std::set<std::string> symboles;
   char ligne[1024];

@@ -13,6 +13,7 @@
 #include "plateforme/com.h"
 #include "shared/contrat.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/Shell.h"
 
 namespace essai {
 namespace {
@@ -28,8 +29,9 @@ struct Resultat {
 // environment settings put in front.
 Resultat Lancer(const std::string& arguments, const std::string& environnement = "") {
   Resultat r;
-  const std::string commande = "cd '" + std::string(QUELVAR_REPERTOIRE_BINAIRES) + "' && " +
-                               environnement + " " + kEnregistreur + " " + arguments + " 2>&1";
+  const std::string commande = "cd " + PourLeShell(QUELVAR_REPERTOIRE_BINAIRES) + " && " +
+                               environnement + " " + PourLeShell(kEnregistreur) + " " +
+                               arguments + " 2>&1";
   FILE* flux = popen(commande.c_str(), "r");
   if (flux == nullptr) return r;
   std::array<char, 512> morceau;
@@ -92,7 +94,8 @@ TEST_F(Enregistreur, SaysSoAndExitsOneWhenTheRegistryCannotBeWritten) {
   RepertoireTemporaire repertoire;
   std::ofstream(repertoire / "fichier") << "x";
   const Resultat r =
-      Lancer("Oustrane.so", "PLATEFORME_REGISTRE=" + (repertoire / "fichier/registre.sqlite"));
+      Lancer("Oustrane.so",
+             "PLATEFORME_REGISTRE=" + PourLeShell(repertoire / "fichier/registre.sqlite"));
   EXPECT_EQ(r.code, 1) << r.sortie;
   EXPECT_NE(r.sortie.find("80004005"), std::string::npos) << r.sortie;
 }

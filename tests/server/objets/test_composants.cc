@@ -2,6 +2,7 @@
 // module count, and their methods reached through the interface pointer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -103,13 +104,15 @@ TEST_P(ComposantTest, ObjectAllocationFailure) {
 
 TEST_P(ComposantTest, ObjectsMadeAndDroppedOnSeveralThreadsBalanceTheCount) {
   std::vector<std::thread> fils;
+  std::atomic<int> faits{0};
   for (int f = 0; f < 4; ++f) {
     // Each thread has a factory of its own: a factory is used by one thread.
     IClassFactory* sienne = Fabrique(*GetParam().clsid);
-    fils.emplace_back([sienne] {
+    fils.emplace_back([sienne, &faits] {
       for (int i = 0; i < 200; ++i) {
         void* p = nullptr;
         if (sienne->CreateInstance(nullptr, IID_IUnknown, &p) == S_OK) {
+          ++faits;
           static_cast<IUnknown*>(p)->Release();
         }
       }
@@ -117,6 +120,8 @@ TEST_P(ComposantTest, ObjectsMadeAndDroppedOnSeveralThreadsBalanceTheCount) {
     });
   }
   for (std::thread& f : fils) f.join();
+  // Every one was made (and the fixture's end checks the count is back to 0).
+  EXPECT_EQ(faits.load(), 4 * 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(LesDeux, ComposantTest, testing::ValuesIn(kComposants), NomComposant);

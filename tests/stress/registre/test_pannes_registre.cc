@@ -207,12 +207,16 @@ TEST_F(PannesRegistre, FichierEnLectureSeule) {
   if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root";
   ASSERT_EQ(Enregistrer().code, 0);
   const std::string avant = stress::Lire(registre_.fichier());
+  // The source is written, and the page goes, outside the registry's
+  // directory, which becomes read-only.
+  const std::string source = Source();
+  essai::RepertoireTemporaire ailleurs;
   namespace fs = std::filesystem;
   fs::permissions(registre_.fichier(), fs::perms::owner_read);
   fs::permissions(registre_.repertoire().chemin(), fs::perms::owner_read | fs::perms::owner_exec);
   stress::Issue issue = Enregistrer(true);
   EXPECT_EQ(issue.code, 1) << issue.sortie << issue.erreurs;
-  issue = Convertir(0);
+  issue = stress::Executer({Binaire("quelvar"), source, ailleurs / "page.html"});
   fs::permissions(registre_.repertoire().chemin(), fs::perms::owner_all);
   EXPECT_EQ(issue.code, 0) << issue.erreurs;
   EXPECT_TRUE(stress::Lire(registre_.fichier()) == avant);
