@@ -44,7 +44,11 @@ PLATEFORME_API DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* l
                                                    BOOL bWaitAll, DWORD dwMilliseconds);
 PLATEFORME_API BOOL WINAPI CloseHandle(HANDLE hObject);
 
-// Sleep(0) gives the processor to another ready thread, if any, and returns.
+// Sleep(0) lets another ready thread run: on most calls it returns at once,
+// without a system call, and it gives the processor away when the thread's
+// recent calls came as fast as empty polls, and at least once in 4096 calls
+// (plateforme/src/noyau/cession.h). A nonzero time sleeps that many
+// milliseconds; INFINITE, for good.
 PLATEFORME_API void WINAPI Sleep(DWORD dwMilliseconds);
 
 // Mutexes: one owner at a time, recursive for the owner, abandoned when the

@@ -8,7 +8,7 @@
 # QUELVAR_LONGUE=1 in the environment (else it reports itself skipped), so
 # the ordinary test command stays fast:
 #
-#   QUELVAR_LONGUE=1 ctest --preset defaut -L longue
+#   ctest --preset longue
 include_guard(GLOBAL)
 
 set(QUELVAR_FUZZ_SECONDES 4 CACHE STRING "Seconds each fuzz target runs in the ordinary tests")
