@@ -53,8 +53,8 @@ std::string Conseil(HRESULT hr) {
     default:
       // Named, since a user who registered in another registry (another
       // PLATEFORME_REGISTRE) would otherwise be told only to do it again.
-      return "register the component server first (registry " +
-             Cite(plateforme::CheminRegistre()) + "), e.g. \"enregistreur Oustrane.so\"";
+      return "register the component server first (registry " + Cite(plateforme::CheminRegistre()) +
+             "), e.g. \"enregistreur Oustrane.so\"";
   }
 }
 

@@ -2,10 +2,11 @@
 // which the module answers whether it may be unloaded.
 //
 // One instance for the whole module (Instance()), built at load before any
-// export can run and destroyed at unload, after the exit handlers. Incrementer and Decrementer may be
-// called from any thread at once; they change the count under the mutex.
-// EstNul reads it without the mutex, so the count is an atomic that the
-// mutex orders the changes of. Never copied.
+// export can run and destroyed at unload, after the exit handlers.
+// Incrementer and Decrementer may be called from any thread at once; they
+// change the count under the mutex. EstNul reads it without the mutex, so
+// the count is an atomic that the mutex orders the changes of. Never
+// copied.
 #ifndef BIBLIOTHEQUES_COMPTEUR_MODULE_H_
 #define BIBLIOTHEQUES_COMPTEUR_MODULE_H_
 

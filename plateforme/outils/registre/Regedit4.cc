@@ -276,8 +276,8 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
       return faute(numero, "nom de valeur attendu");
     }
     if (c.nom.size() > kLongueurMaxNomValeur) {
-      return faute(numero, "nom de valeur de plus de " + std::to_string(kLongueurMaxNomValeur) +
-                               " octets");
+      return faute(numero,
+                   "nom de valeur de plus de " + std::to_string(kLongueurMaxNomValeur) + " octets");
     }
     if (i >= ligne.size() || ligne[i] != '=') return faute(numero, "« = » attendu");
     std::string donnees = ligne.substr(i + 1);

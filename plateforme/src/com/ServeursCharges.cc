@@ -36,7 +36,7 @@ ServeursCharges::Serveur* ServeursCharges::Trouver(const std::string& chemin, HR
   HMODULE module = LoadLibraryA(chemin.c_str());
   if (module == nullptr) {
     const DWORD erreur = GetLastError();
-    *resultat = erreur == static_cast<DWORD>(ERROR_ACCESS_DENIED)     ? E_ACCESSDENIED
+    *resultat = erreur == static_cast<DWORD>(ERROR_ACCESS_DENIED)       ? E_ACCESSDENIED
                 : erreur == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) ? E_OUTOFMEMORY
                                                                         : CO_E_ERRORINDLL;
     return nullptr;

@@ -1,8 +1,8 @@
 // quelvar end to end: the built program, the built server registered with the
 // built enregistreur in a registry of the test's own, files in a temporary
 // directory.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -411,8 +411,8 @@ TEST_F(Quelvar, EspaceLimiteEchecHonnete) {
   for (rlim_t kio = 16 << 10; kio <= 96 << 10; kio += 512) {
     const std::string issue = ConvertirSousLimite(source, page, kio << 10);
     SCOPED_TRACE(std::to_string(kio) + " KiB: " + issue);
-    if (issue.rfind("127 ", 0) == 0 && issue.find("error while loading shared libraries") !=
-                                           std::string::npos) {
+    if (issue.rfind("127 ", 0) == 0 &&
+        issue.find("error while loading shared libraries") != std::string::npos) {
       continue;
     }
     if (issue.rfind("0 ", 0) == 0) {

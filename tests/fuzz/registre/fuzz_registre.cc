@@ -441,9 +441,9 @@ const std::string& Repertoire() {
     // it: the file's durability is not what is fuzzed here, and every call
     // waits for its sync.
     const char* base = getenv("TMPDIR");
-    std::string racine = base && *base                                ? base
+    std::string racine = base && *base                               ? base
                          : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
-                                                                      : "/tmp";
+                                                                     : "/tmp";
     std::string modele = racine + "/fuzz-registre-XXXXXX";
     VERIFIER(mkdtemp(modele.data()) != nullptr);
     return modele;

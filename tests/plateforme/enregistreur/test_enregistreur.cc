@@ -135,9 +135,8 @@ TEST_F(Enregistreur, ABareNameIsFoundInTheInstalledLibraryDirectory) {
   fs::copy_file(OUSTRANE, lib / "Oustrane.so");
   const std::string installe = fs::weakly_canonical(lib / "Oustrane.so");
   fs::create_directories(temp_ / "ailleurs");
-  std::string commande = "cd " + Cite(temp_ / "ailleurs") + " && " +
-                         Cite(bin / "enregistreur") + " Oustrane.so >" + Cite(temp_ / "sortie") +
-                         " 2>&1";
+  std::string commande = "cd " + Cite(temp_ / "ailleurs") + " && " + Cite(bin / "enregistreur") +
+                         " Oustrane.so >" + Cite(temp_ / "sortie") + " 2>&1";
   int statut = std::system(commande.c_str());
   ASSERT_TRUE(WIFEXITED(statut));
   EXPECT_EQ(WEXITSTATUS(statut), 0) << Lire(temp_ / "sortie");

@@ -20,8 +20,9 @@ struct Resultat {
 
 // Runs the tool with `arguments` (already quoted for the shell).
 Resultat Registre(const std::string& arguments, const std::string& fichier_erreurs) {
-  std::string commande = essai::PourLeShell(std::string(QUELVAR_REPERTOIRE_BINAIRES) + "/registre") +
-                         " " + arguments + " 2>" + essai::PourLeShell(fichier_erreurs);
+  std::string commande =
+      essai::PourLeShell(std::string(QUELVAR_REPERTOIRE_BINAIRES) + "/registre") + " " + arguments +
+      " 2>" + essai::PourLeShell(fichier_erreurs);
   FILE* f = popen(commande.c_str(), "r");
   Resultat r{-1, ""};
   char tampon[4096];
@@ -186,7 +187,8 @@ TEST_F(OutilRegistre, HorsDesLimitesRienNEstEcrit) {
   DWORD type;
   for (const std::string& faute : fautes) {
     SCOPED_TRACE(faute.substr(0, 40));
-    Resultat r = Lancer("importer " + essai::PourLeShell(Fichier("faute.reg", avant + faute + "\n")));
+    Resultat r =
+        Lancer("importer " + essai::PourLeShell(Fichier("faute.reg", avant + faute + "\n")));
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.sortie.find("ligne "), std::string::npos) << r.sortie;
     EXPECT_EQ(Lire("Avant", "", &type), "!cle");

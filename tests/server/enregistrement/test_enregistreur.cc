@@ -30,8 +30,8 @@ struct Resultat {
 Resultat Lancer(const std::string& arguments, const std::string& environnement = "") {
   Resultat r;
   const std::string commande = "cd " + PourLeShell(QUELVAR_REPERTOIRE_BINAIRES) + " && " +
-                               environnement + " " + PourLeShell(kEnregistreur) + " " +
-                               arguments + " 2>&1";
+                               environnement + " " + PourLeShell(kEnregistreur) + " " + arguments +
+                               " 2>&1";
   FILE* flux = popen(commande.c_str(), "r");
   if (flux == nullptr) return r;
   std::array<char, 512> morceau;
@@ -93,9 +93,8 @@ TEST_F(Enregistreur, RegistersSoThatBothClassesAreCreatedByIdentifier) {
 TEST_F(Enregistreur, SaysSoAndExitsOneWhenTheRegistryCannotBeWritten) {
   RepertoireTemporaire repertoire;
   std::ofstream(repertoire / "fichier") << "x";
-  const Resultat r =
-      Lancer("Oustrane.so",
-             "PLATEFORME_REGISTRE=" + PourLeShell(repertoire / "fichier/registre.sqlite"));
+  const Resultat r = Lancer(
+      "Oustrane.so", "PLATEFORME_REGISTRE=" + PourLeShell(repertoire / "fichier/registre.sqlite"));
   EXPECT_EQ(r.code, 1) << r.sortie;
   EXPECT_NE(r.sortie.find("80004005"), std::string::npos) << r.sortie;
 }
