@@ -12,6 +12,7 @@
 #define PLATEFORME_REGISTRE_MAGASIN_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,11 +47,15 @@ struct ValeurRegistre {
 // with; keys and values are enumerated by name, ignoring ASCII case.
 //
 // Common results: ERROR_KEY_DELETED when `cle` (or `depuis`) no longer
-// exists; ERROR_BADDB for a file that is no registry; ERROR_ACCESS_DENIED
-// for a store that cannot be written; ERROR_CANTOPEN for a file that cannot
-// be opened; ERROR_BUSY when another process kept the file locked through
-// every retry (about a minute); ERROR_INVALID_PARAMETER for value data over
-// the store's size limit; ERROR_REGISTRY_IO_FAILED for other I/O failures.
+// exists; ERROR_BADDB for a file that is no registry or a damaged one (its
+// keys not one tree: a key without a name, its own ancestor, or under a
+// missing parent); ERROR_ACCESS_DENIED for a store that cannot be read or
+// written; ERROR_TOO_MANY_OPEN_FILES when the process has no file
+// descriptor left to open it; ERROR_CANTOPEN for a file that cannot be
+// opened otherwise; ERROR_BUSY when another process kept the file locked
+// through every retry (a few seconds); ERROR_DISK_FULL when a write found
+// no space; ERROR_INVALID_PARAMETER for value data over the store's size
+// limit; ERROR_REGISTRY_IO_FAILED for other I/O failures.
 //
 // Thread-safety: implementations are safe for concurrent use.
 class PLATEFORME_API MagasinRegistre {
@@ -81,12 +86,25 @@ class PLATEFORME_API MagasinRegistre {
   virtual LONG SupprimerCle(IdCle depuis, const CheminCle& chemin) = 0;
   // ERROR_FILE_NOT_FOUND when `cle` has no value `nom`.
   virtual LONG SupprimerValeur(IdCle cle, const std::string& nom) = 0;
+
+  // Runs `corps`, whose operations on this store made on the calling thread
+  // take effect together or not at all: when it returns ERROR_SUCCESS they
+  // all hold; when it returns anything else, or throws, or the process dies
+  // before this returns, none of them does. Each operation inside keeps its
+  // own atomicity (one that fails changes nothing, the others stay until
+  // the end). Other threads' operations wait until it returns. Creates the
+  // store's file, as a write does. Returns corps's result, or the store's
+  // own failure to begin or to commit (ERROR_BUSY, ERROR_DISK_FULL...).
+  // Nested calls join the outer one. This is what an import of many keys
+  // needs; a single operation never does.
+  virtual LONG EnUneFois(const std::function<LONG()>& corps) = 0;
 };
 
-// The registry file in use now: $PLATEFORME_REGISTRE when set and not
-// empty, else ${XDG_STATE_HOME:-$HOME/.local/state}/plateforme/registre.sqlite,
-// where a relative XDG_STATE_HOME is ignored and an unset or relative HOME
-// is replaced by the user's home from the password database.
+// The registry file in use now, an absolute path: $PLATEFORME_REGISTRE when
+// set and not empty (a relative one taken from the current directory), else
+// ${XDG_STATE_HOME:-$HOME/.local/state}/plateforme/registre.sqlite, where a relative XDG_STATE_HOME
+// is ignored and an unset or relative HOME is replaced by the user's home from the password
+// database.
 PLATEFORME_API std::string CheminRegistre();
 
 // A store on the SQLite file `fichier`. The file is created (0600, missing
@@ -129,6 +147,7 @@ enum class OperationMagasin {
   ValeurNumero,
   SupprimerCle,
   SupprimerValeur,
+  EnUneFois,
 };
 
 // Wraps another store and makes chosen operations fail with a chosen code,
@@ -163,6 +182,9 @@ class PLATEFORME_API MagasinDefaillant : public MagasinRegistre {
   LONG ValeurNumero(IdCle cle, DWORD index, ValeurRegistre* valeur) override;
   LONG SupprimerCle(IdCle depuis, const CheminCle& chemin) override;
   LONG SupprimerValeur(IdCle cle, const std::string& nom) override;
+  // Fails before `dessous` begins anything; the operations inside go
+  // through this store (when it is the one installed) and fail as chosen.
+  LONG EnUneFois(const std::function<LONG()>& corps) override;
 
  private:
   struct Panne {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -70,12 +71,38 @@ std::string Maison() {
   return "";
 }
 
+// `relatif` against the current directory, as the system resolves it now,
+// with its "." components left out: the file that a relative
+// PLATEFORME_REGISTRE names at this call, and the name messages show.
+// `relatif` itself when the current directory cannot be told.
+std::string Absolu(const std::string& relatif) {
+  std::vector<char> tampon(4096);
+  while (getcwd(tampon.data(), tampon.size()) == nullptr) {
+    if (errno != ERANGE) return relatif;
+    tampon.resize(tampon.size() * 2);
+  }
+  std::string resultat = tampon.data();
+  for (size_t debut = 0; debut <= relatif.size();) {
+    size_t fin = relatif.find('/', debut);
+    if (fin == std::string::npos) fin = relatif.size();
+    std::string composant = relatif.substr(debut, fin - debut);
+    if (!composant.empty() && composant != ".") {
+      if (resultat.back() != '/') resultat += '/';
+      resultat += composant;
+    }
+    debut = fin + 1;
+  }
+  return resultat;
+}
+
 }  // namespace
 
 MagasinRegistre::~MagasinRegistre() = default;
 
 std::string CheminRegistre() {
-  if (const char* chemin = std::getenv("PLATEFORME_REGISTRE"); chemin && *chemin) return chemin;
+  if (const char* chemin = std::getenv("PLATEFORME_REGISTRE"); chemin && *chemin) {
+    return chemin[0] == '/' ? std::string(chemin) : Absolu(chemin);
+  }
   // A relative XDG_STATE_HOME is ignored, as the XDG base directory rules
   // ask: the registry must not depend on the current directory.
   std::string base;

@@ -9,18 +9,19 @@ namespace plateforme {
 namespace {
 
 // Owned through the shared_ptr that CreerMagasinMemoire returns; every
-// operation holds mutex_, so it is safe for concurrent use.
+// operation holds mutex_ (a batch for all of its own), so it is safe for
+// concurrent use.
 class MagasinMemoire : public MagasinRegistre {
  public:
   MagasinMemoire() { cles_[kIdRacine]; }
 
   LONG Ouvrir(IdCle depuis, const CheminCle& chemin, IdCle* cle) override {
-    std::lock_guard<std::mutex> verrou(mutex_);
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
     return Trouver(depuis, chemin, cle);
   }
 
   LONG Creer(IdCle depuis, const CheminCle& chemin, IdCle* cle, bool* creee) override {
-    std::lock_guard<std::mutex> verrou(mutex_);
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
     if (!cles_.count(depuis)) return ERROR_KEY_DELETED;
     IdCle courante = depuis;
     *creee = false;
@@ -45,7 +46,7 @@ class MagasinMemoire : public MagasinRegistre {
 
   LONG EcrireValeur(IdCle cle, const std::string& nom, DWORD type,
                     const std::string& donnees) override {
-    std::lock_guard<std::mutex> verrou(mutex_);
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
     auto it = cles_.find(cle);
     if (it == cles_.end()) return ERROR_KEY_DELETED;
     auto& valeurs = it->second.valeurs;
@@ -61,7 +62,7 @@ class MagasinMemoire : public MagasinRegistre {
   }
 
   LONG LireValeur(IdCle cle, const std::string& nom, ValeurRegistre* valeur) override {
-    std::lock_guard<std::mutex> verrou(mutex_);
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
     auto it = cles_.find(cle);
     if (it == cles_.end()) return ERROR_KEY_DELETED;
     auto v = it->second.valeurs.find(registre::Minuscules(nom));
@@ -71,7 +72,7 @@ class MagasinMemoire : public MagasinRegistre {
   }
 
   LONG SousCle(IdCle cle, DWORD index, std::string* nom) override {
-    std::lock_guard<std::mutex> verrou(mutex_);
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
     auto it = cles_.find(cle);
     if (it == cles_.end()) return ERROR_KEY_DELETED;
     if (index >= it->second.enfants.size()) return ERROR_NO_MORE_ITEMS;
@@ -80,7 +81,7 @@ class MagasinMemoire : public MagasinRegistre {
   }
 
   LONG ValeurNumero(IdCle cle, DWORD index, ValeurRegistre* valeur) override {
-    std::lock_guard<std::mutex> verrou(mutex_);
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
     auto it = cles_.find(cle);
     if (it == cles_.end()) return ERROR_KEY_DELETED;
     if (index >= it->second.valeurs.size()) return ERROR_NO_MORE_ITEMS;
@@ -89,7 +90,7 @@ class MagasinMemoire : public MagasinRegistre {
   }
 
   LONG SupprimerCle(IdCle depuis, const CheminCle& chemin) override {
-    std::lock_guard<std::mutex> verrou(mutex_);
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
     IdCle cible;
     if (LONG code = Trouver(depuis, chemin, &cible); code != ERROR_SUCCESS) return code;
     if (cible == kIdRacine) return ERROR_ACCESS_DENIED;
@@ -101,11 +102,27 @@ class MagasinMemoire : public MagasinRegistre {
   }
 
   LONG SupprimerValeur(IdCle cle, const std::string& nom) override {
-    std::lock_guard<std::mutex> verrou(mutex_);
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
     auto it = cles_.find(cle);
     if (it == cles_.end()) return ERROR_KEY_DELETED;
     return it->second.valeurs.erase(registre::Minuscules(nom)) ? ERROR_SUCCESS
                                                                : ERROR_FILE_NOT_FOUND;
+  }
+
+  LONG EnUneFois(const std::function<LONG()>& corps) override {
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
+    // The keys as they were, put back on failure. dernier_id_ stays: an id
+    // given inside, which a handle may hold, is never given again.
+    std::map<IdCle, Cle> avant = cles_;
+    LONG code;
+    try {
+      code = corps();
+    } catch (...) {
+      cles_ = std::move(avant);
+      throw;
+    }
+    if (code != ERROR_SUCCESS) cles_ = std::move(avant);
+    return code;
   }
 
  private:
@@ -137,7 +154,8 @@ class MagasinMemoire : public MagasinRegistre {
     return ERROR_SUCCESS;
   }
 
-  std::mutex mutex_;
+  // Recursive: the operations of a batch take it again on its thread.
+  std::recursive_mutex mutex_;
   std::map<IdCle, Cle> cles_;
   IdCle dernier_id_ = kIdRacine;
 };

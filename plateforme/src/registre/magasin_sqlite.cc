@@ -12,25 +12,33 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "plateforme/registre_magasin.h"
+#include "registre/entete.h"
+#include "registre/noms.h"
 
 namespace plateforme {
 namespace {
 
-// Marks a database as this registry; anything else is a foreign file.
-constexpr int kIdApplication = 0x51524547;  // "QREG"
-constexpr int kVersionSchema = 1;
-constexpr int kAttenteVerrouMs = 5000;
-// Retries after the busy handler gave up, so a very busy registry delays a
-// call (up to about a minute) instead of failing it.
-constexpr int kEssaisOccupe = 12;
-// What a call gives when the file stayed locked through every retry; also
-// how a busy file is told apart inside.
+using registre::kIdApplication;
+using registre::kVersionSchema;
+
+// How long a call waits for a registry another process holds, through every
+// retry: enough for other users' calls, which hold the lock for one call
+// each (or one import), and short enough that a user whose registry is held
+// for good is told so soon.
+constexpr auto kAttenteOccupe = std::chrono::seconds(4);
+// What a call gives when the file stayed locked until then; also how a busy
+// file is told apart inside.
 constexpr LONG kErreurOccupe = ERROR_BUSY;
+// The deepest key of a sound tree (kProfondeurMax of noms.h, repeated in
+// the text of kArbreSain).
+constexpr int kProfondeurMaxArbre = 512;
 
 constexpr const char* kSchema =
     "CREATE TABLE cles(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER,"
@@ -42,14 +50,31 @@ constexpr const char* kSchema =
     "PRAGMA application_id = 1364346183;"
     "PRAGMA user_version = 1;";
 static_assert(kIdApplication == 1364346183, "the schema text repeats the id");
+static_assert(kProfondeurMaxArbre == registre::kProfondeurMax, "kArbreSain repeats the depth");
+
+// 1 when the keys form one tree under the root: the root (id 1, no parent)
+// exists and every key is reached from it through parents, with a name,
+// at most kProfondeurMaxArbre levels down. A key with an empty name, one
+// that is its own ancestor (the root included) or whose parent is missing
+// is never reached. The walk cannot loop: it follows the one parent of
+// each key downwards, never re-enters the root, and stops at the depth
+// limit anyway.
+constexpr const char* kArbreSain =
+    "WITH RECURSIVE atteintes(id, profondeur) AS ("
+    " SELECT id, 0 FROM cles WHERE id = 1 AND parent IS NULL"
+    " UNION ALL SELECT c.id, a.profondeur + 1 FROM cles c JOIN atteintes a ON c.parent = a.id"
+    "  WHERE c.id <> 1 AND c.nom <> '' AND a.profondeur < 512)"
+    " SELECT (SELECT count(*) FROM atteintes) = (SELECT count(*) FROM cles)"
+    " AND EXISTS(SELECT 1 FROM atteintes)";
 
 // Busy handler: short naps first, since another process holds the lock for
-// one call only; gives up after about kAttenteVerrouMs.
-int Patienter(void*, int fois) {
-  int micros = fois < 20 ? 50 * (fois + 1) : 1000;
-  int attendu_ms = fois < 20 ? 25 * fois * (fois + 1) / 1000 : 10 + (fois - 20);
-  if (attendu_ms >= kAttenteVerrouMs) return 0;
-  usleep(static_cast<useconds_t>(micros));
+// one call only; gives up at the deadline `echeance` points to.
+int Patienter(void* echeance, int fois) {
+  if (std::chrono::steady_clock::now() >=
+      *static_cast<std::chrono::steady_clock::time_point*>(echeance)) {
+    return 0;
+  }
+  usleep(static_cast<useconds_t>(fois < 20 ? 50 * (fois + 1) : 1000));
   return 1;
 }
 
@@ -68,9 +93,15 @@ LONG CodeSqlite(int rc, sqlite3* db) {
     case SQLITE_PERM:
     case SQLITE_AUTH:
       return ERROR_ACCESS_DENIED;
-    case SQLITE_CANTOPEN: {
-      int e = db ? sqlite3_system_errno(db) : errno;
-      return (e == EACCES || e == EPERM || e == EROFS) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    case SQLITE_CANTOPEN:
+      // The system's reason: a registry that cannot be opened for want of
+      // file descriptors is not a registry to check or discard.
+      return registre::CodeErrno(db ? sqlite3_system_errno(db) : errno);
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_IOERR: {
+      int e = db ? sqlite3_system_errno(db) : 0;
+      return e == ENOSPC || e == EDQUOT ? ERROR_DISK_FULL : ERROR_REGISTRY_IO_FAILED;
     }
     case SQLITE_NOMEM:
       return ERROR_NOT_ENOUGH_MEMORY;
@@ -321,7 +352,8 @@ enum class Mode {
 };
 
 // Owned through the shared_ptr of CreerMagasinSqlite; every operation holds
-// mutex_ for its transaction, so it is safe for concurrent use. Other
+// mutex_ for its transaction (a batch for all of its own), so it is safe
+// for concurrent use. Other
 // processes are kept out by SQLite's file locks.
 class MagasinSqlite : public MagasinRegistre {
  public:
@@ -435,16 +467,50 @@ class MagasinSqlite : public MagasinRegistre {
     });
   }
 
+  LONG EnUneFois(const std::function<LONG()>& corps) override {
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
+    if (lot_) return corps();
+    return Executer(Mode::kCreation, [&](Session&) -> LONG {
+      lot_ = true;
+      LONG code;
+      try {
+        code = corps();
+      } catch (...) {
+        lot_ = false;
+        Simple("ROLLBACK");
+        throw;
+      }
+      lot_ = false;
+      return code;
+    });
+  }
+
  private:
   // Runs `corps` in one transaction of `mode`, committing when it returns
-  // ERROR_SUCCESS and rolling back otherwise; retries when the file is busy.
+  // ERROR_SUCCESS and rolling back otherwise; retries while the file is
+  // busy, until kAttenteOccupe has passed. Within EnUneFois, `corps` joins
+  // the batch's transaction instead, under a savepoint of its own.
   template <typename Corps>
   LONG Executer(Mode mode, Corps&& corps) {
-    std::lock_guard<std::mutex> verrou(mutex_);
-    for (int essai = 0;; ++essai) {
+    std::lock_guard<std::recursive_mutex> verrou(mutex_);
+    if (lot_) return DansLeLot(corps);
+    echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
+    while (true) {
       LONG code = Transaction(mode, corps);
-      if (code != kErreurOccupe || essai + 1 >= kEssaisOccupe) return code;
+      if (code != kErreurOccupe || std::chrono::steady_clock::now() >= echeance_) return code;
     }
+  }
+
+  // One operation inside the batch's open transaction: its own changes
+  // are undone when it fails, the batch's earlier ones stay.
+  template <typename Corps>
+  LONG DansLeLot(Corps& corps) {
+    if (int rc = Simple("SAVEPOINT operation"); rc != SQLITE_OK) return CodeSqlite(rc, db_);
+    Session s(&requetes_, false);
+    LONG code = corps(s);
+    if (code != ERROR_SUCCESS) Simple("ROLLBACK TO operation");
+    Simple("RELEASE operation");
+    return code;
   }
 
   template <typename Corps>
@@ -460,7 +526,9 @@ class MagasinSqlite : public MagasinRegistre {
       // TRUNCATE keeps the journal file between transactions, which spares
       // a directory sync per call; neither pragma writes to the database
       // file. Only writes need them, and a process that only reads (the
-      // converter) spares their cost at its start.
+      // converter) spares their cost at its start. The file's header was
+      // found to be ours (or empty) before it was opened, so no foreign
+      // database gets its journal mode changed.
       sqlite3_exec(db_, "PRAGMA synchronous = FULL; PRAGMA journal_mode = TRUNCATE", nullptr,
                    nullptr, nullptr);
       reglee_pour_ecrire_ = true;
@@ -475,6 +543,7 @@ class MagasinSqlite : public MagasinRegistre {
       code = CodeSqlite(rc, db_);
       vide = false;
     }
+    if (code == ERROR_SUCCESS && !vide) code = VerifierArbre();
     if (code == ERROR_SUCCESS) {
       Session s(&requetes_, vide);
       code = corps(s);
@@ -484,10 +553,9 @@ class MagasinSqlite : public MagasinRegistre {
       if (code == ERROR_BADDB) Fermer();
       return code;
     }
-    for (int essai = 0;; ++essai) {
+    do {
       rc = Simple("COMMIT");
-      if ((rc & 0xFF) != SQLITE_BUSY || essai + 1 >= kEssaisOccupe) break;
-    }
+    } while ((rc & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < echeance_);
     if (rc != SQLITE_OK) {
       Simple("ROLLBACK");
       return Echec(rc);
@@ -521,13 +589,16 @@ class MagasinSqlite : public MagasinRegistre {
     if (db_) return ERROR_SUCCESS;
     struct stat etat;
     if (stat(fichier_.c_str(), &etat) != 0) {
-      if (errno != ENOENT) return (errno == EACCES) ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+      if (errno != ENOENT) return registre::CodeErrno(errno);
       if (mode != Mode::kCreation) {
         *absent = true;
         return ERROR_SUCCESS;
       }
       if (LONG code = CreerFichier()) return code;
     }
+    // Before SQLite sees the file, which it would change on opening it
+    // (a journal rolled back, a log replayed) were it another program's.
+    if (LONG code = registre::ExaminerEntete(fichier_)) return code;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(fichier_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -536,9 +607,10 @@ class MagasinSqlite : public MagasinRegistre {
       sqlite3_close_v2(db);
       return code;
     }
-    sqlite3_busy_handler(db, Patienter, nullptr);
+    sqlite3_busy_handler(db, Patienter, &echeance_);
     db_ = db;
     reglee_pour_ecrire_ = false;
+    arbre_verifie_ = false;
     requetes_.Attacher(db);
     pid_ = getpid();
     return ERROR_SUCCESS;
@@ -558,7 +630,7 @@ class MagasinSqlite : public MagasinRegistre {
       }
     }
     int fd = open(fichier_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+    if (fd < 0) return registre::CodeErrno(errno);
     close(fd);
     return ERROR_SUCCESS;
   }
@@ -574,6 +646,23 @@ class MagasinSqlite : public MagasinRegistre {
     if (LONG code = Pragma("SELECT count(*) FROM sqlite_master", &objets)) return code;
     if (objets != 0) return ERROR_BADDB;
     *vide = true;
+    return ERROR_SUCCESS;
+  }
+
+  // Within the open transaction, on our schema: ERROR_SUCCESS when the keys
+  // form a tree (kArbreSain), else ERROR_BADDB. Whatever walks the tree
+  // (a path followed, a subtree exported or deleted) then ends. Looked at
+  // when the connection opens and again only once another connection
+  // committed (SQLite's data_version): this store's own writes keep the
+  // tree a tree.
+  LONG VerifierArbre() {
+    int64_t version = 0, sain = 0;
+    if (LONG code = Pragma("PRAGMA data_version", &version)) return code;
+    if (arbre_verifie_ && version == version_verifiee_) return ERROR_SUCCESS;
+    if (LONG code = Pragma(kArbreSain, &sain)) return code;
+    if (sain != 1) return ERROR_BADDB;
+    arbre_verifie_ = true;
+    version_verifiee_ = version;
     return ERROR_SUCCESS;
   }
 
@@ -598,11 +687,17 @@ class MagasinSqlite : public MagasinRegistre {
   }
 
   const std::string fichier_;
-  std::mutex mutex_;
+  // Recursive: the operations of a batch take it again on its thread.
+  std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;            // owned; opened lazily
   bool reglee_pour_ecrire_ = false;  // db_ has had the pragmas of writing
-  pid_t pid_ = 0;                    // the process that opened db_
-  CacheRequetes requetes_;           // db_'s statements
+  bool arbre_verifie_ = false;       // db_ found the tree sound...
+  int64_t version_verifiee_ = 0;     // ...at this data_version
+  bool lot_ = false;                 // inside EnUneFois: one transaction open
+  // When the running call stops waiting for a busy file; read by Patienter.
+  std::chrono::steady_clock::time_point echeance_;
+  pid_t pid_ = 0;           // the process that opened db_
+  CacheRequetes requetes_;  // db_'s statements
 };
 
 }  // namespace

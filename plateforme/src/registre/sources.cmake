@@ -2,6 +2,7 @@
 find_package(SQLite3 REQUIRED)
 target_sources(plateforme PRIVATE
   src/registre/appels.cc
+  src/registre/entete.cc
   src/registre/magasin.cc
   src/registre/magasin_defaillant.cc
   src/registre/magasin_memoire.cc

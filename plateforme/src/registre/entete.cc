@@ -1,0 +1,93 @@
+#include "registre/entete.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "plateforme/erreurs.h"
+
+namespace plateforme::registre {
+namespace {
+
+// The database header's fields we look at (the SQLite file format).
+constexpr size_t kTailleEntete = 100;
+constexpr char kMagie[] = "SQLite format 3";  // with its NUL, 16 bytes
+constexpr size_t kVersionEcriture = 18;       // 1: rollback journal, 2: WAL
+constexpr size_t kVersionLecture = 19;
+constexpr size_t kCookieSchema = 40;  // 0 until a first schema is made
+constexpr size_t kVersionUtilisateur = 60;
+constexpr size_t kIdApplicationEntete = 68;
+
+uint32_t Mot(const unsigned char* octets) {
+  return static_cast<uint32_t>(octets[0]) << 24 | static_cast<uint32_t>(octets[1]) << 16 |
+         static_cast<uint32_t>(octets[2]) << 8 | static_cast<uint32_t>(octets[3]);
+}
+
+// True when `chemin` exists and holds at least one byte.
+bool NonVide(const std::string& chemin) {
+  struct stat etat;
+  return stat(chemin.c_str(), &etat) == 0 && etat.st_size > 0;
+}
+
+}  // namespace
+
+LONG CodeErrno(int erreur) {
+  switch (erreur) {
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    default:
+      return ERROR_CANTOPEN;
+  }
+}
+
+LONG ExaminerEntete(const std::string& fichier) {
+  int fd = open(fichier.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return CodeErrno(errno);
+  unsigned char entete[kTailleEntete];
+  size_t lus = 0;
+  while (lus < sizeof entete) {
+    ssize_t n = read(fd, entete + lus, sizeof entete - lus);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int erreur = errno;
+      close(fd);
+      return erreur == EISDIR ? ERROR_CANTOPEN : ERROR_REGISTRY_IO_FAILED;
+    }
+    if (n == 0) break;
+    lus += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (lus == 0) return ERROR_SUCCESS;
+  if (lus < sizeof entete || std::memcmp(entete, kMagie, sizeof kMagie) != 0) return ERROR_BADDB;
+  // We never leave the rollback journal: a WAL database is someone else's,
+  // and SQLite would replay or remove its log on opening it.
+  if (entete[kVersionEcriture] != 1 || entete[kVersionLecture] != 1) return ERROR_BADDB;
+  const uint32_t id = Mot(entete + kIdApplicationEntete);
+  const uint32_t version = Mot(entete + kVersionUtilisateur);
+  if (id == static_cast<uint32_t>(kIdApplication)) {
+    return version == static_cast<uint32_t>(kVersionSchema) ? ERROR_SUCCESS : ERROR_BADDB;
+  }
+  // A database that never held anything may become the registry; one with
+  // a journal or a log beside it is in the middle of someone's write.
+  if (id != 0 || version != 0 || Mot(entete + kCookieSchema) != 0) return ERROR_BADDB;
+  if (NonVide(fichier + "-journal") || NonVide(fichier + "-wal")) return ERROR_BADDB;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace plateforme::registre
