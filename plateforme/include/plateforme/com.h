@@ -53,8 +53,8 @@ typedef struct IClassFactoryVtbl {
   HRESULT(STDMETHODCALLTYPE* QueryInterface)(IClassFactory* This, REFIID riid, void** ppvObject);
   ULONG(STDMETHODCALLTYPE* AddRef)(IClassFactory* This);
   ULONG(STDMETHODCALLTYPE* Release)(IClassFactory* This);
-  HRESULT(STDMETHODCALLTYPE* CreateInstance)(IClassFactory* This, IUnknown* pUnkOuter,
-                                             REFIID riid, void** ppvObject);
+  HRESULT(STDMETHODCALLTYPE* CreateInstance)
+  (IClassFactory* This, IUnknown* pUnkOuter, REFIID riid, void** ppvObject);
   HRESULT(STDMETHODCALLTYPE* LockServer)(IClassFactory* This, BOOL fLock);
 } IClassFactoryVtbl;
 struct IClassFactory {
@@ -89,9 +89,13 @@ PLATEFORME_API void WINAPI CoUninitialize(void);
 // servers exist. *ppv is NULL on failure. Results besides the server's own:
 // E_POINTER (ppv NULL), CO_E_NOTINITIALIZED (thread not in COM),
 // REGDB_E_CLASSNOTREG (no registration, no absolute path, or a context
-// without CLSCTX_INPROC_SERVER), REGDB_E_READREGDB (registry unreadable),
-// CO_E_DLLNOTFOUND (no such file), E_ACCESSDENIED (file not readable),
-// CO_E_ERRORINDLL (not loadable, or no DllGetClassObject).
+// without CLSCTX_INPROC_SERVER), REGDB_E_READREGDB (registry damaged or not
+// a registry), HRESULT_FROM_WIN32 of the registry's code for a registry out
+// of reach (ERROR_BUSY when another process holds it,
+// ERROR_TOO_MANY_OPEN_FILES, ERROR_ACCESS_DENIED...), CO_E_DLLNOTFOUND (no
+// such file), E_ACCESSDENIED (file not readable),
+// HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES) (no file descriptor left to
+// load it), CO_E_ERRORINDLL (not loadable, or no DllGetClassObject).
 PLATEFORME_API HRESULT WINAPI CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext,
                                                LPVOID pvReserved, REFIID riid, LPVOID* ppv);
 PLATEFORME_API HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,

@@ -15,7 +15,12 @@ HRESULT DeErreurRegistre(LONG erreur) {
   // Not the registry's fault: a caller told it cannot be read would move a
   // sound registry aside.
   if (erreur == ERROR_NOT_ENOUGH_MEMORY || erreur == ERROR_OUTOFMEMORY) return E_OUTOFMEMORY;
-  return REGDB_E_READREGDB;
+  // What is in the file cannot be used: the registry read error proper.
+  if (erreur == ERROR_BADDB || erreur == ERROR_REGISTRY_CORRUPT) return REGDB_E_READREGDB;
+  // The file may well be sound, only out of reach now (held by another
+  // process, no file descriptor left, access refused): the system's code
+  // is kept, so that no caller advises discarding it.
+  return HRESULT_FROM_WIN32(erreur);
 }
 
 // Closes a registry key at the end of the scope.

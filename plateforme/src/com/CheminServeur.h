@@ -13,7 +13,9 @@ namespace plateforme::com {
 // is never looked for anywhere but where the registry says, so a relative
 // or empty value counts as no registration. REGDB_E_CLASSNOTREG when the
 // key or value is missing or not such a path; REGDB_E_READREGDB when the
-// registry cannot be read.
+// registry is damaged or not a registry; E_OUTOFMEMORY; for a registry out
+// of reach, HRESULT_FROM_WIN32 of the registry's code (ERROR_BUSY: held by
+// another process; ERROR_TOO_MANY_OPEN_FILES; ERROR_ACCESS_DENIED...).
 HRESULT CheminServeur(const CLSID& clsid, std::string* chemin);
 
 }  // namespace plateforme::com

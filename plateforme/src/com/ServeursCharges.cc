@@ -36,9 +36,12 @@ ServeursCharges::Serveur* ServeursCharges::Trouver(const std::string& chemin, HR
   HMODULE module = LoadLibraryA(chemin.c_str());
   if (module == nullptr) {
     const DWORD erreur = GetLastError();
+    // A process out of file descriptors has a sound server file.
     *resultat = erreur == static_cast<DWORD>(ERROR_ACCESS_DENIED)       ? E_ACCESSDENIED
                 : erreur == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) ? E_OUTOFMEMORY
-                                                                        : CO_E_ERRORINDLL;
+                : erreur == static_cast<DWORD>(ERROR_TOO_MANY_OPEN_FILES)
+                    ? HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES)
+                    : CO_E_ERRORINDLL;
     return nullptr;
   }
   auto obtenir = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));

@@ -35,7 +35,8 @@ class ServeursCharges {
   // with interface `riid`, loading the server first if needed. Results:
   // the server's own; CO_E_DLLNOTFOUND when the file is missing;
   // E_ACCESSDENIED when it cannot be read; E_OUTOFMEMORY when memory ran
-  // out while loading it; CO_E_ERRORINDLL when it cannot
+  // out while loading it; HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES)
+  // when no file descriptor was left to open it; CO_E_ERRORINDLL when it cannot
   // be loaded or lacks DllGetClassObject. REQUIRES: *ppv is NULL.
   HRESULT ObtenirClasse(const std::string& chemin, REFCLSID clsid, REFIID riid, void** ppv);
 

@@ -54,11 +54,14 @@ bool Correspond(const std::vector<std::string>& candidats, bool chemin_complet,
 
 // Sorts a loader failure into the error codes of the platform.
 DWORD ErreurDeChargement(const std::string& message) {
-  if (message.find("cannot open shared object file") != std::string::npos) {
+  if (message.find("cannot open shared object file") != std::string::npos &&
+      message.find("Too many open files") == std::string::npos) {
     return message.find("Permission denied") != std::string::npos ? ERROR_ACCESS_DENIED
                                                                   : ERROR_MOD_NOT_FOUND;
   }
   if (message.find("undefined symbol") != std::string::npos) return ERROR_PROC_NOT_FOUND;
+  // Out of file descriptors (ulimit -n): the file may be sound.
+  if (message.find("Too many open files") != std::string::npos) return ERROR_TOO_MANY_OPEN_FILES;
   // Out of address space or memory: the file may be sound.
   if (message.find("failed to map segment") != std::string::npos ||
       message.find("Cannot allocate memory") != std::string::npos) {
