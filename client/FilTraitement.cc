@@ -35,17 +35,39 @@ HRESULT Obtenir(const CLSID& clsid, const IID& iid, DetenteurInterface<I>& deten
 
 // What the user can do about a component that could not be obtained: the
 // advice depends on where the runtime's path from class to object broke.
+// Only a registry that is damaged is worth moving aside: one that is busy
+// or out of reach for now is sound, and discarding it would lose every
+// registration in it.
 std::string Conseil(HRESULT hr) {
+  const std::string registre = Cite(plateforme::CheminRegistre());
   switch (hr) {
     case REGDB_E_READREGDB:
-      return "the registry " + Cite(plateforme::CheminRegistre()) +
-             " cannot be read; check that file, or move it aside and register the server again";
+      return "the registry " + registre +
+             " cannot be read: it is damaged or is not a registry; move it aside and register "
+             "the server again";
+    case HRESULT_FROM_WIN32(ERROR_BUSY):
+      return "the registry " + registre +
+             " is busy: another process holds it; try again once that process is done";
+    case HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES):
+      return "too many open files: no file descriptor is left to open the registry " + registre +
+             " or the server; raise the limit (ulimit -n) or close files";
+    case E_ACCESSDENIED:
+      return "access denied to the registry " + registre +
+             " or to the registered server file; check their permissions";
+    case HRESULT_FROM_WIN32(ERROR_CANTOPEN):
+    case HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED):
+    case HRESULT_FROM_WIN32(ERROR_DISK_FULL):
+      return "the registry " + registre +
+             " cannot be opened or read by the system; check that file";
     case CO_E_DLLNOTFOUND:
       return "the registered server file is missing; register the server again, e.g. "
              "\"enregistreur Oustrane.so\"";
     case CO_E_ERRORINDLL:
       return "the registered server file cannot be loaded; register a working server, e.g. "
              "\"enregistreur Oustrane.so\"";
+    case CLASS_E_CLASSNOTAVAILABLE:
+      return "the registered server does not offer the component's class; register the server "
+             "that does, e.g. \"enregistreur Oustrane.so\"";
     case E_NOINTERFACE:
       return "the registered server does not offer the component's interface";
     case E_OUTOFMEMORY:
@@ -53,7 +75,7 @@ std::string Conseil(HRESULT hr) {
     default:
       // Named, since a user who registered in another registry (another
       // PLATEFORME_REGISTRE) would otherwise be told only to do it again.
-      return "register the component server first (registry " + Cite(plateforme::CheminRegistre()) +
+      return "register the component server first (registry " + registre +
              "), e.g. \"enregistreur Oustrane.so\"";
   }
 }
