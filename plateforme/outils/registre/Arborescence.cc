@@ -2,6 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
 
@@ -41,15 +46,54 @@ std::string Affichee(const std::string& chemin) {
   return chemin.empty() ? std::string(kRacine) : std::string(kRacine) + "\\" + chemin;
 }
 
+// The deepest a key may lie (plateforme/registre.h): a walk that goes
+// deeper is walking a damaged registry, and stops there.
+constexpr size_t kProfondeurMax = 512;
+
+// What a code means for the registry file, for the codes whose cause the
+// number alone hides; empty for the others.
+std::string Cause(LONG code) {
+  switch (code) {
+    case ERROR_BADDB:
+      return "registre endommagé, ou fichier qui n'est pas un registre";
+    case ERROR_BUSY:
+      return "registre occupé : un autre processus le tient";
+    case ERROR_DISK_FULL:
+      return std::string("ERROR_DISK_FULL : ") + std::strerror(ENOSPC);
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return std::strerror(EMFILE);
+    case ERROR_ACCESS_DENIED:
+      return "accès refusé";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return std::strerror(ENOMEM);
+    default:
+      return "";
+  }
+}
+
 // The registry's file is named too: a code alone does not tell a missing
 // key from a registry that cannot be read, nor which registry was used.
+std::string Registre(LONG code) {
+  std::string cause = Cause(code);
+  return "(code " + std::to_string(code) + (cause.empty() ? "" : " : " + cause) +
+         " ; registre : " + plateforme::CheminRegistre() + ")";
+}
+
 LONG Echec(LONG code, const std::string& quoi, const std::string& chemin, std::string* erreur) {
-  *erreur = quoi + " " + Affichee(chemin) + " (code " + std::to_string(code) +
-            ", registre : " + plateforme::CheminRegistre() + ")";
+  *erreur = quoi + " " + Affichee(chemin) + " " + Registre(code);
   return code;
 }
 
-LONG ExporterCle(HKEY cle, const std::string& chemin, std::ostream& sortie, std::string* erreur) {
+// A subkey that the walk must not follow: a name that would open the key
+// itself, or a level deeper than any key may lie. Only a damaged file
+// gives one (the store checks its tree too); the walk ends there.
+LONG Endommage(const std::string& chemin, std::string* erreur) {
+  return Echec(ERROR_BADDB, "arborescence impossible sous", chemin, erreur);
+}
+
+LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::ostream& sortie,
+                 std::string* erreur) {
   if (chemin.find_first_of("\r\n") != std::string::npos) {
     *erreur = "le nom de clé " + Affichee(chemin) + " contient une fin de ligne";
     return ERROR_INVALID_PARAMETER;
@@ -87,19 +131,21 @@ LONG ExporterCle(HKEY cle, const std::string& chemin, std::ostream& sortie, std:
     if (code == ERROR_NO_MORE_ITEMS) break;
     if (code != ERROR_SUCCESS)
       return Echec(code, "lecture impossible des sous-clés de", chemin, erreur);
+    if (taille == 0 || profondeur + 1 > kProfondeurMax) return Endommage(chemin, erreur);
     std::string sous_chemin = chemin.empty() ? nom : chemin + "\\" + nom;
     Cle enfant;
     if ((code = enfant.Ouvrir(cle, nom, KEY_READ)) != ERROR_SUCCESS) {
       return Echec(code, "ouverture impossible de", sous_chemin, erreur);
     }
-    if ((code = ExporterCle(enfant.get(), sous_chemin, sortie, erreur)) != ERROR_SUCCESS) {
+    if ((code = ExporterCle(enfant.get(), sous_chemin, profondeur + 1, sortie, erreur)) !=
+        ERROR_SUCCESS) {
       return code;
     }
   }
   return ERROR_SUCCESS;
 }
 
-LONG Supprimer(HKEY parent, const std::string& nom, const std::string& chemin,
+LONG Supprimer(HKEY parent, const std::string& nom, const std::string& chemin, size_t profondeur,
                std::string* erreur) {
   Cle cle;
   if (LONG code = cle.Ouvrir(parent, nom, KEY_ALL_ACCESS)) {
@@ -112,7 +158,9 @@ LONG Supprimer(HKEY parent, const std::string& nom, const std::string& chemin,
     if (code == ERROR_NO_MORE_ITEMS) break;
     if (code != ERROR_SUCCESS)
       return Echec(code, "lecture impossible des sous-clés de", chemin, erreur);
-    if ((code = Supprimer(cle.get(), enfant, chemin + "\\" + enfant, erreur))) return code;
+    if (taille == 0 || profondeur + 1 > kProfondeurMax) return Endommage(chemin, erreur);
+    if ((code = Supprimer(cle.get(), enfant, chemin + "\\" + enfant, profondeur + 1, erreur)))
+      return code;
   }
   cle.Fermer();
   if (LONG code = RegDeleteKeyA(parent, nom.c_str())) {
@@ -156,7 +204,8 @@ LONG Exporter(const std::string& chemin, std::ostream& sortie, std::string* erre
                  chemin, erreur);
   }
   sortie << "REGEDIT4\n\n";
-  LONG code = ExporterCle(cle.get(), CheminExact(chemin), sortie, erreur);
+  size_t profondeur = chemin.empty() ? 0 : std::count(chemin.begin(), chemin.end(), '\\') + 1;
+  LONG code = ExporterCle(cle.get(), CheminExact(chemin), profondeur, sortie, erreur);
   sortie.flush();
   if (code == ERROR_SUCCESS && !sortie) {
     *erreur = "écriture impossible sur la sortie standard";
@@ -170,10 +219,13 @@ LONG SupprimerArborescence(const std::string& chemin, std::string* erreur) {
     *erreur = std::string(kRacine) + " ne peut être supprimée";
     return ERROR_ACCESS_DENIED;
   }
-  return Supprimer(HKEY_CLASSES_ROOT, chemin, chemin, erreur);
+  return Supprimer(HKEY_CLASSES_ROOT, chemin, chemin,
+                   std::count(chemin.begin(), chemin.end(), '\\') + 1, erreur);
 }
 
-LONG Appliquer(const std::vector<Changement>& changements, std::string* erreur) {
+namespace {
+
+LONG AppliquerUnAUn(const std::vector<Changement>& changements, std::string* erreur) {
   Cle cle;
   for (const Changement& c : changements) {
     std::string ligne = "ligne " + std::to_string(c.ligne) + " : ";
@@ -210,6 +262,25 @@ LONG Appliquer(const std::vector<Changement>& changements, std::string* erreur) 
     }
   }
   return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG Appliquer(const std::vector<Changement>& changements, std::string* erreur) {
+  // One store for every call: the one of the file as it is now, even once
+  // the batch has made the file (which would otherwise make the next calls
+  // open it afresh, beside the batch's open transaction).
+  std::shared_ptr<plateforme::MagasinRegistre> magasin = plateforme::MagasinCourant();
+  plateforme::MagasinInstalle installe(magasin);
+  erreur->clear();
+  LONG code = magasin->EnUneFois([&] { return AppliquerUnAUn(changements, erreur); });
+  if (code != ERROR_SUCCESS && erreur->empty()) {
+    // The batch itself failed, to begin or to commit: nothing was written.
+    *erreur = "rien n'a été écrit " + Registre(code);
+  } else if (code != ERROR_SUCCESS) {
+    *erreur += " ; rien n'a été écrit";
+  }
+  return code;
 }
 
 }  // namespace registre

@@ -22,8 +22,10 @@ LONG Exporter(const std::string& chemin, std::ostream& sortie, std::string* erre
 // ERROR_FILE_NOT_FOUND when it is missing; *erreur names the key that failed.
 LONG SupprimerArborescence(const std::string& chemin, std::string* erreur);
 
-// Applies `changements` in order; a key or value to delete that is missing
-// is no fault. Stops at the first failure, naming it in *erreur.
+// Applies `changements` in order, all in one transaction of the registry:
+// every one of them or, on any failure (a kill included), none. A key or
+// value to delete that is missing is no fault. Stops at the first failure,
+// naming it and its cause in *erreur.
 LONG Appliquer(const std::vector<Changement>& changements, std::string* erreur);
 
 }  // namespace registre

@@ -135,6 +135,9 @@ constexpr size_t kProfondeurMax = 512;
 // backslash allowed) as a key to create or delete, else why not.
 std::string FauteDeChemin(const std::string& cle, bool suppression) {
   if (cle.empty()) return suppression ? "HKEY_CLASSES_ROOT ne peut être supprimée" : "";
+  // The registry takes names as C strings: one holding a NUL would be cut
+  // there, and another key than the one written would be made.
+  if (cle.find('\0') != std::string::npos) return "nom de clé contenant un octet nul";
   std::string reste = cle.back() == '\\' ? cle.substr(0, cle.size() - 1) : cle;
   size_t profondeur = 0;
   for (size_t debut = 0;; ++profondeur) {
@@ -274,6 +277,9 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
       i = 1;
     } else if (ligne[0] != '"' || !LireGuillemets(ligne, &i, &c.nom)) {
       return faute(numero, "nom de valeur attendu");
+    }
+    if (c.nom.find('\0') != std::string::npos) {
+      return faute(numero, "nom de valeur contenant un octet nul");
     }
     if (c.nom.size() > kLongueurMaxNomValeur) {
       return faute(numero,

@@ -1,6 +1,9 @@
 // registre: the registry of the component runtime, for people and scripts.
 // Exit status: 0 success, 1 failure (a message on stderr names the key or
 // the file), 2 usage error.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,6 +69,11 @@ int Importer(const char* fichier) {
     lu << std::cin.rdbuf();
     texte = lu.str();
   } else {
+    // A directory opens and reads as nothing, which would pass for a
+    // blank text.
+    struct stat etat;
+    if (stat(fichier, &etat) == 0 && S_ISDIR(etat.st_mode))
+      return Echec(std::string("lecture impossible de ") + fichier + " : " + std::strerror(EISDIR));
     std::ifstream entree(fichier, std::ios::binary);
     if (!entree)
       return Echec(std::string("lecture impossible de ") + fichier + " : " + std::strerror(errno));
