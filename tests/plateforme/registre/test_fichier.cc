@@ -342,6 +342,173 @@ TEST(RegistreFichier, FichierEtrangerRefuseEtIntact) {
   }
 }
 
+// Every call on HKEY_CLASSES_ROOT gives `attendu`; the calls that would walk
+// the tree (open a path, enumerate, create, delete) are all among them.
+void ToutAppelDonne(LONG attendu) {
+  HKEY h;
+  char nom[16];
+  DWORD taille = sizeof nom;
+  EXPECT_EQ(
+      RegCreateKeyExA(HKEY_CLASSES_ROOT, "K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+      attendu);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "A\\B", 0, KEY_READ, &h), attendu);
+  EXPECT_EQ(
+      RegSetValueExA(HKEY_CLASSES_ROOT, "v", 0, REG_BINARY, reinterpret_cast<const BYTE*>("ab"), 2),
+      attendu);
+  EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "v", nullptr, nullptr, nullptr, nullptr), attendu);
+  EXPECT_EQ(RegEnumKeyExA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
+            attendu);
+  taille = sizeof nom;
+  EXPECT_EQ(RegEnumValueA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
+            attendu);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "A\\B\\C"), attendu);
+  EXPECT_EQ(RegDeleteValueA(HKEY_CLASSES_ROOT, "v"), attendu);
+}
+
+// A registry whose keys are not one tree is damaged: every call says so,
+// none loops or writes, also when the damage was done by another
+// connection after this process had read the file.
+TEST(RegistreFichier, ArbreAbimeEstUnRegistreEndommage) {
+  struct Cas {
+    const char* quoi;
+    const char* sql;
+  } cas[] = {
+      {"a key with an empty name", "INSERT INTO cles(parent, nom) VALUES(2, '')"},
+      {"the root its own parent", "UPDATE cles SET parent = 1 WHERE id = 1"},
+      {"a key its own parent", "UPDATE cles SET parent = id WHERE nom = 'B'"},
+      {"a cycle of three",
+       "UPDATE cles SET parent = (SELECT id FROM cles WHERE nom = 'C')"
+       " WHERE nom = 'A'"},
+      {"a missing parent", "UPDATE cles SET parent = 999 WHERE nom = 'B'"},
+      {"the root missing", "DELETE FROM cles WHERE id = 1"},
+      {"a second root", "INSERT INTO cles(parent, nom) VALUES(NULL, 'Autre')"},
+      {"keys 513 levels deep",
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 513)"
+       " INSERT INTO cles(id, parent, nom) SELECT 1000 + i, CASE i WHEN 1 THEN 1 ELSE 999 + i END,"
+       " 'k' FROM n"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    essai::RegistreTemporaire registre;
+    ASSERT_EQ(Ecrire("A\\B\\C", "c"), ERROR_SUCCESS);
+    ASSERT_EQ(Lire("A\\B\\C"), "c");
+    BaseSqlite(registre.fichier(), c.sql);
+    const std::string avant = LireFichier(registre.fichier());
+    ToutAppelDonne(ERROR_BADDB);
+    EXPECT_EQ(LireFichier(registre.fichier()), avant);
+    // A fresh process, which checks the tree on opening the file.
+    EXPECT_EQ(DansUnAutreProcessus([] {
+                return Lire("A\\B\\C") == "!" + std::to_string(ERROR_BADDB) &&
+                       Ecrire("Neuve", "n") == ERROR_BADDB;
+              }),
+              0);
+  }
+}
+
+// The file and each side file: name and bytes, "" for a missing one.
+std::vector<std::string> AvecAnnexes(const std::string& fichier) {
+  std::vector<std::string> octets;
+  for (const char* suffixe : {"", "-wal", "-shm", "-journal"}) {
+    std::string chemin = fichier + suffixe;
+    octets.push_back(std::filesystem::exists(chemin) ? chemin + ":" + LireFichier(chemin) : "");
+  }
+  return octets;
+}
+
+// Another program's database in the middle of its life: in WAL mode with
+// its log not yet checkpointed, or with a hot rollback journal left by a
+// process that died mid-transaction. Opening either with SQLite would
+// replay, remove or roll back; the registry must leave all of it alone.
+TEST(RegistreFichier, BaseEtrangereEtSesFichiersAnnexesIntacts) {
+  struct Cas {
+    const char* quoi;
+    const char* avant;    // run and committed
+    const char* pendant;  // run, and the process dies before it ends
+  } cas[] = {
+      {"WAL, log not checkpointed",
+       "PRAGMA journal_mode = WAL; CREATE TABLE t(x);"
+       " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
+       " INSERT INTO t SELECT randomblob(400) FROM n;",
+       nullptr},
+      {"our id and version in WAL mode",
+       "PRAGMA application_id = 1364346183; PRAGMA user_version = 1;"
+       " PRAGMA journal_mode = WAL;"
+       " CREATE TABLE cles(id INTEGER PRIMARY KEY, parent INTEGER, nom TEXT);"
+       " INSERT INTO cles VALUES(1, NULL, '');",
+       nullptr},
+      {"hot rollback journal",
+       "CREATE TABLE t(x);"
+       " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+       " INSERT INTO t SELECT randomblob(400) FROM n;",
+       "PRAGMA cache_size = 2; BEGIN; UPDATE t SET x = randomblob(400);"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    essai::RegistreTemporaire registre;
+    const std::string fichier = registre.fichier();
+    // In a child that never closes its connection, as a process killed
+    // would leave it.
+    ASSERT_EQ(
+        DansUnAutreProcessus([&] {
+          sqlite3* db = nullptr;
+          if (sqlite3_open(fichier.c_str(), &db) != SQLITE_OK) return false;
+          if (sqlite3_exec(db, c.avant, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+          if (c.pendant && sqlite3_exec(db, c.pendant, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+          return true;
+        }),
+        0);
+    const std::vector<std::string> avant = AvecAnnexes(fichier);
+    ASSERT_FALSE(avant[1].empty() && avant[3].empty()) << "no side file was left";
+    ToutAppelDonne(ERROR_BADDB);
+    EXPECT_TRUE(AvecAnnexes(fichier) == avant) << "the file or a side file changed";
+  }
+}
+
+// A registry another process keeps locked is busy, not damaged: the call
+// gives ERROR_BUSY after its wait, and the registry is as it was once free.
+TEST(RegistreFichier, RegistreTenuParUnAutreProcessusEstOccupe) {
+  essai::RegistreTemporaire registre;
+  ASSERT_EQ(Ecrire("Cle", "x"), ERROR_SUCCESS);
+  int pret[2], fin[2];
+  ASSERT_EQ(pipe(pret), 0);
+  ASSERT_EQ(pipe(fin), 0);
+  const std::string fichier = registre.fichier();
+  pid_t pid = fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    char c = 0;
+    if (sqlite3_open(fichier.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      _exit(1);
+    }
+    if (write(pret[1], "p", 1) != 1 || read(fin[0], &c, 1) < 0) _exit(1);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(pret[0], &c, 1), 1);
+  EXPECT_EQ(Lire("Cle"), "!" + std::to_string(ERROR_BUSY));
+  ASSERT_EQ(write(fin[1], "f", 1), 1);
+  int etat = 0;
+  waitpid(pid, &etat, 0);
+  for (int fd : {pret[0], pret[1], fin[0], fin[1]}) close(fd);
+  EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+  EXPECT_EQ(Lire("Cle"), "x");
+}
+
+// A relative PLATEFORME_REGISTRE names the file under the current
+// directory, and is given as that absolute path.
+TEST(RegistreFichier, CheminRelatifDonneEnAbsolu) {
+  essai::RepertoireTemporaire dossier;
+  const auto avant = std::filesystem::current_path();
+  std::filesystem::current_path(dossier.chemin());
+  essai::VariableTemporaire registre("PLATEFORME_REGISTRE", "./sous/../r.sqlite");
+  const std::string chemin = plateforme::CheminRegistre();
+  std::filesystem::current_path(avant);
+  EXPECT_EQ(chemin, std::filesystem::canonical(dossier.chemin()).string() + "/sous/../r.sqlite");
+}
+
 TEST(RegistreFichier, FichierEnLectureSeuleRefuseLesEcritures) {
   essai::RegistreTemporaire registre;
   ASSERT_EQ(Ecrire("Lue", "oui"), ERROR_SUCCESS);

@@ -81,4 +81,68 @@ TEST(MagasinRegistre, InstallationsImbriquees) {
   RegCloseKey(cle);
 }
 
+// A batch holds every one of its operations or none: on the memory store
+// and on a file, whichever operation fails inside, and when the body itself
+// reports a failure. An operation that fails inside undoes only itself.
+TEST(MagasinRegistre, UnLotToutOuRien) {
+  struct Cas {
+    const char* quoi;
+    bool fichier;
+    OperationMagasin panne;  // fails on its third call
+  } cas[] = {
+      {"memory, value write", false, OperationMagasin::EcrireValeur},
+      {"memory, key creation", false, OperationMagasin::Creer},
+      {"file, value write", true, OperationMagasin::EcrireValeur},
+      {"file, key creation", true, OperationMagasin::Creer},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    essai::RegistreTemporaire registre;
+    auto dessous =
+        c.fichier ? plateforme::CreerMagasinSqlite(registre.fichier()) : CreerMagasinMemoire();
+    auto magasin = std::make_shared<MagasinDefaillant>(dessous);
+    MagasinInstalle installe(magasin);
+    HKEY cle;
+    ASSERT_EQ(Creer("Avant", &cle), ERROR_SUCCESS);
+    RegCloseKey(cle);
+    magasin->FaireEchouer(c.panne, ERROR_DISK_FULL, 2);
+    LONG code = magasin->EnUneFois([&]() -> LONG {
+      for (const char* nom : {"Lot\\Un", "Lot\\Deux", "Lot\\Trois"}) {
+        HKEY h;
+        if (LONG code = Creer(nom, &h)) return code;
+        LONG code = EcrireTexte(h, nom);
+        RegCloseKey(h);
+        if (code) return code;
+      }
+      return ERROR_SUCCESS;
+    });
+    EXPECT_EQ(code, ERROR_DISK_FULL);
+    magasin->Retablir(c.panne);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Lot", 0, KEY_READ, &cle), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Avant", 0, KEY_READ, &cle), ERROR_SUCCESS);
+    RegCloseKey(cle);
+    // A failure inside that the body forgives stays undone alone.
+    code = magasin->EnUneFois([&]() -> LONG {
+      HKEY h;
+      if (LONG code = Creer("Lot\\Garde", &h)) return code;
+      RegCloseKey(h);
+      EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Absente"), ERROR_FILE_NOT_FOUND);
+      return RegDeleteKeyA(HKEY_CLASSES_ROOT, "Avant");
+    });
+    EXPECT_EQ(code, ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Avant", 0, KEY_READ, &cle), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Lot\\Garde", 0, KEY_READ, &cle), ERROR_SUCCESS);
+    RegCloseKey(cle);
+    // A batch that cannot begin runs nothing.
+    magasin->FaireEchouer(OperationMagasin::EnUneFois, ERROR_BUSY);
+    bool lance = false;
+    EXPECT_EQ(magasin->EnUneFois([&] {
+      lance = true;
+      return ERROR_SUCCESS;
+    }),
+              ERROR_BUSY);
+    EXPECT_FALSE(lance);
+  }
+}
+
 }  // namespace
