@@ -1,5 +1,6 @@
 // The registre tool: export and import round trips, deletions, exit codes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -155,6 +156,9 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
       {"importer " + essai::PourLeShell(Fichier("vide.reg", "[HKEY_CLASSES_ROOT\\X]\n")), 1,
        "REGEDIT4"},
       {"importer " + essai::PourLeShell(Fichier("blanc.reg", "\n\n")), 1, "texte vide"},
+      // A directory reads as nothing, which is no blank text.
+      {"importer " + essai::PourLeShell(registre_.repertoire().chemin().string()), 1,
+       "Is a directory"},
       // A registry failure names the registry, which the code alone cannot.
       {"exporter Absente", 1, "registre : " + registre_.fichier()},
   };
@@ -173,6 +177,7 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
 // over its limits, an empty component, the root deleted) is refused whole
 // before anything is written, like a file that does not parse.
 TEST_F(OutilRegistre, HorsDesLimitesRienNEstEcrit) {
+  using namespace std::string_literals;
   const std::string avant = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Avant]\n@=\"ecrit\"\n\n";
   std::string profonde = "[HKEY_CLASSES_ROOT";
   for (int i = 0; i < 513; ++i) profonde += "\\k";
@@ -183,6 +188,9 @@ TEST_F(OutilRegistre, HorsDesLimitesRienNEstEcrit) {
       profonde + "]",
       "[-HKEY_CLASSES_ROOT]",
       "[HKEY_CLASSES_ROOT\\B]\n\"" + std::string(16384, 'v') + "\"=\"x\"",
+      // Names the registry would cut at the NUL, making another key or value.
+      "[HKEY_CLASSES_ROOT\\A\0B]"s,
+      "[HKEY_CLASSES_ROOT\\B]\n\"x\0y\"=\"v\""s,
   };
   DWORD type;
   for (const std::string& faute : fautes) {
@@ -191,6 +199,7 @@ TEST_F(OutilRegistre, HorsDesLimitesRienNEstEcrit) {
         Lancer("importer " + essai::PourLeShell(Fichier("faute.reg", avant + faute + "\n")));
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.sortie.find("ligne "), std::string::npos) << r.sortie;
+    EXPECT_EQ(r.sortie.find("« ] » attendu"), std::string::npos) << r.sortie;
     EXPECT_EQ(Lire("Avant", "", &type), "!cle");
   }
   // At the limits, and with the one trailing backslash a path may have.
@@ -201,6 +210,45 @@ TEST_F(OutilRegistre, HorsDesLimitesRienNEstEcrit) {
   Resultat r = Lancer("importer " + essai::PourLeShell(Fichier("limites.reg", limites)));
   EXPECT_EQ(r.code, 0) << r.sortie;
   EXPECT_EQ(Lire("Avant", "", &type), std::string("ecrit", 6));
+}
+
+// A registry whose keys are not one tree: every command says the registry
+// is damaged, naming it, and none crashes or writes to it.
+TEST_F(OutilRegistre, ArbreAbimeDitEndommageSurChaqueCommande) {
+  const char* const dommages[] = {
+      "INSERT INTO cles(parent, nom) VALUES((SELECT id FROM cles WHERE nom = 'A'), '')",
+      "UPDATE cles SET parent = 1 WHERE id = 1",
+      "UPDATE cles SET parent = (SELECT id FROM cles WHERE nom = 'C') WHERE nom = 'A'",
+      "UPDATE cles SET parent = 999 WHERE nom = 'B'",
+  };
+  const std::string commandes[] = {
+      "exporter",
+      "exporter A",
+      "supprimer A",
+      "supprimer A\\B",
+      "importer " +
+          essai::PourLeShell(Fichier("n.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\N]\n@=\"n\"\n")),
+  };
+  for (const char* dommage : dommages) {
+    SCOPED_TRACE(dommage);
+    essai::RegistreTemporaire registre;
+    Valeur("A\\B\\C", "v", REG_SZ, std::string("c\0", 2));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(registre.fichier().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, dommage, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::ifstream lu(registre.fichier(), std::ios::binary);
+    const std::string avant{std::istreambuf_iterator<char>(lu), {}};
+    for (const std::string& commande : commandes) {
+      SCOPED_TRACE(commande);
+      Resultat r = Registre(commande, registre.repertoire() / "erreurs");
+      EXPECT_EQ(r.code, 1) << r.sortie;
+      EXPECT_NE(r.sortie.find("registre endommagé"), std::string::npos) << r.sortie;
+      EXPECT_NE(r.sortie.find(registre.fichier()), std::string::npos) << r.sortie;
+      std::ifstream apres(registre.fichier(), std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(apres), {}) == avant);
+    }
+  }
 }
 
 }  // namespace
