@@ -3,12 +3,15 @@
 // and files made read-only, truncated or replaced by something else.
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -18,6 +21,7 @@
 #include "stress/support/Pages.h"
 #include "stress/support/Processus.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/VariableTemporaire.h"
 
 namespace {
 
@@ -199,6 +203,106 @@ TEST_F(PannesRegistre, FichierAbimeRefuseSansEtreEcrase) {
     EXPECT_FALSE(exporte.erreurs.empty());
     EXPECT_TRUE(stress::Lire(registre_.fichier()) == c.octets) << "the file was written to";
   }
+}
+
+// A REGEDIT4 text of `cles` keys under HKEY_CLASSES_ROOT\Import, each with
+// a value, and how many of them a registry export holds.
+std::string TexteImport(int cles) {
+  std::string texte = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Import]\n\n";
+  for (int i = 1; i < cles; ++i) {
+    texte += "[HKEY_CLASSES_ROOT\\Import\\K" + std::to_string(i) + "]\n@=\"v" + std::to_string(i) +
+             "\"\n\n";
+  }
+  return texte;
+}
+int ClesImportees(const std::string& export_reg) {
+  int n = 0;
+  for (size_t i = export_reg.find("[HKEY_CLASSES_ROOT\\Import"); i != std::string::npos;
+       i = export_reg.find("[HKEY_CLASSES_ROOT\\Import", i + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// An import killed with SIGKILL at a random moment leaves the registry as
+// it was before or as it is after, never part of the file: each kill on a
+// fresh registry, then the keys counted by a fresh process.
+TEST_F(PannesRegistre, ImportTueToutOuRien) {
+  constexpr int kCles = 3001;
+  const std::string fichier = registre_.repertoire() / "import.reg";
+  stress::Ecrire(fichier, TexteImport(kCles));
+  auto debut = std::chrono::steady_clock::now();
+  {
+    essai::RegistreTemporaire essai;
+    stress::Issue issue = stress::Executer({Binaire("registre"), "importer", fichier});
+    ASSERT_EQ(issue.code, 0) << issue.erreurs;
+  }
+  auto duree = std::chrono::steady_clock::now() - debut;
+  std::mt19937 alea(4242);
+  const int fois = stress::SousSanitiseur() ? 12 : 36;
+  int tues = 0, aucune = 0, toutes = 0;
+  for (int i = 0; i < fois; ++i) {
+    essai::RegistreTemporaire essai;
+    stress::Processus import({Binaire("registre"), "importer", fichier});
+    auto moment = std::chrono::steady_clock::now() +
+                  duree * std::uniform_real_distribution<double>(0, 1.2)(alea);
+    while (std::chrono::steady_clock::now() < moment) {
+    }
+    import.Signaler(SIGKILL);
+    if (import.Attendre().signal == SIGKILL) ++tues;
+    stress::Issue exporte = stress::Executer({Binaire("registre"), "exporter"});
+    ASSERT_EQ(exporte.code, 0) << "after kill " << i << ": " << exporte.erreurs;
+    int cles = ClesImportees(exporte.sortie);
+    ASSERT_TRUE(cles == 0 || cles == kCles) << "after kill " << i << ": " << cles << " keys";
+    ++(cles == 0 ? aucune : toutes);
+  }
+  std::printf("%d imports of %d keys, %d killed: %d left none, %d left all\n", fois, kCles, tues,
+              aucune, toutes);
+}
+
+// Unmounts at the end of the scope what Monter mounted.
+class TmpfsMonte {
+ public:
+  // Mounts a tmpfs of `octets` on `dossier`; *pourquoi says why not.
+  bool Monter(const std::string& dossier, size_t octets, std::string* pourquoi) {
+    std::string options = "size=" + std::to_string(octets) + ",mode=0700";
+    if (mount("tmpfs", dossier.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+      *pourquoi = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+      return false;
+    }
+    dossier_ = dossier;
+    return true;
+  }
+  ~TmpfsMonte() {
+    if (!dossier_.empty()) umount2(dossier_.c_str(), MNT_DETACH);
+  }
+
+ private:
+  std::string dossier_;
+};
+
+// On a disk that fills up mid-import nothing of the file is written, and
+// the message names the cause.
+TEST_F(PannesRegistre, ImportSurDisquePleinToutOuRien) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::string petit = registre_.repertoire() / "petit";
+  std::filesystem::create_directory(petit);
+  TmpfsMonte monte;
+  std::string pourquoi;
+  if (!monte.Monter(petit, 128 << 10, &pourquoi)) GTEST_SKIP() << pourquoi;
+  const std::string fichier = registre_.repertoire() / "import.reg";
+  stress::Ecrire(fichier, TexteImport(3001));
+  essai::VariableTemporaire ici("PLATEFORME_REGISTRE", (petit + "/registre.sqlite").c_str());
+  ASSERT_EQ(Enregistrer().code, 0);
+  stress::Issue issue = stress::Executer({Binaire("registre"), "importer", fichier});
+  EXPECT_EQ(issue.code, 1) << issue.erreurs;
+  EXPECT_NE(issue.erreurs.find("ERROR_DISK_FULL"), std::string::npos) << issue.erreurs;
+  EXPECT_NE(issue.erreurs.find(std::strerror(ENOSPC)), std::string::npos) << issue.erreurs;
+  stress::Issue exporte = stress::Executer({Binaire("registre"), "exporter"});
+  ASSERT_EQ(exporte.code, 0) << exporte.erreurs;
+  EXPECT_EQ(ClesImportees(exporte.sortie), 0);
+  EXPECT_NE(exporte.sortie.find("InprocServer32"), std::string::npos);
+  std::printf("full disk: %s", issue.erreurs.c_str());
 }
 
 // Where modes are enforced (not as root), a read-only registry still serves
