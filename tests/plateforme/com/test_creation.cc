@@ -2,9 +2,14 @@
 // test server loaded from the path registered, unloaded when its
 // DllCanUnloadNow allows and not before, and every failure code.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -206,6 +211,46 @@ TEST_F(Creation, AnUnreadableRegistryIsAReadError) {
   EXPECT_EQ(CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet),
             REGDB_E_READREGDB);
   EXPECT_EQ(objet, nullptr);
+}
+
+// Leaves the process no file descriptor to open: the limit lowered to the
+// highest one in use, and every free one below it taken.
+void PlusAucunDescripteur() {
+  int plus_haut = 0;
+  for (const auto& entree : std::filesystem::directory_iterator("/proc/self/fd")) {
+    plus_haut = std::max(plus_haut, std::stoi(entree.path().filename().string()));
+  }
+  rlimit limite{static_cast<rlim_t>(plus_haut) + 1, static_cast<rlim_t>(plus_haut) + 1};
+  setrlimit(RLIMIT_NOFILE, &limite);
+  while (open("/dev/null", O_RDONLY) >= 0) {
+  }
+}
+
+// Out of file descriptors, whether for the registry or for the server, the
+// result says so: neither the registry nor the server is at fault.
+TEST_F(Creation, NoFileDescriptorLeftIsToldAsSuch) {
+  Inscrire(CLSID_EssaiObjet, kServeur);
+  for (bool registre_ouvert : {false, true}) {
+    SCOPED_TRACE(registre_ouvert ? "the registry open, the server to load"
+                                 : "the registry to open");
+    pid_t pid = fork();
+    if (pid == 0) {
+      HKEY cle = nullptr;
+      // The child's own connection to the registry, before the limit.
+      if (registre_ouvert &&
+          RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &cle) != ERROR_SUCCESS) {
+        _exit(2);
+      }
+      PlusAucunDescripteur();
+      void* objet = nullptr;
+      HRESULT hr =
+          CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet);
+      _exit(hr == HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES) ? 0 : 1);
+    }
+    int etat = 0;
+    waitpid(pid, &etat, 0);
+    EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << etat;
+  }
 }
 
 TEST_F(Creation, ThreadsCreateAtOnce) {
