@@ -3,8 +3,11 @@
 // directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +21,7 @@
 #include "client/Surligneur.h"
 #include "client/support/ComposantsFactices.h"
 #include "client/support/Processus.h"
+#include "plateforme/registre.h"
 #include "support/RepertoireTemporaire.h"
 
 #if defined(__has_feature)
@@ -379,6 +383,118 @@ TEST_F(Quelvar, RegistreIlliblePasConfonduAvecUnServeurNonEnregistre) {
       << issue.erreurs;
   EXPECT_EQ(issue.erreurs.find("register the component server first"), std::string::npos)
       << issue.erreurs;
+}
+
+// Holds the registry file with an exclusive lock, from another process, for
+// the object's lifetime: what a long transaction of another program does.
+class VerrouExclusif {
+ public:
+  explicit VerrouExclusif(const std::string& fichier) {
+    if (pipe(pret_) != 0 || pipe(fin_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      sqlite3* db = nullptr;
+      char c = 0;
+      if (sqlite3_open(fichier.c_str(), &db) != SQLITE_OK ||
+          sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+          write(pret_[1], "p", 1) != 1 || read(fin_[0], &c, 1) < 0) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    char c = 0;
+    tenu_ = read(pret_[0], &c, 1) == 1;
+  }
+  ~VerrouExclusif() {
+    if (pid_ > 0) {
+      if (write(fin_[1], "f", 1) != 1) kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {pret_[0], pret_[1], fin_[0], fin_[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  VerrouExclusif(const VerrouExclusif&) = delete;
+  VerrouExclusif& operator=(const VerrouExclusif&) = delete;
+  bool tenu() const { return tenu_; }
+
+ private:
+  int pret_[2] = {-1, -1};
+  int fin_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool tenu_ = false;
+};
+
+// Each way the path to a component breaks in the registry gets advice of
+// its own: only a damaged registry is worth moving aside, a busy one is
+// sound, and a server that refuses the class is registered already.
+TEST_F(Quelvar, ConseilSelonLaPanneDuRegistre) {
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const std::string page = dossier / "page.html";
+  Enregistrer();
+  auto sql = [&](const char* texte) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(registre.fichier().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, texte, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  const std::string sauvegarde = LireFichier(registre.fichier());
+  {
+    SCOPED_TRACE("a server that refuses the class");
+    const std::string cle = "CLSID\\{6EEE9B9D-DB12-4556-AAD3-F1278EF4A449}\\InprocServer32";
+    const std::string serveur = SERVEUR_ESSAI;
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, cle.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(serveur.c_str()),
+                             static_cast<DWORD>(serveur.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+    Issue issue = Convertir(source, page);
+    EchecSignale(issue, "0x80040111");
+    EXPECT_NE(issue.erreurs.find("does not offer the component's class"), std::string::npos)
+        << issue.erreurs;
+    EXPECT_EQ(issue.erreurs.find("register the component server first"), std::string::npos);
+  }
+  EcrireFichier(registre.fichier(), sauvegarde);
+  {
+    SCOPED_TRACE("a damaged tree");
+    sql("UPDATE cles SET parent = 1 WHERE id = 1");
+    Issue issue = Convertir(source, page);
+    EchecSignale(issue, "0x80040150");
+    EXPECT_NE(issue.erreurs.find("'" + registre.fichier() + "' cannot be read: it is damaged"),
+              std::string::npos)
+        << issue.erreurs;
+    EXPECT_NE(issue.erreurs.find("move it aside"), std::string::npos);
+  }
+  EcrireFichier(registre.fichier(), sauvegarde);
+  {
+    SCOPED_TRACE("a registry another process holds");
+    VerrouExclusif verrou(registre.fichier());
+    ASSERT_TRUE(verrou.tenu());
+    Issue issue = Convertir(source, page);
+    EchecSignale(issue, "0x800700AA");
+    EXPECT_NE(issue.erreurs.find("'" + registre.fichier() + "' is busy"), std::string::npos)
+        << issue.erreurs;
+    EXPECT_EQ(issue.erreurs.find("move it aside"), std::string::npos);
+    EXPECT_EQ(issue.erreurs.find("damaged"), std::string::npos);
+  }
+  // Free again, the same registry serves.
+  EXPECT_EQ(Convertir(source, page).code, 0);
+}
+
+// A relative PLATEFORME_REGISTRE is shown as the file it named: under the
+// directory quelvar ran in (the test's own).
+TEST_F(Quelvar, RegistreRelatifNommeEnAbsolu) {
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  essai::VariableTemporaire relatif("PLATEFORME_REGISTRE", "./ailleurs/r.sqlite");
+  Issue issue = Convertir(source, dossier / "page.html");
+  EchecSignale(issue, "0x80040154");
+  const std::string absolu = fs::current_path().string() + "/ailleurs/r.sqlite";
+  EXPECT_NE(issue.erreurs.find("(registry '" + absolu + "')"), std::string::npos) << issue.erreurs;
 }
 
 TEST_F(Quelvar, MemoireEpuiseeSignaleeSansBlocage) {
