@@ -30,6 +30,8 @@ std::string Explication(DWORD erreur) {
       return "ce n'est pas un module chargeable";
     case ERROR_ACCESS_DENIED:
       return "accès refusé";
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return "trop de fichiers ouverts : le processus ne peut plus en ouvrir (ulimit -n)";
     case ERROR_PROC_NOT_FOUND:
       return "un symbole dont il a besoin est introuvable";
     default:
