@@ -57,7 +57,8 @@ LONG CodeErrno(int erreur) {
 }
 
 LONG ExaminerEntete(const std::string& fichier) {
-  int fd = open(fichier.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // O_NONBLOCK: a FIFO named as the registry must not hang the caller.
+  int fd = open(fichier.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return CodeErrno(errno);
   unsigned char entete[kTailleEntete];
   size_t lus = 0;

@@ -505,6 +505,9 @@ class MagasinSqlite : public MagasinRegistre {
   // are undone when it fails, the batch's earlier ones stay.
   template <typename Corps>
   LONG DansLeLot(Corps& corps) {
+    // Each its own wait: a spill of the batch's pages may need the file
+    // to itself however long the batch has run.
+    echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
     if (int rc = Simple("SAVEPOINT operation"); rc != SQLITE_OK) return CodeSqlite(rc, db_);
     Session s(&requetes_, false);
     LONG code = corps(s);
@@ -553,6 +556,9 @@ class MagasinSqlite : public MagasinRegistre {
       if (code == ERROR_BADDB) Fermer();
       return code;
     }
+    // The commit waits for the readers of the moment afresh, however long
+    // the transaction (a batch) took.
+    echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
     do {
       rc = Simple("COMMIT");
     } while ((rc & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < echeance_);
