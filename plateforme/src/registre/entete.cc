@@ -37,8 +37,6 @@ bool NonVide(const std::string& chemin) {
 
 LONG CodeErrno(int erreur) {
   switch (erreur) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:

@@ -25,11 +25,13 @@ inline constexpr int kVersionSchema = 1;
 // no side file with data in it. ERROR_BADDB for anything else: a file too
 // short for a header, another format, another program's database, one in
 // WAL mode, or ours in another schema version. Errors of the read itself:
-// ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_TOO_MANY_OPEN_FILES,
-// ERROR_NOT_ENOUGH_MEMORY, ERROR_CANTOPEN, ERROR_REGISTRY_IO_FAILED.
+// those of CodeErrno, and ERROR_REGISTRY_IO_FAILED.
 LONG ExaminerEntete(const std::string& fichier);
 
-// The system error code for an errno of opening or reading the registry.
+// The system error code for an errno of opening or creating the registry:
+// ERROR_ACCESS_DENIED, ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY,
+// ERROR_DISK_FULL, else ERROR_CANTOPEN (a file gone between two looks
+// included: it is not a missing key).
 LONG CodeErrno(int erreur);
 
 }  // namespace plateforme::registre

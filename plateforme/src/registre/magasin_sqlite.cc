@@ -353,8 +353,7 @@ enum class Mode {
 
 // Owned through the shared_ptr of CreerMagasinSqlite; every operation holds
 // mutex_ for its transaction (a batch for all of its own), so it is safe
-// for concurrent use. Other
-// processes are kept out by SQLite's file locks.
+// for concurrent use. Other processes are kept out by SQLite's file locks.
 class MagasinSqlite : public MagasinRegistre {
  public:
   explicit MagasinSqlite(std::string fichier) : fichier_(std::move(fichier)) {}
