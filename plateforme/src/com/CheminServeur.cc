@@ -15,6 +15,8 @@ HRESULT DeErreurRegistre(LONG erreur) {
   // Not the registry's fault: a caller told it cannot be read would move a
   // sound registry aside.
   if (erreur == ERROR_NOT_ENOUGH_MEMORY || erreur == ERROR_OUTOFMEMORY) return E_OUTOFMEMORY;
+  // A registry refused as untrusted: said as such, never as unreadable.
+  if (erreur == ERROR_UNTRUSTED_MOUNT_POINT) return HRESULT_FROM_WIN32(erreur);
   return REGDB_E_READREGDB;
 }
 

@@ -13,7 +13,8 @@ namespace plateforme::com {
 // is never looked for anywhere but where the registry says, so a relative
 // or empty value counts as no registration. REGDB_E_CLASSNOTREG when the
 // key or value is missing or not such a path; REGDB_E_READREGDB when the
-// registry cannot be read.
+// registry cannot be read; HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT)
+// when the registry file is refused as one that others could change.
 HRESULT CheminServeur(const CLSID& clsid, std::string* chemin);
 
 }  // namespace plateforme::com
