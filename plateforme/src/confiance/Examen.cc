@@ -182,7 +182,7 @@ class Parcours {
       case ENOMEM:
         return Fin(ERROR_NOT_ENOUGH_MEMORY);
       default:
-        return Fin(ERROR_CANTREAD);
+        return Fin(ERROR_CANTOPEN);
     }
   }
 

@@ -26,7 +26,8 @@ struct Examen {
   // or ERROR_PATH_NOT_FOUND: the file, or a directory on the way, is
   // missing while everything that exists may be trusted. Else the system's
   // reason, as a system error code (ERROR_ACCESS_DENIED for a directory
-  // that cannot be searched, ERROR_BAD_PATHNAME for too many links).
+  // that cannot be searched, ERROR_BAD_PATHNAME for too many links,
+  // ERROR_CANTOPEN for anything else).
   LONG code = ERROR_SUCCESS;
   // The path without links: the file's on success; when missing, the
   // existing directory `resolu[0, existant)` followed by the rest as given.
