@@ -149,7 +149,8 @@ class Parcours {
         examen.resolu = suivant;
         return examen;
       }
-      if (!S_ISDIR(etat.st_mode)) return Fin(ERROR_PATH_NOT_FOUND);
+      // Not missing: a file where a directory should be cannot be made one.
+      if (!S_ISDIR(etat.st_mode)) return Fin(ERROR_CANTOPEN);
       if (LONG code = JugerRepertoire(suivant, etat)) return Fin(code);
       courant = suivant;
       etat_courant = etat;
@@ -173,8 +174,6 @@ class Parcours {
       case EACCES:
       case EPERM:
         return Fin(ERROR_ACCESS_DENIED);
-      case ENOTDIR:
-        return Fin(ERROR_PATH_NOT_FOUND);
       case ELOOP:
         return Fin(ERROR_BAD_PATHNAME);
       case ENAMETOOLONG:
@@ -196,8 +195,6 @@ class Parcours {
     examen.resolu = Joindre(courant, composant.nom);
     bool de_lien = composant.de_lien;
     for (const Composant& reste : restants) {
-      // Nothing can be made beyond a ".." under a missing directory.
-      if (reste.nom == "..") examen.code = ERROR_PATH_NOT_FOUND;
       if (reste.nom != ".") examen.resolu += "/" + reste.nom;
       de_lien = de_lien || reste.de_lien;
     }

@@ -27,7 +27,8 @@ struct Examen {
   // missing while everything that exists may be trusted. Else the system's
   // reason, as a system error code (ERROR_ACCESS_DENIED for a directory
   // that cannot be searched, ERROR_BAD_PATHNAME for too many links,
-  // ERROR_CANTOPEN for anything else).
+  // ERROR_CANTOPEN for a file where a directory should be, or anything
+  // else).
   LONG code = ERROR_SUCCESS;
   // The path without links: the file's on success; when missing, the
   // existing directory `resolu[0, existant)` followed by the rest as given.
