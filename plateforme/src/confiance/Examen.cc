@@ -217,7 +217,12 @@ class Parcours {
 
   std::string Sujet() const { return std::string(Nom(usage_)) + " " + Cite(chemin_); }
 
-  std::string Moi() const { return Utilisateur(moi_); }
+  // Whom the file should have belonged to, when it does not: "not to you
+  // (alice)", or with `root_aussi` "neither to you (alice) nor to root".
+  std::string PasA(bool root_aussi) const {
+    const std::string toi = "you (" + PourChown(moi_) + ")";
+    return root_aussi && moi_ != 0 ? "neither to " + toi + " nor to root" : "not to " + toi;
+  }
 
   LONG JugerFichier(const struct stat& etat) {
     const bool a_qui =
@@ -225,12 +230,10 @@ class Parcours {
     const char* danger = usage_ == Usage::kRegistre ? "chooses the code your programs load"
                                                     : "chooses the code your programs run";
     if (!a_qui) {
-      std::string pas = usage_ == Usage::kRegistre || moi_ == 0
-                            ? "not to you (" + Moi() + ")"
-                            : "neither to you (" + Moi() + ") nor to root";
-      return Refuser(Sujet() + " belongs to " + Utilisateur(etat.st_uid) + ", " + pas +
-                     ": its owner " + danger + "; if the file is yours, mend it with: chown " +
-                     PourChown(moi_) + " " + Cite(chemin_));
+      return Refuser(Sujet() + " belongs to " + Utilisateur(etat.st_uid) + ", " +
+                     PasA(usage_ == Usage::kServeur) + ": its owner " + danger +
+                     "; if the file is yours, mend it with: chown " + PourChown(moi_) + " " +
+                     Cite(chemin_));
     }
     if (EcrivableParDautres(etat)) {
       return Refuser(Sujet() + " can be written by " + QuiPeutEcrire(etat) + " (mode " +
@@ -247,9 +250,9 @@ class Parcours {
   LONG JugerRepertoire(const std::string& repertoire, const struct stat& etat) {
     if (!DeConfiance(etat.st_uid, moi_)) {
       return Refuser(Sujet() + " is reached through " + Cite(repertoire) + ", which belongs to " +
-                     Utilisateur(etat.st_uid) + ", neither to you (" + Moi() +
-                     ") nor to root: its owner could replace the file; mend it with: chown " +
-                     PourChown(moi_) + " " + Cite(repertoire));
+                     Utilisateur(etat.st_uid) + ", " + PasA(true) +
+                     ": its owner could replace the file; mend it with: chown " + PourChown(moi_) +
+                     " " + Cite(repertoire));
     }
     if (EcrivableParDautres(etat) && (etat.st_mode & S_ISVTX) == 0) {
       return Refuser(Sujet() + " is reached through " + Cite(repertoire) + ", which " +
