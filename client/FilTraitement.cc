@@ -10,6 +10,7 @@
 #include "client/TamponPartage.h"
 #include "client/TexteEnAttente.h"
 #include "plateforme/com.h"
+#include "plateforme/confiance.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre_magasin.h"
 
@@ -72,6 +73,13 @@ std::string Conseil(HRESULT hr) {
       return "the registered server does not offer the component's interface";
     case E_OUTOFMEMORY:
       return "out of memory";
+    case HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT): {
+      // The registry or the server was refused: the platform's sentence
+      // names the file, what is wrong and how to mend it.
+      char refus[2048];
+      if (RaisonDernierRefusA(refus, sizeof refus) > 0) return refus;
+      return "a file that others could change was refused";
+    }
     default:
       // Named, since a user who registered in another registry (another
       // PLATEFORME_REGISTRE) would otherwise be told only to do it again.

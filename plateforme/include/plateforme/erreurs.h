@@ -42,6 +42,9 @@
 #define ERROR_KEY_DELETED 1018L
 #define ERROR_CHILD_MUST_BE_VOLATILE 1021L
 #define ERROR_TOO_MANY_POSTS 298L
+// The platform's code for a path it will not trust; here, a registry file
+// or a server that someone else could have changed (see confiance.h).
+#define ERROR_UNTRUSTED_MOUNT_POINT 448L
 
 // COM result codes.
 #define S_OK ((HRESULT)0x00000000L)

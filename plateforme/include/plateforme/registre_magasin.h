@@ -55,7 +55,9 @@ struct ValeurRegistre {
 // opened otherwise; ERROR_BUSY when another process kept the file locked
 // through every retry (a few seconds); ERROR_DISK_FULL when a write found
 // no space; ERROR_INVALID_PARAMETER for value data over the store's size
-// limit; ERROR_REGISTRY_IO_FAILED for other I/O failures.
+// limit; ERROR_UNTRUSTED_MOUNT_POINT for a file that someone else could
+// have changed (confiance.h; RaisonDernierRefusA says why);
+// ERROR_REGISTRY_IO_FAILED for other I/O failures.
 //
 // Thread-safety: implementations are safe for concurrent use.
 class PLATEFORME_API MagasinRegistre {
@@ -108,8 +110,9 @@ class PLATEFORME_API MagasinRegistre {
 PLATEFORME_API std::string CheminRegistre();
 
 // A store on the SQLite file `fichier`. The file is created (0600, missing
-// directories 0700) by the first write; until then reads see an empty
-// registry and create nothing.
+// directories 0700) by the first write, never through a symbolic link;
+// until then reads see an empty registry and create nothing. A file that
+// fails the checks of confiance.h is neither read nor written.
 PLATEFORME_API std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier);
 
 // A store in memory, empty but for the root, gone with the last reference.

@@ -1,6 +1,7 @@
 #include "Enregistrement.h"
 
 #include "plateforme/com.h"
+#include "plateforme/confiance.h"
 #include "plateforme/noyau.h"
 
 namespace enregistreur {
@@ -39,6 +40,23 @@ std::string Explication(DWORD erreur) {
   }
 }
 
+// The text a platform call of the RaisonDernier... kind gives; false when
+// it has none.
+bool Raison(DWORD (*appel)(LPSTR, DWORD), std::string* texte) {
+  char tampon[2048];
+  DWORD longueur = appel(tampon, sizeof tampon);
+  if (longueur == 0) return false;
+  texte->assign(tampon, longueur < sizeof tampon ? longueur : sizeof tampon - 1);
+  return true;
+}
+
+// Whether the runtime would refuse to load `chemin`, *refus telling why.
+bool Refuse(const std::string& chemin, std::string* refus) {
+  if (VerifierServeurA(chemin.c_str()) != ERROR_UNTRUSTED_MOUNT_POINT) return false;
+  Raison(RaisonDernierRefusA, refus);
+  return true;
+}
+
 }  // namespace
 
 const char* NomPointEntree(bool desenregistrer) {
@@ -46,24 +64,30 @@ const char* NomPointEntree(bool desenregistrer) {
 }
 
 Bilan Enregistrer(const std::string& chemin, bool desenregistrer) {
+  std::string refus;
+  const bool par_chemin = chemin.find('/') != std::string::npos;
+  if (par_chemin && Refuse(chemin, &refus)) return {Bilan::Etat::Refuse, S_OK, refus, chemin};
   ModuleCharge serveur(LoadLibraryA(chemin.c_str()));
   if (serveur.Module() == nullptr) {
     DWORD erreur = GetLastError();
-    std::string raison = Explication(erreur);
-    char detail[1024];
-    if (RaisonDernierChargementA(detail, sizeof detail) > 0)
-      raison += " (" + std::string(detail) + ")";
+    std::string raison = Explication(erreur), detail;
+    if (Raison(RaisonDernierChargementA, &detail)) raison += " (" + detail + ")";
     return {Bilan::Etat::NonCharge, S_OK, raison, chemin};
   }
   std::string charge = chemin;
   char tampon[4096];
   DWORD longueur = GetModuleFileNameA(serveur.Module(), tampon, sizeof tampon);
   if (longueur > 0 && longueur < sizeof tampon) charge.assign(tampon, longueur);
+  if (!par_chemin && Refuse(charge, &refus)) return {Bilan::Etat::Refuse, S_OK, refus, charge};
   auto point_entree = reinterpret_cast<LPFNREGISTRATION>(
       GetProcAddress(serveur.Module(), NomPointEntree(desenregistrer)));
   if (point_entree == nullptr) return {Bilan::Etat::SansPointEntree, S_OK, "", charge};
+  OublierDernierRefus();
   HRESULT resultat = point_entree();
-  return {SUCCEEDED(resultat) ? Bilan::Etat::Reussi : Bilan::Etat::Echoue, resultat, "", charge};
+  if (SUCCEEDED(resultat)) return {Bilan::Etat::Reussi, resultat, "", charge};
+  std::string registre;
+  Raison(RaisonDernierRefusA, &registre);
+  return {Bilan::Etat::Echoue, resultat, registre, charge};
 }
 
 }  // namespace enregistreur

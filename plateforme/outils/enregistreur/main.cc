@@ -2,9 +2,9 @@
 // component server given, by calling its own registration export.
 //
 // Exit code: 0 when every call succeeded, 1 when one returned a failure, 2
-// for a usage error or a server that could not be loaded or lacks the
-// entry point. Every server given is tried, whatever happened to the
-// previous ones; the worst outcome decides the code.
+// for a usage error or a server that could not be loaded, was refused
+// (others could change it) or lacks the entry point. Every server given is tried, whatever happened
+// to the previous ones; the worst outcome decides the code.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Enregistrement.h"
+#include "plateforme/affichage.h"
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre_magasin.h"
@@ -34,14 +35,18 @@ void Aide(std::FILE* flux) {
       "  -u       désenregistrer les serveurs au lieu de les enregistrer\n"
       "  --help   afficher cette aide et quitter\n"
       "\n"
+      "Un serveur que d'autres que vous (ou root) pourraient modifier est refusé :\n"
+      "il doit être à vous ou à root, sans droit d'écriture pour le groupe ni les\n"
+      "autres, dans des répertoires où eux non plus ne peuvent écrire.\n"
+      "\n"
       "Code de sortie : 0 si tous les appels ont réussi, 1 si l'un d'eux a échoué,\n"
-      "2 pour une erreur d'usage, ou un serveur impossible à charger ou sans la\n"
-      "fonction demandée.\n",
+      "2 pour une erreur d'usage, ou un serveur impossible à charger, refusé ou\n"
+      "sans la fonction demandée.\n",
       flux);
 }
 
 int ErreurUsage(const std::string& message) {
-  std::fprintf(stderr, "enregistreur: %s\n", message.c_str());
+  std::fprintf(stderr, "enregistreur: %s\n", plateforme::TexteAffichable(message).c_str());
   std::fputs("Usage : enregistreur [-u] SERVEUR...\nEssayez « enregistreur --help ».\n", stderr);
   return kUsage;
 }
@@ -104,7 +109,10 @@ std::string CheminAbsolu(const std::string& argument) {
 int Traiter(const std::string& argument, bool desenregistrer) {
   const char* point_entree = enregistreur::NomPointEntree(desenregistrer);
   enregistreur::Bilan bilan = enregistreur::Enregistrer(CheminAbsolu(argument), desenregistrer);
-  const std::string& chemin = bilan.chemin;
+  // Shown with its control characters written out: a file name must not
+  // drive the terminal.
+  const std::string chemin = plateforme::TexteAffichable(bilan.chemin);
+  const std::string raison = plateforme::TexteAffichable(bilan.raison);
   using Etat = enregistreur::Bilan::Etat;
   switch (bilan.etat) {
     case Etat::Reussi:
@@ -112,19 +120,25 @@ int Traiter(const std::string& argument, bool desenregistrer) {
       return kReussi;
     case Etat::Echoue:
       // The server's result rarely says why (E_FAIL for any registry step);
-      // naming the registry lets the user check it, e.g. with "registre chemin".
-      std::fprintf(stderr, "enregistreur: %s a échoué pour %s : 0x%08X (registre : %s)\n",
+      // naming the registry lets the user check it, e.g. with "registre chemin",
+      // and a registry refused as untrusted says so.
+      std::fprintf(stderr, "enregistreur: %s a échoué pour %s : 0x%08X (registre : %s)%s%s\n",
                    point_entree, chemin.c_str(), static_cast<unsigned>(bilan.resultat),
-                   plateforme::CheminRegistre().c_str());
+                   plateforme::TexteAffichable(plateforme::CheminRegistre()).c_str(),
+                   raison.empty() ? "" : " : ", raison.c_str());
       return kEchec;
     case Etat::NonCharge:
       std::fprintf(stderr, "enregistreur: impossible de charger %s : %s\n", chemin.c_str(),
-                   bilan.raison.c_str());
+                   raison.c_str());
       return kUsage;
     case Etat::SansPointEntree:
       std::fprintf(stderr,
                    "enregistreur: %s n'exporte pas %s : ce n'est pas un serveur de composants\n",
                    chemin.c_str(), point_entree);
+      return kUsage;
+    case Etat::Refuse:
+      std::fprintf(stderr, "enregistreur: refus d'enregistrer %s : %s\n", chemin.c_str(),
+                   raison.c_str());
       return kUsage;
   }
   return kUsage;

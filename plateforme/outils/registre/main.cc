@@ -13,6 +13,8 @@
 
 #include "Arborescence.h"
 #include "Regedit4.h"
+#include "plateforme/affichage.h"
+#include "plateforme/confiance.h"
 #include "plateforme/registre_magasin.h"
 
 namespace {
@@ -33,13 +35,25 @@ constexpr const char* kAide =
     "${XDG_STATE_HOME:-$HOME/.local/state}/plateforme/registre.sqlite.\n";
 
 int Usage(const std::string& message) {
-  std::cerr << "registre : " << message << "\n\n" << kAide;
+  std::cerr << "registre : " << plateforme::TexteAffichable(message) << "\n\n" << kAide;
   return 2;
 }
 
+// Shown with its control characters written out: key and file names come
+// from outside and must not drive the terminal.
 int Echec(const std::string& message) {
-  std::cerr << "registre : " << message << '\n';
+  std::cerr << "registre : " << plateforme::TexteAffichable(message) << '\n';
   return 1;
+}
+
+// The message of a failed registry operation: for a registry file refused
+// as one that others could change, the platform's sentence on it.
+int EchecRegistre(LONG code, const std::string& message) {
+  char refus[2048];
+  if (code == ERROR_UNTRUSTED_MOUNT_POINT && RaisonDernierRefusA(refus, sizeof refus) > 0) {
+    return Echec(refus);
+  }
+  return Echec(message);
 }
 
 bool Cle(const char* argument, std::string* chemin) {
@@ -55,7 +69,7 @@ int Exporter(const char* argument) {
   std::string erreur;
   // Written only once complete, so that a failure leaves no half export.
   std::ostringstream texte;
-  if (registre::Exporter(chemin, texte, &erreur) != ERROR_SUCCESS) return Echec(erreur);
+  if (LONG code = registre::Exporter(chemin, texte, &erreur)) return EchecRegistre(code, erreur);
   std::cout << texte.str();
   std::cout.flush();
   if (!std::cout) return Echec("écriture impossible sur la sortie standard");
@@ -87,7 +101,9 @@ int Importer(const char* fichier) {
   // The whole text is read before anything is written: a fault in it
   // changes nothing.
   if (!registre::AnalyserRegedit4(texte, &changements, &erreur)) return Echec(nom + ", " + erreur);
-  if (registre::Appliquer(changements, &erreur) != ERROR_SUCCESS) return Echec(nom + ", " + erreur);
+  if (LONG code = registre::Appliquer(changements, &erreur)) {
+    return EchecRegistre(code, nom + ", " + erreur);
+  }
   return 0;
 }
 
@@ -96,7 +112,7 @@ int Supprimer(const char* argument) {
   if (!Cle(argument, &chemin))
     return Echec(std::string("clé hors de HKEY_CLASSES_ROOT : ") + argument);
   LONG code = registre::SupprimerArborescence(chemin, &erreur);
-  if (code != ERROR_SUCCESS) return Echec(erreur);
+  if (code != ERROR_SUCCESS) return EchecRegistre(code, erreur);
   return 0;
 }
 

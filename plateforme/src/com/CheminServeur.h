@@ -15,7 +15,8 @@ namespace plateforme::com {
 // key or value is missing or not such a path; REGDB_E_READREGDB when the
 // registry is damaged or not a registry; E_OUTOFMEMORY; for a registry out
 // of reach, HRESULT_FROM_WIN32 of the registry's code (ERROR_BUSY: held by
-// another process; ERROR_TOO_MANY_OPEN_FILES; ERROR_ACCESS_DENIED...).
+// another process; ERROR_TOO_MANY_OPEN_FILES; ERROR_ACCESS_DENIED;
+// ERROR_UNTRUSTED_MOUNT_POINT: refused as a file that others could change).
 HRESULT CheminServeur(const CLSID& clsid, std::string* chemin);
 
 }  // namespace plateforme::com

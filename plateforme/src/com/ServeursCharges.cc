@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "plateforme/confiance.h"
 #include "plateforme/noyau.h"
 
 namespace plateforme::com {
@@ -31,6 +32,10 @@ ServeursCharges::Serveur* ServeursCharges::Trouver(const std::string& chemin, HR
   if (it != serveurs_.end()) return &it->second;
   if (access(chemin.c_str(), F_OK) != 0) {
     *resultat = errno == EACCES ? E_ACCESSDENIED : CO_E_DLLNOTFOUND;
+    return nullptr;
+  }
+  if (VerifierServeurA(chemin.c_str()) == ERROR_UNTRUSTED_MOUNT_POINT) {
+    *resultat = HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT);
     return nullptr;
   }
   HMODULE module = LoadLibraryA(chemin.c_str());

@@ -34,6 +34,8 @@ class ServeursCharges {
   // Asks the server at `chemin` (absolute) for the class object of `clsid`
   // with interface `riid`, loading the server first if needed. Results:
   // the server's own; CO_E_DLLNOTFOUND when the file is missing;
+  // HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT) when someone else could
+  // have changed it (VerifierServeurA), so it is never loaded;
   // E_ACCESSDENIED when it cannot be read; E_OUTOFMEMORY when memory ran
   // out while loading it; HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES)
   // when no file descriptor was left to open it; CO_E_ERRORINDLL when it cannot

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "confiance/FichierRegistre.h"
 #include "plateforme/registre_magasin.h"
 #include "registre/entete.h"
 #include "registre/noms.h"
@@ -592,20 +593,21 @@ class MagasinSqlite : public MagasinRegistre {
       db_ = nullptr;
     }
     if (db_) return ERROR_SUCCESS;
-    struct stat etat;
-    if (stat(fichier_.c_str(), &etat) != 0) {
-      if (errno != ENOENT) return registre::CodeErrno(errno);
-      if (mode != Mode::kCreation) {
-        *absent = true;
-        return ERROR_SUCCESS;
-      }
-      if (LONG code = CreerFichier()) return code;
+    // The file is trusted (its owner, modes and the way to it) and created
+    // if need be before SQLite sees it; SQLite then opens that very file,
+    // by its path without links.
+    std::string a_ouvrir;
+    if (LONG code =
+            confiance::PreparerRegistre(fichier_, mode == Mode::kCreation, &a_ouvrir, absent)) {
+      return code;
     }
+    if (*absent) return ERROR_SUCCESS;
     // Before SQLite sees the file, which it would change on opening it
     // (a journal rolled back, a log replayed) were it another program's.
-    if (LONG code = registre::ExaminerEntete(fichier_)) return code;
+    if (LONG code = registre::ExaminerEntete(a_ouvrir)) return code;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(fichier_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+    int rc = sqlite3_open_v2(a_ouvrir.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) {
       LONG code = CodeSqlite(rc, db);
@@ -618,25 +620,6 @@ class MagasinSqlite : public MagasinRegistre {
     arbre_verifie_ = false;
     requetes_.Attacher(db);
     pid_ = getpid();
-    return ERROR_SUCCESS;
-  }
-
-  // Creates the missing directories (0700) and an empty file (0600), which
-  // SQLite then takes as a new database.
-  LONG CreerFichier() {
-    std::string::size_type fin = fichier_.rfind('/');
-    if (fin != std::string::npos && fin > 0) {
-      for (std::string::size_type i = 1; i <= fin; ++i) {
-        if (i != fin && fichier_[i] != '/') continue;
-        std::string dossier = fichier_.substr(0, i);
-        if (mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST) {
-          return errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
-        }
-      }
-    }
-    int fd = open(fichier_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return registre::CodeErrno(errno);
-    close(fd);
     return ERROR_SUCCESS;
   }
 

@@ -497,6 +497,36 @@ TEST_F(Quelvar, RegistreRelatifNommeEnAbsolu) {
   EXPECT_NE(issue.erreurs.find("(registry '" + absolu + "')"), std::string::npos) << issue.erreurs;
 }
 
+// A registry, then a server, that others could write: each is refused and
+// told in the platform's sentence, which names the file and the command
+// that mends it; never as a server to register again.
+TEST_F(Quelvar, RegistreOuServeurQueDAutresPeuventEcrireRefuses) {
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const std::string page = dossier / "page.html";
+  const std::string copie = dossier / "Oustrane.so";
+  fs::copy_file(kServeur, copie);
+  Enregistrer(copie);
+  struct {
+    std::string fichier, sujet;
+  } cas[] = {{registre.fichier(), "registry"}, {copie, "component server"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.fichier);
+    ASSERT_EQ(chmod(c.fichier.c_str(), 0666), 0);
+    Issue issue = Convertir(source, page);
+    ASSERT_EQ(chmod(c.fichier.c_str(), c.fichier == copie ? 0755 : 0600), 0);
+    EchecSignale(issue, "ValidationMotsCles");
+    EXPECT_NE(issue.erreurs.find("0x800701C0; " + c.sujet + " '" + c.fichier + "'"),
+              std::string::npos)
+        << issue.erreurs;
+    EXPECT_NE(issue.erreurs.find("chmod go-w '" + c.fichier + "'"), std::string::npos)
+        << issue.erreurs;
+    EXPECT_EQ(issue.erreurs.find("register the component server first"), std::string::npos)
+        << issue.erreurs;
+  }
+  EXPECT_EQ(Convertir(source, page).code, 0);
+}
+
 TEST_F(Quelvar, MemoireEpuiseeSignaleeSansBlocage) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || QUELVAR_SOUS_SANITIZER
   GTEST_SKIP() << "sanitizers need more address space than the limit leaves";

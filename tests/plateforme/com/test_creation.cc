@@ -20,7 +20,9 @@
 
 #include "essai.h"
 #include "plateforme/com.h"
+#include "plateforme/confiance.h"
 #include "plateforme/registre.h"
+#include "support/CopieEnEtat.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
@@ -272,6 +274,69 @@ TEST_F(Creation, ThreadsCreateAtOnce) {
   EXPECT_EQ(echecs.load(), 0);
   CoFreeUnusedLibraries();
   EXPECT_FALSE(EstEnMemoire(kServeur));
+}
+
+// A copy of the test server, in a state that decides whether the runtime
+// may load it.
+struct ServeurEnEtat {
+  const char* quoi;
+  essai::EtatCopie etat;
+  bool refuse;
+  const char* commande;  // the mending command, followed by the path it names
+  bool repertoire;       // which names the directory, not the file
+};
+
+// Registers each copy in turn, and checks that a refused one is never
+// loaded and is told in one sentence naming it and its mend.
+void EssayerServeurs(const std::vector<ServeurEnEtat>& cas) {
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    essai::RegistreTemporaire registre;
+    essai::RepertoireTemporaire temp;
+    const std::string copie = essai::CopierEnEtat(kServeur, temp.chemin(), "copie.so", c.etat);
+    Inscrire(CLSID_EssaiObjet, copie);
+    OublierDernierRefus();
+    void* objet = nullptr;
+    HRESULT hr =
+        CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet);
+    if (!c.refuse) {
+      EXPECT_EQ(hr, S_OK);
+      if (objet) static_cast<IEssai*>(objet)->Release();
+      CoFreeUnusedLibraries();
+      continue;
+    }
+    EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT));
+    EXPECT_EQ(objet, nullptr);
+    EXPECT_FALSE(EstEnMemoire(copie)) << "a refused server was loaded";
+    char refus[2048] = {};
+    EXPECT_GT(RaisonDernierRefusA(refus, sizeof refus), 0u);
+    const std::string texte = refus;
+    const std::string nomme =
+        c.repertoire ? std::filesystem::path(copie).parent_path().string() : copie;
+    EXPECT_NE(texte.find("component server '" + copie + "'"), std::string::npos) << texte;
+    EXPECT_NE(texte.find(std::string(c.commande) + " '" + nomme + "'"), std::string::npos) << texte;
+    EXPECT_EQ(VerifierServeurA(copie.c_str()), ERROR_UNTRUSTED_MOUNT_POINT);
+  }
+}
+
+TEST_F(Creation, AServerOthersCouldWriteIsNeverLoaded) {
+  EssayerServeurs({
+      {"0755 in a 0755 directory", {0755, 0755}, false, "", false},
+      {"0755 in a sticky directory anyone can write", {0755, 01777}, false, "", false},
+      {"writable by others", {0757, 0755}, true, "chmod go-w", false},
+      {"writable by its group", {0775, 0755}, true, "chmod go-w", false},
+      {"in a directory its group can write", {0755, 0775}, true, "chmod go-w", true},
+      {"in a directory anyone can write", {0755, 0777}, true, "chmod go-w", true},
+  });
+}
+
+TEST_F(Creation, AServerOfAnotherUserIsNeverLoaded) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t kAutre = 65534;  // nobody
+  EssayerServeurs({
+      {"owned by another user", {0755, 0755, kAutre, 0}, true, "chown root", false},
+      {"in a directory of another user", {0755, 0755, 0, kAutre}, true, "chown root", true},
+  });
 }
 
 TEST(CreationFin, TheLastThreadLeavingComUnloadsWhatMayGo) {

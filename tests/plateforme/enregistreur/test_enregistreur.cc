@@ -1,6 +1,7 @@
 // The registration host run as a program: exit codes, its lines, and the
 // registry entries its servers write, in a temporary registry.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
+#include "support/CopieEnEtat.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/Shell.h"
 
@@ -170,6 +172,89 @@ TEST_F(Enregistreur, TheWorstOutcomeDecidesTheExitCode) {
     EXPECT_EQ(Lignes(s.erreurs), c.echecs) << s.erreurs;
     EXPECT_NE(s.erreurs.find(c.mot), std::string::npos) << s.erreurs;
   }
+}
+
+// A server that others could change is refused before any of it runs:
+// nothing registered, one line naming it and the command that mends it.
+class EnregistreurRefus : public Enregistreur {
+ protected:
+  struct Cas {
+    const char* quoi;
+    essai::EtatCopie etat;
+    const char* commande;  // followed by the path it names
+    bool repertoire;       // which names the directory, not the file
+  };
+
+  void Essayer(const std::vector<Cas>& cas) {
+    for (const auto& c : cas) {
+      SCOPED_TRACE(c.quoi);
+      essai::RepertoireTemporaire dossier;
+      const std::string copie = essai::CopierEnEtat(kServeur, dossier.chemin(), "copie.so", c.etat);
+      Sortie s = Lancer({copie});
+      EXPECT_EQ(s.code, 2) << s.erreurs;
+      EXPECT_EQ(s.normale, "");
+      EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;
+      EXPECT_EQ(s.erreurs.rfind("enregistreur: refus d'enregistrer " + copie + " : ", 0), 0u)
+          << s.erreurs;
+      const std::string nomme =
+          c.repertoire ? std::filesystem::path(copie).parent_path().string() : copie;
+      EXPECT_NE(s.erreurs.find(std::string(c.commande) + " '" + nomme + "'"), std::string::npos)
+          << s.erreurs;
+      EXPECT_EQ(CheminInscrit(), "");
+    }
+  }
+};
+
+TEST_F(EnregistreurRefus, AServerOthersCanWrite) {
+  Essayer({
+      {"writable by others", {0757, 0755}, "chmod go-w", false},
+      {"writable by its group", {0775, 0755}, "chmod go-w", false},
+      {"in a directory anyone can write", {0755, 0777}, "chmod go-w", true},
+  });
+}
+
+TEST_F(EnregistreurRefus, AServerOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t kAutre = 65534;  // nobody
+  Essayer({
+      {"owned by another user", {0755, 0755, kAutre, 0}, "chown root", false},
+      {"in a directory of another user", {0755, 0755, 0, kAutre}, "chown root", true},
+  });
+}
+
+// A registry others can write: the server's own failure code, and the
+// registry's refusal, which that code cannot tell.
+TEST_F(Enregistreur, ARegistryOthersCanWriteIsToldAsSuch) {
+  ASSERT_EQ(Lancer({kServeur}).code, 0);
+  ASSERT_EQ(chmod(registre_.fichier().c_str(), 0666), 0);
+  Sortie s = Lancer({"-u", kServeur});
+  EXPECT_EQ(s.code, 1);
+  EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;
+  EXPECT_NE(s.erreurs.find("0x80004005"), std::string::npos) << s.erreurs;
+  EXPECT_NE(s.erreurs.find("registry '" + registre_.fichier() + "' can be written by"),
+            std::string::npos)
+      << s.erreurs;
+  EXPECT_NE(s.erreurs.find("chmod go-w '" + registre_.fichier() + "'"), std::string::npos)
+      << s.erreurs;
+  ASSERT_EQ(chmod(registre_.fichier().c_str(), 0600), 0);
+  EXPECT_EQ(CheminInscrit(), kServeur) << "the refused registry was changed";
+}
+
+// A file name cannot drive the terminal: its control characters are shown
+// written out, on both outputs.
+TEST_F(Enregistreur, ControlCharactersOfANameAreWrittenOut) {
+  const std::string nom = "a\x1b[31m\nb.so";
+  const std::string copie = temp_ / nom;
+  std::filesystem::copy_file(kServeur, copie);
+  Sortie s = Lancer({copie});
+  EXPECT_EQ(s.code, 0) << s.erreurs;
+  EXPECT_EQ(s.normale, "enregistré : " + (temp_ / "a\\x1b[31m\\nb.so") + "\n");
+  std::ofstream(temp_ / nom + ".txt") << "pas un module\n";
+  s = Lancer({copie + ".txt"});
+  EXPECT_EQ(s.code, 2);
+  EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;
+  EXPECT_EQ(s.erreurs.find('\x1b'), std::string::npos) << s.erreurs;
+  EXPECT_NE(s.erreurs.find("a\\x1b[31m\\nb.so.txt"), std::string::npos) << s.erreurs;
 }
 
 TEST_F(Enregistreur, UsageErrorsAndHelp) {

@@ -1,6 +1,7 @@
 // The registre tool: export and import round trips, deletions, exit codes.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -171,6 +172,32 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
   // A faulty file changes nothing, not even the keys before its fault.
   DWORD type;
   EXPECT_EQ(Lire("X", "", &type), "!cle");
+}
+
+// A registry others can write is refused by every command, in the
+// platform's sentence; and names from outside are shown with their
+// control characters written out.
+TEST_F(OutilRegistre, RegistreRefuseEtNomsAffichables) {
+  Valeur("CLSID", "", REG_SZ, "x");
+  ASSERT_EQ(chmod(registre_.fichier().c_str(), 0606), 0);
+  std::string import = Fichier("a.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Y]\n");
+  for (const std::string& arguments : {std::string("exporter"), std::string("supprimer CLSID"),
+                                       "importer " + essai::PourLeShell(import)}) {
+    SCOPED_TRACE(arguments);
+    Resultat r = Lancer(arguments);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.sortie, "registre : registry '" + registre_.fichier() +
+                            "' can be written by others (mode 0606): whoever writes it chooses "
+                            "the code your programs load; mend it with: chmod go-w '" +
+                            registre_.fichier() + "'\n");
+  }
+  ASSERT_EQ(chmod(registre_.fichier().c_str(), 0600), 0);
+  Resultat r = Lancer("supprimer " + essai::PourLeShell("a\x1b]0;titre\x07\nb"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.sortie.find_first_of("\x1b\x07"), std::string::npos) << r.sortie;
+  EXPECT_NE(r.sortie.find("HKEY_CLASSES_ROOT\\a\\x1b]0;titre\\x07\\nb"), std::string::npos)
+      << r.sortie;
+  EXPECT_EQ(r.sortie.find('\n'), r.sortie.size() - 1) << r.sortie;
 }
 
 // A file whose fault the registry alone would find (a name or a depth

@@ -1,0 +1,302 @@
+#include "confiance/Examen.h"
+
+#include <errno.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "plateforme/affichage.h"
+
+namespace plateforme::confiance {
+
+namespace {
+
+// The system's own limit on links followed while resolving one path.
+constexpr int kLiensMax = 40;
+
+thread_local std::string dernier_refus;
+
+// A component still to walk; `de_lien` when it came from a link's target.
+struct Composant {
+  std::string nom;
+  bool de_lien;
+};
+
+// Puts the components of `chemin` in front of `restants`, in order.
+void Devant(const std::string& chemin, bool de_lien, std::deque<Composant>* restants) {
+  std::vector<Composant> composants;
+  size_t debut = 0;
+  while (debut <= chemin.size()) {
+    size_t fin = chemin.find('/', debut);
+    if (fin == std::string::npos) fin = chemin.size();
+    if (fin > debut) composants.push_back({chemin.substr(debut, fin - debut), de_lien});
+    debut = fin + 1;
+  }
+  restants->insert(restants->begin(), composants.begin(), composants.end());
+}
+
+std::string Joindre(const std::string& repertoire, const std::string& nom) {
+  return repertoire == "/" ? "/" + nom : repertoire + "/" + nom;
+}
+
+std::string Parent(const std::string& repertoire) {
+  size_t fin = repertoire.rfind('/');
+  return fin == 0 || fin == std::string::npos ? "/" : repertoire.substr(0, fin);
+}
+
+// The user name of `uid`, shown safely; empty when the system has none.
+std::string NomDe(uid_t uid) {
+  long taille = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> tampon(taille > 0 ? static_cast<size_t>(taille) : 16384);
+  struct passwd entree;
+  struct passwd* trouvee = nullptr;
+  if (getpwuid_r(uid, &entree, tampon.data(), tampon.size(), &trouvee) != 0 || !trouvee ||
+      !trouvee->pw_name) {
+    return "";
+  }
+  return TexteAffichable(trouvee->pw_name);
+}
+
+// "alice (uid 1000)", or "uid 1000" for a user the system cannot name.
+std::string Utilisateur(uid_t uid) {
+  const std::string nom = NomDe(uid), numero = "uid " + std::to_string(uid);
+  return nom.empty() ? numero : nom + " (" + numero + ")";
+}
+
+// The name chown takes for `uid`: its user name, else the number.
+std::string PourChown(uid_t uid) {
+  const std::string nom = NomDe(uid);
+  return nom.empty() ? std::to_string(uid) : nom;
+}
+
+std::string Mode(mode_t mode) {
+  char texte[8];
+  std::snprintf(texte, sizeof texte, "%04o", static_cast<unsigned>(mode & 07777));
+  return texte;
+}
+
+bool EcrivableParDautres(const struct stat& etat) {
+  return (etat.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+std::string QuiPeutEcrire(const struct stat& etat) {
+  if ((etat.st_mode & S_IWGRP) && (etat.st_mode & S_IWOTH)) return "its group and others";
+  return (etat.st_mode & S_IWGRP) ? "its group" : "others";
+}
+
+bool DeConfiance(uid_t uid, uid_t moi) { return uid == 0 || uid == moi; }
+
+// One walk: the path followed so far, and the judgements on what it meets.
+class Parcours {
+ public:
+  Parcours(const std::string& chemin, Usage usage)
+      : chemin_(chemin), usage_(usage), moi_(geteuid()) {}
+
+  Examen Suivre() {
+    std::deque<Composant> restants;
+    Devant(chemin_, false, &restants);
+    std::string courant = "/";
+    if (chemin_.empty() || chemin_[0] != '/') {
+      // Relative: from the current directory, which is walked from "/" too.
+      std::vector<char> ici(4096);
+      while (getcwd(ici.data(), ici.size()) == nullptr) {
+        if (errno != ERANGE) return Echec(errno);
+        ici.resize(ici.size() * 2);
+      }
+      Devant(ici.data(), false, &restants);
+    }
+    struct stat etat;
+    if (lstat("/", &etat) != 0) return Echec(errno);
+    if (LONG code = JugerRepertoire("/", etat)) return Fin(code);
+    struct stat etat_courant = etat;
+    int liens = 0;
+    while (!restants.empty()) {
+      Composant composant = restants.front();
+      restants.pop_front();
+      if (composant.nom == ".") continue;
+      if (composant.nom == "..") {
+        // `courant` has no links, so its parent is the one the system
+        // takes; it was judged on the way down.
+        courant = Parent(courant);
+        if (lstat(courant.c_str(), &etat_courant) != 0) return Echec(errno);
+        continue;
+      }
+      const std::string suivant = Joindre(courant, composant.nom);
+      if (lstat(suivant.c_str(), &etat) != 0) {
+        if (errno != ENOENT) return Echec(errno);
+        return Manque(courant, composant, restants);
+      }
+      if (S_ISLNK(etat.st_mode)) {
+        if (++liens > kLiensMax) return Fin(ERROR_BAD_PATHNAME);
+        if (LONG code = JugerLien(suivant, etat, courant, etat_courant)) return Fin(code);
+        std::string cible;
+        if (!Lire(suivant, etat, &cible)) return Echec(errno);
+        dernier_lien_ = suivant;
+        Devant(cible, true, &restants);
+        if (!cible.empty() && cible[0] == '/') {
+          courant = "/";
+          if (lstat("/", &etat_courant) != 0) return Echec(errno);
+        }
+        continue;
+      }
+      if (restants.empty()) {
+        Examen examen;
+        examen.code = JugerFichier(etat);
+        examen.resolu = suivant;
+        return examen;
+      }
+      // Not missing: a file where a directory should be cannot be made one.
+      if (!S_ISDIR(etat.st_mode)) return Fin(ERROR_CANTOPEN);
+      if (LONG code = JugerRepertoire(suivant, etat)) return Fin(code);
+      courant = suivant;
+      etat_courant = etat;
+    }
+    // The path ends in a directory ("/", "x/.."): judged as the file.
+    Examen examen;
+    examen.code = JugerFichier(etat_courant);
+    examen.resolu = courant;
+    return examen;
+  }
+
+ private:
+  Examen Fin(LONG code) {
+    Examen examen;
+    examen.code = code;
+    return examen;
+  }
+
+  Examen Echec(int erreur) {
+    switch (erreur) {
+      case EACCES:
+      case EPERM:
+        return Fin(ERROR_ACCESS_DENIED);
+      case ELOOP:
+        return Fin(ERROR_BAD_PATHNAME);
+      case ENAMETOOLONG:
+        return Fin(ERROR_FILENAME_EXCED_RANGE);
+      case ENOMEM:
+        return Fin(ERROR_NOT_ENOUGH_MEMORY);
+      default:
+        return Fin(ERROR_CANTOPEN);
+    }
+  }
+
+  // `composant` is missing from `courant`: what comes after is made of
+  // names only, for a caller that creates them.
+  Examen Manque(const std::string& courant, const Composant& composant,
+                const std::deque<Composant>& restants) {
+    Examen examen;
+    examen.code = restants.empty() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    examen.existant = courant.size();
+    examen.resolu = Joindre(courant, composant.nom);
+    bool de_lien = composant.de_lien;
+    for (const Composant& reste : restants) {
+      if (reste.nom != ".") examen.resolu += "/" + reste.nom;
+      de_lien = de_lien || reste.de_lien;
+    }
+    if (de_lien) examen.lien_pendant = dernier_lien_;
+    return examen;
+  }
+
+  bool Lire(const std::string& lien, const struct stat& etat, std::string* cible) {
+    std::vector<char> tampon(etat.st_size > 0 ? static_cast<size_t>(etat.st_size) + 1 : 4096);
+    for (;;) {
+      ssize_t n = readlink(lien.c_str(), tampon.data(), tampon.size());
+      if (n < 0) return false;
+      if (static_cast<size_t>(n) < tampon.size()) {
+        cible->assign(tampon.data(), static_cast<size_t>(n));
+        return true;
+      }
+      tampon.resize(tampon.size() * 2);
+    }
+  }
+
+  std::string Sujet() const { return std::string(Nom(usage_)) + " " + Cite(chemin_); }
+
+  // Whom the file should have belonged to, when it does not: "not to you
+  // (alice)", or with `root_aussi` "neither to you (alice) nor to root".
+  std::string PasA(bool root_aussi) const {
+    const std::string toi = "you (" + PourChown(moi_) + ")";
+    return root_aussi && moi_ != 0 ? "neither to " + toi + " nor to root" : "not to " + toi;
+  }
+
+  LONG JugerFichier(const struct stat& etat) {
+    const bool a_qui =
+        usage_ == Usage::kRegistre ? etat.st_uid == moi_ : DeConfiance(etat.st_uid, moi_);
+    const char* danger = usage_ == Usage::kRegistre ? "chooses the code your programs load"
+                                                    : "chooses the code your programs run";
+    if (!a_qui) {
+      return Refuser(Sujet() + " belongs to " + Utilisateur(etat.st_uid) + ", " +
+                     PasA(usage_ == Usage::kServeur) + ": its owner " + danger +
+                     "; if the file is yours, mend it with: chown " + PourChown(moi_) + " " +
+                     Cite(chemin_));
+    }
+    if (EcrivableParDautres(etat)) {
+      return Refuser(Sujet() + " can be written by " + QuiPeutEcrire(etat) + " (mode " +
+                     Mode(etat.st_mode) + "): whoever writes it " + danger +
+                     "; mend it with: chmod go-w " + Cite(chemin_));
+    }
+    return ERROR_SUCCESS;
+  }
+
+  // A directory on the way must belong to root or the effective user, and
+  // be writable by no one else unless sticky: there, an entry may be
+  // renamed or removed only by its owner, and every entry this walk passes
+  // is judged on its owner.
+  LONG JugerRepertoire(const std::string& repertoire, const struct stat& etat) {
+    if (!DeConfiance(etat.st_uid, moi_)) {
+      return Refuser(Sujet() + " is reached through " + Cite(repertoire) + ", which belongs to " +
+                     Utilisateur(etat.st_uid) + ", " + PasA(true) +
+                     ": its owner could replace the file; mend it with: chown " + PourChown(moi_) +
+                     " " + Cite(repertoire));
+    }
+    if (EcrivableParDautres(etat) && (etat.st_mode & S_ISVTX) == 0) {
+      return Refuser(Sujet() + " is reached through " + Cite(repertoire) + ", which " +
+                     QuiPeutEcrire(etat) + " can write (mode " + Mode(etat.st_mode) +
+                     ", not sticky): they could replace the file; mend it with: chmod go-w " +
+                     Cite(repertoire));
+    }
+    return ERROR_SUCCESS;
+  }
+
+  // A link in a directory others may write (a sticky one, the only kind
+  // JugerRepertoire lets through) can be changed by its owner.
+  LONG JugerLien(const std::string& lien, const struct stat& etat, const std::string& repertoire,
+                 const struct stat& etat_repertoire) {
+    if (!EcrivableParDautres(etat_repertoire) || DeConfiance(etat.st_uid, moi_)) {
+      return ERROR_SUCCESS;
+    }
+    return Refuser(Sujet() + " is reached through the symbolic link " + Cite(lien) +
+                   ", which belongs to " + Utilisateur(etat.st_uid) + " in " + Cite(repertoire) +
+                   ", a directory others can write: its owner could point it elsewhere; name "
+                   "the file by a path of your own instead");
+  }
+
+  const std::string& chemin_;
+  const Usage usage_;
+  const uid_t moi_;
+  std::string dernier_lien_;  // the last link followed
+};
+
+}  // namespace
+
+Examen Examiner(const std::string& chemin, Usage usage) { return Parcours(chemin, usage).Suivre(); }
+
+LONG Refuser(std::string phrase) {
+  dernier_refus = std::move(phrase);
+  return kRefus;
+}
+
+const std::string& DernierRefus() { return dernier_refus; }
+
+void OublierRefus() { dernier_refus.clear(); }
+
+std::string Cite(const std::string& texte) { return "'" + TexteAffichable(texte) + "'"; }
+
+const char* Nom(Usage usage) { return usage == Usage::kRegistre ? "registry" : "component server"; }
+
+}  // namespace plateforme::confiance

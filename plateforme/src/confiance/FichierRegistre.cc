@@ -1,0 +1,120 @@
+#include "confiance/FichierRegistre.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "confiance/Examen.h"
+#include "registre/entete.h"
+
+namespace plateforme::confiance {
+
+namespace {
+
+LONG CodeCreation(int erreur) {
+  switch (erreur) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    default:
+      // Out of descriptors, memory or space: said as such.
+      return registre::CodeErrno(erreur);
+  }
+}
+
+// Closes a descriptor at the end of the scope.
+class Descripteur {
+ public:
+  explicit Descripteur(int fd) : fd_(fd) {}
+  ~Descripteur() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descripteur(const Descripteur&) = delete;
+  Descripteur& operator=(const Descripteur&) = delete;
+  int fd() const { return fd_; }
+  void Remplacer(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Creates what `examen` found missing, from the existing directory down,
+// each step relative to the directory made or opened before: a link that
+// appears meanwhile is never followed (O_NOFOLLOW), and a directory or file
+// that appears meanwhile is taken as it is, to be examined afterwards.
+LONG Creer(const Examen& examen) {
+  std::vector<std::string> noms;
+  const std::string reste = examen.resolu.substr(examen.existant);
+  for (size_t debut = 0; debut < reste.size();) {
+    size_t fin = reste.find('/', debut);
+    if (fin == std::string::npos) fin = reste.size();
+    if (fin > debut) noms.push_back(reste.substr(debut, fin - debut));
+    debut = fin + 1;
+  }
+  if (noms.empty()) return ERROR_PATH_NOT_FOUND;
+  const std::string existant =
+      examen.existant == 0 ? "/" : examen.resolu.substr(0, examen.existant);
+  Descripteur repertoire(open(existant.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (repertoire.fd() < 0) return CodeCreation(errno);
+  for (size_t i = 0; i + 1 < noms.size(); ++i) {
+    if (mkdirat(repertoire.fd(), noms[i].c_str(), 0700) != 0 && errno != EEXIST) {
+      return CodeCreation(errno);
+    }
+    int fd =
+        openat(repertoire.fd(), noms[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A link made there meanwhile: creation stops, and the examination
+    // after it judges the link.
+    if (fd < 0) return errno == ELOOP ? ERROR_SUCCESS : CodeCreation(errno);
+    repertoire.Remplacer(fd);
+  }
+  int fd = openat(repertoire.fd(), noms.back().c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno != EEXIST) return CodeCreation(errno);
+  if (fd >= 0) close(fd);
+  return ERROR_SUCCESS;
+}
+
+LONG RefuserLienPendant(const std::string& fichier, const std::string& lien) {
+  return Refuser(std::string(Nom(Usage::kRegistre)) + " " + Cite(fichier) +
+                 " would be created through the symbolic link " + Cite(lien) +
+                 ", which leads nowhere: a registry is never created through a link; remove "
+                 "the link (rm " +
+                 Cite(lien) + ") or create the file it leads to");
+}
+
+}  // namespace
+
+LONG PreparerRegistre(const std::string& fichier, bool creer, std::string* a_ouvrir, bool* absent) {
+  *absent = false;
+  Examen examen = Examiner(fichier, Usage::kRegistre);
+  const bool manque = examen.code == ERROR_FILE_NOT_FOUND || examen.code == ERROR_PATH_NOT_FOUND;
+  if (manque && !creer) {
+    // Nothing to read: an empty registry, whatever lies on the way.
+    *absent = true;
+    return ERROR_SUCCESS;
+  }
+  if (manque) {
+    if (!examen.lien_pendant.empty()) return RefuserLienPendant(fichier, examen.lien_pendant);
+    if (LONG code = Creer(examen)) return code;
+    examen = Examiner(fichier, Usage::kRegistre);
+    if (examen.code == ERROR_FILE_NOT_FOUND || examen.code == ERROR_PATH_NOT_FOUND) {
+      if (!examen.lien_pendant.empty()) return RefuserLienPendant(fichier, examen.lien_pendant);
+      return ERROR_CANTOPEN;  // removed again at once, by someone allowed to
+    }
+  }
+  if (examen.code != ERROR_SUCCESS) return examen.code;
+  *a_ouvrir = examen.resolu;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace plateforme::confiance
