@@ -16,6 +16,21 @@ void Ligne(std::ostream& flux, const std::string& texte) {
   flux.flush();
 }
 
+// The page path as the title shows it: a '<' written as "&lt;", so that no
+// path can open a tag (end the title, start a script); everything else,
+// '&' and the directories included, as given.
+std::string Titre(const std::string& chemin) {
+  std::string titre;
+  for (char c : chemin) {
+    if (c == '<') {
+      titre += "&lt;";
+    } else {
+      titre.push_back(c);
+    }
+  }
+  return titre;
+}
+
 // Most drains find nothing: the stream is then not even entered.
 void Ecrire(std::ostream& flux, const std::string& texte) {
   if (texte.empty()) return;
@@ -28,7 +43,7 @@ void EcrirePage(std::ostream& flux, ParametresFil& fil) {
   Ligne(flux, "<html>");
   Ligne(flux, "   <head>");
   Ligne(flux, "      <title>");
-  Ligne(flux, "         " + fil.chemin);
+  Ligne(flux, "         " + Titre(fil.chemin));
   Ligne(flux, "      </title>");
   Ligne(flux, "   </head>");
   Ligne(flux, "   <body bgcolor=White>");

@@ -176,6 +176,21 @@ TEST_F(Quelvar, PageDeReference) {
                 "      </pre>\r\n   </body>\r\n</html>\r\n");
 }
 
+// A '<' in the page path would open a tag in the title (end it, start a
+// script): it is written "&lt;", and everything else, '&' and the
+// directories, stays as given.
+TEST_F(Quelvar, TitreSansBalise) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  fs::create_directories(dossier / "d</title><script>alert(1)<");
+  const std::string page = dossier / "d</title><script>alert(1)</a&b<>.html";
+  ASSERT_EQ(Convertir(source, page).code, 0);
+  std::string titre =
+      dossier.chemin().string() + "/d&lt;/title>&lt;script>alert(1)&lt;/a&b&lt;>.html";
+  EXPECT_EQ(LireFichier(page), Page(titre, Corps("int x;\n")));
+}
+
 TEST_F(Quelvar, PageVideDeHuitOctetsDeTitre) {
   Enregistrer();
   const std::string source = dossier / "vide.cpp";
