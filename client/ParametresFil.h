@@ -16,13 +16,13 @@ class TamponPartage;
 struct ParametresFil {
   // REQUIRES: tampon outlives the record.
   ParametresFil(const std::string& chemin, TamponPartage* tampon) : chemin(chemin), tampon(tampon) {
-    echec.reserve(kReserveEchec + chemin.size());
+    echec.reserve(kReserveEchec + 4 * chemin.size());
   }
   ParametresFil(const ParametresFil&) = delete;
   ParametresFil& operator=(const ParametresFil&) = delete;
 
-  // Room kept in echec so that a handler of exhausted memory can still
-  // write its message about chemin.
+  // Room kept in echec, beside chemin escaped, so that a handler of
+  // exhausted memory can still write its message about chemin.
   static constexpr size_t kReserveEchec = 256;
 
   std::string chemin;

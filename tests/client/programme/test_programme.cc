@@ -191,6 +191,30 @@ TEST_F(Quelvar, TitreSansBalise) {
   EXPECT_EQ(LireFichier(page), Page(titre, Corps("int x;\n")));
 }
 
+// A path's control bytes are shown escaped in the message, which stays one
+// line and carries no byte that a terminal would act on.
+TEST_F(Quelvar, OctetsDeControleEchappes) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const std::string nom = "a\nb\x1b]0;titre\x07\x7f\t\r.cpp";
+  const std::string vu = "a\\nb\\x1b]0;titre\\x07\\x7f\\t\\r.cpp";
+  struct Cas {
+    std::string source, page, message;
+  } cas[] = {
+      {dossier / nom, dossier / "page.html", "cannot read '" + dossier / vu + "'"},
+      {source, dossier / (nom + "/page.html"),
+       "cannot create '" + dossier / (vu + "/page.html") + "'"},
+  };
+  for (const Cas& c : cas) {
+    Issue issue = Convertir(c.source, c.page);
+    EchecSignale(issue, c.message);
+    for (char octet : issue.erreurs) {
+      EXPECT_TRUE(octet == '\n' || (octet >= 0x20 && octet != 0x7f)) << issue.erreurs;
+    }
+  }
+}
+
 TEST_F(Quelvar, PageVideDeHuitOctetsDeTitre) {
   Enregistrer();
   const std::string source = dossier / "vide.cpp";
