@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/Echecs.h"
+#include "client/Fichiers.h"
 #include "client/TamponPartage.h"
 #include "plateforme/flux_texte.h"
 #include "plateforme/noyau.h"
@@ -62,9 +63,13 @@ void EcrirePage(std::ostream& flux, ParametresFil& fil) {
 DWORD WINAPI FilEcriture(LPVOID parametre) {
   auto* fil = static_cast<ParametresFil*>(parametre);
   try {
-    plateforme::FluxTexteSortie flux(fil->chemin);
-    if (!flux.EstOuvert()) {
-      fil->echec = "cannot create " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
+    plateforme::FluxTexteSortie flux;
+    if (fil->ouvert.Valide()) {
+      flux.Adopter(fil->ouvert.Liberer());
+    } else {
+      Descripteur page;
+      fil->echec = OuvrirPageDirecte(fil->chemin, &page);
+      if (page.Valide()) flux.Adopter(page.Liberer());
     }
     EcrirePage(flux, *fil);
     // A write the stream refused without a system error shows as its bad
