@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "client/Echecs.h"
+#include "client/Signaux.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ std::string NomProvisoire() {
 PageProvisoire::~PageProvisoire() {
   if (nom_provisoire_.empty()) return;
   ::unlinkat(repertoire_.Get(), nom_provisoire_.c_str(), 0);
+  // Only now: a signal that came before the removal still removes it.
+  OublierProvisoire();
 }
 
 std::string PageProvisoire::Echec(const char* quoi, int erreur) const {
@@ -149,6 +152,7 @@ bool PageProvisoire::Remplacerait(const IdentiteFichier& identite) const {
 std::string PageProvisoire::Creer(Descripteur* ecriture) {
   int erreur = EEXIST;
   {
+    SignauxRetenus retenus;
     for (int essai = 0; essai < kEssaisMax && (erreur == EEXIST || erreur == EINTR); ++essai) {
       std::string nom = NomProvisoire();
       // Kept from others until its mode is set, when it replaces a page.
@@ -161,6 +165,7 @@ std::string PageProvisoire::Creer(Descripteur* ecriture) {
       }
       provisoire_ = Descripteur(fd);
       nom_provisoire_ = std::move(nom);
+      RetenirProvisoire(repertoire_.Get(), nom_provisoire_);
       erreur = 0;
     }
   }
@@ -197,6 +202,7 @@ std::string PageProvisoire::Valider() {
       0) {
     return Echec("cannot replace ", errno);
   }
+  OublierProvisoire();
   nom_provisoire_.clear();
   // The new name on disk as well. The page is in place already: a failure
   // here leaves nothing to undo or to tell.

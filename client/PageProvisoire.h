@@ -2,8 +2,8 @@
 //
 // A page that is a regular file, or none yet, is written to a temporary file
 // created beside it and renamed over it only once the whole conversion has
-// succeeded and the file is on disk: until then, and after any failure, the
-// old page keeps every byte. A rename replaces the name itself
+// succeeded and the file is on disk: until then, and after any failure or
+// signal, the old page keeps every byte. A rename replaces the name itself
 // and never writes through a link, so no link put in the page's place can
 // make quelvar write another file. A symbolic link is followed, to the file
 // that the chain of links ends at: that file is replaced (or created, where

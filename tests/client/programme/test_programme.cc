@@ -461,7 +461,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Panne{"SourceQuiEchoueALaLecture", "/proc/self/mem", "'/proc/self/mem'"},
                       Panne{"SourceDossier", "un_dossier", "Is a directory"},
                       Panne{"SourceAbsente", "absente.cpp", "No such file or directory"},
-                      Panne{"AucunComposant", "s.cpp", "ValidationMotsCles", true}),
+                      Panne{"AucunComposant", "s.cpp", "ValidationMotsCles", true},
+                      Panne{"Sigterm", "tube.cpp", "", false, SIGTERM},
+                      Panne{"Sigint", "tube.cpp", "", false, SIGINT},
+                      Panne{"Sighup", "tube.cpp", "", false, SIGHUP},
+                      Panne{"TailleDeFichierLimitee", "grande.cpp", "page.html': File too large",
+                            false, 0, 64 << 10}),
     [](const ::testing::TestParamInfo<Panne>& info) { return info.param.nom; });
 
 // A full disk (a tmpfs of 64 KiB, in a mount namespace of the test's own, so
