@@ -130,6 +130,9 @@ std::string PageProvisoire::Resoudre() {
     if (!S_ISREG(etat.st_mode) || (attendue.connue && !attendue.Est(etat))) {
       return change + Cite(chemin_) + ": it changed while it was being looked up";
     }
+    // A page the user may not write stays protected, as it was when it
+    // was written in place, though a rename would not need the right.
+    if (::faccessat(fd, nom_.c_str(), W_OK, AT_EACCESS) != 0) return Echec("cannot create ", errno);
     existe_ = true;
     mode_ = etat.st_mode & 07777;
     groupe_ = etat.st_gid;

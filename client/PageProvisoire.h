@@ -36,7 +36,8 @@ class PageProvisoire {
   // Finds where the page goes: the file the path names, through any chain
   // of symbolic links, and opens its directory. Returns an empty string, or
   // the reason, naming the page (a directory missing or out of reach, a
-  // loop of links, a page that changed while it was looked up).
+  // loop of links, a page the user may not write, a page that changed while
+  // it was looked up).
   std::string Resoudre();
 
   // Whether the page is written straight to its path: Resoudre found

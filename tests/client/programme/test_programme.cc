@@ -352,10 +352,17 @@ TEST_F(Quelvar, PageImpossibleACreerOuAEcrire) {
   Enregistrer();
   const std::string source = dossier / "s.cpp";
   EcrireFichier(source, "int x;\n");
-  for (const std::string& page : {dossier / "pas/de/dossier.html", std::string("/dev/full")}) {
+  std::vector<std::string> pages = {dossier / "pas/de/dossier.html", "/dev/full"};
+  // A page the user may not write is not replaced either (root may).
+  const std::string protegee = dossier / "protegee.html";
+  EcrireFichier(protegee, "avant");
+  ASSERT_EQ(chmod(protegee.c_str(), 0444), 0);
+  if (geteuid() != 0) pages.push_back(protegee);
+  for (const std::string& page : pages) {
     Issue issue = Convertir(source, page);
     EchecSignale(issue, "'" + page + "'");
   }
+  EXPECT_EQ(LireFichier(protegee), "avant");
   EXPECT_NE(Convertir(source, "/dev/full").erreurs.find("No space left on device"),
             std::string::npos);
 }
@@ -473,6 +480,9 @@ INSTANTIATE_TEST_SUITE_P(
 // that nothing outside sees it): the write fails with the system's reason,
 // the page keeps its bytes, nothing else is left on the disk.
 TEST_F(Quelvar, DisquePleinLaissePageIntacte) {
+  // The shells start in a directory that exists (an earlier test may have
+  // left the process in one since removed).
+  fs::current_path(dossier.chemin());
   const std::string espace = geteuid() == 0 ? "unshare -m" : "unshare -Urm";
   if (std::system((espace + " true 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "no mount namespace can be made here (" << espace << ")";
