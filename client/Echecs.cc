@@ -4,7 +4,42 @@
 #include <cstdio>
 #include <cstring>
 
-std::string Cite(const std::string& chemin) { return "'" + chemin + "'"; }
+namespace {
+
+// Appends 'chemin' to texte, its control bytes escaped.
+void AjouterCite(std::string& texte, const std::string& chemin) {
+  static const char kChiffres[] = "0123456789abcdef";
+  texte.push_back('\'');
+  for (char c : chemin) {
+    const auto octet = static_cast<unsigned char>(c);
+    if (octet >= 0x20 && octet != 0x7F) {
+      texte.push_back(c);
+      continue;
+    }
+    texte.push_back('\\');
+    if (c == '\n') {
+      texte.push_back('n');
+    } else if (c == '\r') {
+      texte.push_back('r');
+    } else if (c == '\t') {
+      texte.push_back('t');
+    } else {
+      texte.push_back('x');
+      texte.push_back(kChiffres[octet >> 4]);
+      texte.push_back(kChiffres[octet & 0xF]);
+    }
+  }
+  texte.push_back('\'');
+}
+
+}  // namespace
+
+std::string Cite(const std::string& chemin) {
+  std::string texte;
+  texte.reserve(chemin.size() + 2);
+  AjouterCite(texte, chemin);
+  return texte;
+}
 
 std::string Raison(int erreur) {
   if (erreur == 0) return "unknown error";
@@ -20,5 +55,6 @@ std::string Hexadecimal(long resultat) {
 
 void Noter(std::string& echec, const char* debut, const std::string& chemin, const char* fin) {
   echec.assign(debut);
-  echec.append("'").append(chemin).append("'").append(fin);
+  AjouterCite(echec, chemin);
+  echec.append(fin);
 }

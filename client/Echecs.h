@@ -5,15 +5,18 @@
 
 #include <string>
 
-// "'chemin'", the way every message quotes a path.
+// "'chemin'", the way every message quotes a path. Its control bytes (below
+// 0x20, and 0x7F) are written as \n, \r, \t or \xHH, so that a file name
+// can neither break the message's one line nor drive the terminal.
 std::string Cite(const std::string& chemin);
 
 // The system's reason for errno value erreur.
 std::string Raison(int erreur);
 
-// Sets echec to debut + 'chemin' + fin without a temporary string, so that
-// it allocates nothing when echec has the capacity (the records reserve it),
-// as a handler of exhausted memory needs.
+// Sets echec to debut + Cite(chemin) + fin without a temporary string, so
+// that it allocates nothing when echec has the capacity (the records reserve
+// it: the escapes make chemin at most 4 times longer), as a handler of
+// exhausted memory needs.
 void Noter(std::string& echec, const char* debut, const std::string& chemin, const char* fin = "");
 
 // The HRESULT as "0x" and eight upper-case hexadecimal digits.

@@ -1,25 +1,56 @@
 #include "client/Fichiers.h"
 
-#include <sys/stat.h>
+#include <errno.h>
+#include <fcntl.h>
 
 #include "client/Echecs.h"
-#include "plateforme/flux_texte.h"
 
-std::string VerifierEntree(const std::string& entree) {
-  // A named pipe is left to the reader's one open: an open here would meet
-  // the pipe's writer, and a writer done before the reader opened would
-  // have its text thrown away when this end closed, leaving the reader
-  // waiting for another.
-  struct stat etat;
-  if (stat(entree.c_str(), &etat) == 0 && S_ISFIFO(etat.st_mode)) return std::string();
-  plateforme::FluxTexteEntree flux;
-  if (flux.Ouvrir(entree)) return std::string();
-  return "cannot read " + Cite(entree) + ": " + Raison(flux.Erreur());
+namespace {
+
+int OuvrirSansInterruption(const std::string& chemin, int options) {
+  int fd;
+  do {
+    fd = ::open(chemin.c_str(), options | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
-bool MemeFichier(const std::string& entree, const std::string& sortie) {
-  struct stat a, b;
-  // stat follows links: both ends of any link chain meet on one inode.
-  if (stat(entree.c_str(), &a) != 0 || stat(sortie.c_str(), &b) != 0) return false;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}  // namespace
+
+std::string OuvrirSource(const std::string& entree, SourceOuverte* source) {
+  struct stat etat;
+  if (::stat(entree.c_str(), &etat) == 0 && S_ISFIFO(etat.st_mode)) {
+    source->identite = IdentiteFichier::De(etat);
+    return std::string();
+  }
+  Descripteur fd(OuvrirSansInterruption(entree, O_RDONLY));
+  int erreur = 0;
+  if (!fd.Valide() || ::fstat(fd.Get(), &etat) != 0) {
+    erreur = errno;
+  } else if (S_ISDIR(etat.st_mode)) {
+    erreur = EISDIR;
+  }
+  if (erreur != 0) return "cannot read " + Cite(entree) + ": " + Raison(erreur);
+  source->identite = IdentiteFichier::De(etat);
+  source->descripteur = std::move(fd);
+  return std::string();
+}
+
+std::string OuvrirPageDirecte(const std::string& chemin, Descripteur* descripteur) {
+  Descripteur fd(OuvrirSansInterruption(chemin, O_WRONLY | O_NOCTTY));
+  struct stat etat;
+  if (!fd.Valide() || ::fstat(fd.Get(), &etat) != 0) {
+    const int erreur = errno;
+    return "cannot create " + Cite(chemin) + ": " + Raison(erreur);
+  }
+  if (S_ISREG(etat.st_mode)) {
+    return "cannot write " + Cite(chemin) +
+           ": it became a regular file while the conversion started; it was left as it is";
+  }
+  *descripteur = std::move(fd);
+  return std::string();
+}
+
+std::string PageEstLaSource(const std::string& entree, const std::string& sortie) {
+  return Cite(sortie) + " is the source file " + Cite(entree) + "; it would be overwritten";
 }

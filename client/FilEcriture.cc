@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/Echecs.h"
+#include "client/Fichiers.h"
 #include "client/TamponPartage.h"
 #include "plateforme/flux_texte.h"
 #include "plateforme/noyau.h"
@@ -14,6 +15,21 @@ namespace {
 void Ligne(std::ostream& flux, const std::string& texte) {
   flux << texte << '\n';
   flux.flush();
+}
+
+// The page path as the title shows it: a '<' written as "&lt;", so that no
+// path can open a tag (end the title, start a script); everything else,
+// '&' and the directories included, as given.
+std::string Titre(const std::string& chemin) {
+  std::string titre;
+  for (char c : chemin) {
+    if (c == '<') {
+      titre += "&lt;";
+    } else {
+      titre.push_back(c);
+    }
+  }
+  return titre;
 }
 
 // Most drains find nothing: the stream is then not even entered.
@@ -28,7 +44,7 @@ void EcrirePage(std::ostream& flux, ParametresFil& fil) {
   Ligne(flux, "<html>");
   Ligne(flux, "   <head>");
   Ligne(flux, "      <title>");
-  Ligne(flux, "         " + fil.chemin);
+  Ligne(flux, "         " + Titre(fil.chemin));
   Ligne(flux, "      </title>");
   Ligne(flux, "   </head>");
   Ligne(flux, "   <body bgcolor=White>");
@@ -47,9 +63,13 @@ void EcrirePage(std::ostream& flux, ParametresFil& fil) {
 DWORD WINAPI FilEcriture(LPVOID parametre) {
   auto* fil = static_cast<ParametresFil*>(parametre);
   try {
-    plateforme::FluxTexteSortie flux(fil->chemin);
-    if (!flux.EstOuvert()) {
-      fil->echec = "cannot create " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
+    plateforme::FluxTexteSortie flux;
+    if (fil->ouvert.Valide()) {
+      flux.Adopter(fil->ouvert.Liberer());
+    } else {
+      Descripteur page;
+      fil->echec = OuvrirPageDirecte(fil->chemin, &page);
+      if (page.Valide()) flux.Adopter(page.Liberer());
     }
     EcrirePage(flux, *fil);
     // A write the stream refused without a system error shows as its bad

@@ -8,16 +8,18 @@
 #include "client/ParametresFil.h"
 #include "plateforme/types.h"
 
-// Thread routine. parametre is the writer's ParametresFil. Creates chemin in
-// text mode (every LF stored as CR LF) and writes the page with EcrirePage.
-// Always returns 0; the reason of a failure (create, write, memory) is left
-// in echec. Drains the buffer until termine even when the file could not be
-// created.
+// Thread routine. parametre is the writer's ParametresFil. Writes the page
+// with EcrirePage, in text mode (every LF stored as CR LF), to the file the
+// record holds open (the temporary page), or else to chemin opened as it is
+// (OuvrirPageDirecte). Always returns 0; the reason of a failure (open,
+// write, memory) is left in echec. Drains the buffer until termine even when
+// the file could not be opened.
 DWORD WINAPI FilEcriture(LPVOID parametre);
 
-// Writes the head, the body drained from fil.tampon until fil.termine and a
-// last drain, then the foot, to flux (which may be failed: the writes are
-// then dropped). Throws std::bad_alloc when memory runs out.
+// Writes the head (its title fil.chemin with each '<' as "&lt;"), the body
+// drained from fil.tampon until fil.termine and a last drain, then the foot,
+// to flux (which may be failed: the writes are then dropped). Throws
+// std::bad_alloc when memory runs out.
 void EcrirePage(std::ostream& flux, ParametresFil& fil);
 
 #endif  // CLIENT_FIL_ECRITURE_H_

@@ -20,7 +20,12 @@ void LireSource(std::istream& flux, ParametresFil& fil) {
 DWORD WINAPI FilLecture(LPVOID parametre) {
   auto* fil = static_cast<ParametresFil*>(parametre);
   try {
-    plateforme::FluxTexteEntree flux(fil->chemin);
+    plateforme::FluxTexteEntree flux;
+    if (fil->ouvert.Valide()) {
+      flux.Adopter(fil->ouvert.Liberer());
+    } else {
+      flux.Ouvrir(fil->chemin);
+    }
     if (!flux.EstOuvert()) {
       fil->echec = "cannot read " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
     } else {

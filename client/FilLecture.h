@@ -9,8 +9,9 @@
 #include "client/ParametresFil.h"
 #include "plateforme/types.h"
 
-// Thread routine. parametre is the reader's ParametresFil. Opens chemin in
-// text mode and feeds it with LireSource. Always returns 0; the reason of a
+// Thread routine. parametre is the reader's ParametresFil. Reads the file
+// the record holds open, or else opens chemin, in text mode and feeds it
+// with LireSource. Always returns 0; the reason of a
 // failure (open, read, memory) is left in echec. termine is set on every way
 // out, after the last append.
 DWORD WINAPI FilLecture(LPVOID parametre);

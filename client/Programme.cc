@@ -9,6 +9,7 @@
 #include "client/FilEcriture.h"
 #include "client/FilLecture.h"
 #include "client/FilTraitement.h"
+#include "client/PageProvisoire.h"
 #include "client/ParametresFil.h"
 #include "client/ParametresTraitement.h"
 #include "client/TamponPartage.h"
@@ -105,13 +106,15 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   const std::string entree(argv[1]);
   const std::string sortie(argv[2]);
 
-  // Before the pipeline, so that a failure here leaves the page untouched.
-  std::string echec = VerifierEntree(entree);
+  // Before the pipeline, so that a failure here costs no work. The page is
+  // compared with the source that the reader will read, not with a path.
+  SourceOuverte ouverte;
+  std::string echec = OuvrirSource(entree, &ouverte);
   if (!echec.empty()) return Echec(erreurs, echec);
-  if (MemeFichier(entree, sortie)) {
-    return Echec(erreurs, Cite(sortie) + " is the source file " + Cite(entree) +
-                              "; it would be overwritten");
-  }
+  PageProvisoire page(sortie);
+  echec = page.Resoudre();
+  if (!echec.empty()) return Echec(erreurs, echec);
+  if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
 
   TamponPartage source;
   TamponPartage html;
@@ -120,14 +123,25 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
                  "cannot create a mutex (system error " + std::to_string(GetLastError()) + ")");
   }
   ParametresFil lecture(entree, &source);
+  lecture.ouvert = std::move(ouverte.descripteur);
   ParametresFil ecriture(sortie, &html);
+  if (!page.Directe()) {
+    echec = page.Creer(&ecriture.ouvert);
+    if (!echec.empty()) return Echec(erreurs, echec);
+  }
   ParametresTraitement traitement(&lecture, &ecriture);
 
   echec = ExecuterPipeline(fils, lecture, ecriture, traitement, erreurs);
   // The first failure in the order of the pipeline; the others follow from
-  // it or would show once it is mended.
+  // it or would show once it is mended. The temporary page goes with it.
   for (const std::string* raison : {&echec, &lecture.echec, &traitement.echec, &ecriture.echec}) {
     if (!raison->empty()) return Echec(erreurs, *raison);
   }
+  if (page.Directe()) return 0;
+  // Again, since the page's name may have been given to the source
+  // meanwhile; a link put there is replaced, never written through.
+  if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
+  echec = page.Valider();
+  if (!echec.empty()) return Echec(erreurs, echec);
   return 0;
 }

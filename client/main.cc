@@ -1,13 +1,11 @@
 // quelvar SOURCE PAGE: turns a C++ source file into an HTML page.
-#include <csignal>
 #include <iostream>
 
 #include "client/Programme.h"
 #include "client/ServicesFils.h"
+#include "client/Signaux.h"
 
 int main(int argc, char** argv) {
-  // A page whose reader went away (a pipe) is a write that failed, told
-  // and counted as any other, not a silent end by signal.
-  std::signal(SIGPIPE, SIG_IGN);
+  InstallerSignaux();
   return ExecuterQuelvar(argc, argv, ServicesFils::Systeme(), std::cerr);
 }

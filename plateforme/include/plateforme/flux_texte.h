@@ -66,6 +66,13 @@ class PLATEFORME_API FluxTexteEntree : public std::istream {
   // its state and error. Returns false, with the stream failed and Erreur()
   // set, when it cannot be opened or is a directory (EISDIR).
   bool Ouvrir(const std::string& chemin);
+  // Reads from descripteur, a file the caller opened for reading (ownership
+  // passes to the stream, which closes it), after closing the file open
+  // before and forgetting its state and error. For a caller that must look
+  // at the very file it reads (fstat) before the reading starts. Throws
+  // std::bad_alloc, with descripteur closed, when memory runs out.
+  // REQUIRES: descripteur is open.
+  void Adopter(int descripteur);
   bool EstOuvert() const;
   // Closes the file; reads then find the end.
   void Fermer();
@@ -98,6 +105,13 @@ class PLATEFORME_API FluxTexteSortie : public std::ostream {
   // the one open before and forgetting its state and error. Returns false,
   // with the stream failed and Erreur() set, when it cannot.
   bool Ouvrir(const std::string& chemin);
+  // Writes to descripteur, a file the caller opened for writing (ownership
+  // passes to the stream, which closes it), after closing the file open
+  // before and forgetting its state and error. For a caller that creates
+  // the file its own way (a temporary file, created exclusively). Throws
+  // std::bad_alloc, with descripteur closed, when memory runs out.
+  // REQUIRES: descripteur is open.
+  void Adopter(int descripteur);
   bool EstOuvert() const;
   // Flushes and closes. Returns false, with the stream bad, when a write
   // (this one or an earlier one), the close or the open failed.

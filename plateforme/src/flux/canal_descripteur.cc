@@ -27,6 +27,15 @@ int CanalDescripteur::Fermer() {
   return 0;
 }
 
+std::unique_ptr<CanalOctets> Adopter(int fd) {
+  try {
+    return std::make_unique<CanalDescripteur>(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
 int OuvrirEnLecture(const std::string& chemin, std::unique_ptr<CanalOctets>* canal) {
   int fd;
   do {

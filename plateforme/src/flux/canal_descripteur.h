@@ -28,6 +28,11 @@ class CanalDescripteur final : public CanalOctets {
   int fd_;  // -1 once closed
 };
 
+// A channel over fd, which the caller opened; ownership passes to the
+// channel. Throws std::bad_alloc, with fd closed, when memory runs out.
+// REQUIRES: fd is open.
+std::unique_ptr<CanalOctets> Adopter(int fd);
+
 // Opens chemin for reading. Returns 0 and sets *canal, or the errno value of
 // the failure; a directory is refused with EISDIR here rather than at the
 // first read.

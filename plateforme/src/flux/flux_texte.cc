@@ -30,6 +30,16 @@ bool OuvrirFichier(Flux& flux, Tampon& tampon, const std::string& chemin,
   tampon.Attacher(std::move(canal), kTailleBlocFichier);
   return true;
 }
+
+// What both streams' Adopter do: as OuvrirFichier, with a descriptor that
+// is already open.
+template <typename Flux, typename Tampon>
+void AdopterDescripteur(Flux& flux, Tampon& tampon, int descripteur) {
+  std::unique_ptr<CanalOctets> canal = flux::Adopter(descripteur);
+  tampon.Detacher();
+  flux.clear();
+  tampon.Attacher(std::move(canal), kTailleBlocFichier);
+}
 }  // namespace
 
 FluxTexteEntree::FluxTexteEntree()
@@ -49,6 +59,8 @@ FluxTexteEntree::~FluxTexteEntree() { tampon_->Detacher(); }
 bool FluxTexteEntree::Ouvrir(const std::string& chemin) {
   return OuvrirFichier(*this, *tampon_, chemin, &flux::OuvrirEnLecture);
 }
+
+void FluxTexteEntree::Adopter(int descripteur) { AdopterDescripteur(*this, *tampon_, descripteur); }
 
 bool FluxTexteEntree::EstOuvert() const { return tampon_->EstAttache(); }
 
@@ -74,6 +86,8 @@ FluxTexteSortie::~FluxTexteSortie() { tampon_->Detacher(); }
 bool FluxTexteSortie::Ouvrir(const std::string& chemin) {
   return OuvrirFichier(*this, *tampon_, chemin, &flux::OuvrirEnEcriture);
 }
+
+void FluxTexteSortie::Adopter(int descripteur) { AdopterDescripteur(*this, *tampon_, descripteur); }
 
 bool FluxTexteSortie::EstOuvert() const { return tampon_->EstAttache(); }
 

@@ -70,6 +70,10 @@ TEST_P(Demarrage, FilRefuseSignaleEtRienNeTourneEncore) {
   EXPECT_EQ(fils.attendus, fils.crees);
   EXPECT_EQ(fils.fermes, fils.crees);
   EXPECT_FALSE(std::filesystem::exists(page));
+  // Nor a temporary page left beside it.
+  for (const auto& entree : std::filesystem::directory_iterator(dossier.chemin())) {
+    EXPECT_EQ(entree.path().filename(), "s.cpp");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Creation, Demarrage, ::testing::Values(1, 2, 3));

@@ -14,6 +14,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,8 @@
 #include "client/support/Processus.h"
 #include "plateforme/registre.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/Shell.h"
+#include "support/VariableTemporaire.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -120,6 +124,16 @@ class Quelvar : public ::testing::Test {
     EXPECT_NE(issue.erreurs.find(quoi), std::string::npos) << issue.erreurs;
   }
 
+  // The names in repertoire, but the output files of a running child.
+  static std::set<std::string> Entrees(const std::string& repertoire) {
+    std::set<std::string> noms;
+    for (const auto& entree : fs::directory_iterator(repertoire)) {
+      const std::string nom = entree.path().filename().string();
+      if (nom != ".stdout" && nom != ".stderr") noms.insert(nom);
+    }
+    return noms;
+  }
+
   essai::RegistreTemporaire registre;
   essai::RepertoireTemporaire dossier;
 };
@@ -178,6 +192,45 @@ TEST_F(Quelvar, PageDeReference) {
                 "<font color=Blue>#include</font> &lt;map&gt;\r\n"
                 "<font color=#ff6633>int</font> x;\r\n"
                 "      </pre>\r\n   </body>\r\n</html>\r\n");
+}
+
+// A '<' in the page path would open a tag in the title (end it, start a
+// script): it is written "&lt;", and everything else, '&' and the
+// directories, stays as given.
+TEST_F(Quelvar, TitreSansBalise) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  fs::create_directories(dossier / "d</title><script>alert(1)<");
+  const std::string page = dossier / "d</title><script>alert(1)</a&b<>.html";
+  ASSERT_EQ(Convertir(source, page).code, 0);
+  std::string titre =
+      dossier.chemin().string() + "/d&lt;/title>&lt;script>alert(1)&lt;/a&b&lt;>.html";
+  EXPECT_EQ(LireFichier(page), Page(titre, Corps("int x;\n")));
+}
+
+// A path's control bytes are shown escaped in the message, which stays one
+// line and carries no byte that a terminal would act on.
+TEST_F(Quelvar, OctetsDeControleEchappes) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const std::string nom = "a\nb\x1b]0;titre\x07\x7f\t\r.cpp";
+  const std::string vu = "a\\nb\\x1b]0;titre\\x07\\x7f\\t\\r.cpp";
+  struct Cas {
+    std::string source, page, message;
+  } cas[] = {
+      {dossier / nom, dossier / "page.html", "cannot read '" + dossier / vu + "'"},
+      {source, dossier / (nom + "/page.html"),
+       "cannot create '" + dossier / (vu + "/page.html") + "'"},
+  };
+  for (const Cas& c : cas) {
+    Issue issue = Convertir(c.source, c.page);
+    EchecSignale(issue, c.message);
+    for (char octet : issue.erreurs) {
+      EXPECT_TRUE(octet == '\n' || (octet >= 0x20 && octet != 0x7f)) << issue.erreurs;
+    }
+  }
 }
 
 TEST_F(Quelvar, PageVideDeHuitOctetsDeTitre) {
@@ -251,13 +304,13 @@ TEST_F(Quelvar, SourceIllisibleLaissePageIntacte) {
   EXPECT_FALSE(fs::exists(page));
 }
 
-TEST_F(Quelvar, ErreurDeLectureSignaleeApresLaPage) {
+TEST_F(Quelvar, ErreurDeLectureSignaleeSansCreerLaPage) {
   Enregistrer();
   // Opens, then fails on the first read (nothing is mapped at address 0).
   const std::string page = dossier / "page.html";
   Issue issue = Convertir("/proc/self/mem", page);
   EchecSignale(issue, "'/proc/self/mem'");
-  EXPECT_EQ(LireFichier(page), Page(page, ""));
+  EXPECT_FALSE(fs::exists(page));
 }
 
 // A named pipe whose writer is done before the reader could open it again:
@@ -302,10 +355,17 @@ TEST_F(Quelvar, PageImpossibleACreerOuAEcrire) {
   Enregistrer();
   const std::string source = dossier / "s.cpp";
   EcrireFichier(source, "int x;\n");
-  for (const std::string& page : {dossier / "pas/de/dossier.html", std::string("/dev/full")}) {
+  std::vector<std::string> pages = {dossier / "pas/de/dossier.html", "/dev/full"};
+  // A page the user may not write is not replaced either (root may).
+  const std::string protegee = dossier / "protegee.html";
+  EcrireFichier(protegee, "avant");
+  ASSERT_EQ(chmod(protegee.c_str(), 0444), 0);
+  if (geteuid() != 0) pages.push_back(protegee);
+  for (const std::string& page : pages) {
     Issue issue = Convertir(source, page);
     EchecSignale(issue, "'" + page + "'");
   }
+  EXPECT_EQ(LireFichier(protegee), "avant");
   EXPECT_NE(Convertir(source, "/dev/full").erreurs.find("No space left on device"),
             std::string::npos);
 }
@@ -329,6 +389,255 @@ TEST_F(Quelvar, PageSurUnTubeAbandonne) {
   Issue issue = Convertir(source, page);
   lecteur.join();
   EchecSignale(issue, "cannot write '" + page + "'");
+}
+
+// Opens the named pipe for writing once its reader has opened it, within
+// half a minute; -1 when no reader came.
+int OuvrirQuandLu(const std::string& tube) {
+  for (int essai = 0; essai < 3000; ++essai) {
+    int fd = open(tube.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) return fd;
+    if (errno != ENXIO) return -1;
+    usleep(10000);
+  }
+  return -1;
+}
+
+// Whatever fails once the page was looked at (the source, the components,
+// the disk's room for the file, a signal that ends the run), the page keeps
+// every byte and its mode, and the temporary file is gone.
+struct Panne {
+  const char* nom;
+  const char* source;   // in the test's directory, or absolute
+  const char* message;  // named by the one line of an exit 1; "" for a signal
+  bool sans_composant = false;
+  int signal = 0;         // sent mid-run; the source is then a pipe kept open
+  rlim_t taille_max = 0;  // RLIMIT_FSIZE, when > 0
+};
+
+void PrintTo(const Panne& p, std::ostream* os) { *os << p.nom; }
+
+class Pannes : public Quelvar, public ::testing::WithParamInterface<Panne> {};
+
+TEST_P(Pannes, PageIntacteSansFichierProvisoire) {
+  const Panne& panne = GetParam();
+  Enregistrer();
+  EcrireFichier(dossier / "s.cpp", "#include <map>\nint x;\n");
+  EcrireFichier(dossier / "grande.cpp", GrandeSource());
+  fs::create_directory(dossier / "un_dossier");
+  ASSERT_EQ(mkfifo((dossier / "tube.cpp").c_str(), 0600), 0);
+  const std::string page = dossier / "page.html";
+  const std::string avant("<p>avant</p>\r\n\0\xE9", 16);
+  EcrireFichier(page, avant);
+  ASSERT_EQ(chmod(page.c_str(), 0640), 0);
+  const std::set<std::string> entrees = Entrees(dossier.chemin());
+
+  essai::RepertoireTemporaire vide;
+  std::optional<essai::VariableTemporaire> sans_registre;
+  if (panne.sans_composant) {
+    sans_registre.emplace("PLATEFORME_REGISTRE", (vide / "registre.sqlite").c_str());
+  }
+  const std::string source = panne.source[0] == '/' ? panne.source : dossier / panne.source;
+  essai::Lancement lancement;
+  lancement.taille_fichier_max = panne.taille_max;
+  const pid_t pid = essai::Lancer(kQuelvar, {kQuelvar, source, page}, dossier.chemin(), lancement);
+  int ecrivain = -1;
+  if (panne.signal != 0) {
+    // The run is under way once the reader has the pipe: the temporary
+    // file is there, and stays while the pipe is open.
+    ecrivain = OuvrirQuandLu(source);
+    EXPECT_GE(ecrivain, 0);
+    EXPECT_EQ(write(ecrivain, "int x;\n", 7), 7);
+    EXPECT_EQ(Entrees(dossier.chemin()).size(), entrees.size() + 1);
+    kill(pid, panne.signal);
+  }
+  Issue issue = essai::Attendre(pid, dossier.chemin());
+  if (ecrivain >= 0) close(ecrivain);
+
+  if (panne.signal != 0) {
+    EXPECT_EQ(issue.signal, panne.signal) << issue.erreurs;
+  } else {
+    EchecSignale(issue, panne.message);
+  }
+  EXPECT_EQ(LireFichier(page), avant);
+  struct stat etat;
+  ASSERT_EQ(stat(page.c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entrees(dossier.chemin()), entrees);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Pannes,
+    ::testing::Values(Panne{"SourceQuiEchoueALaLecture", "/proc/self/mem", "'/proc/self/mem'"},
+                      Panne{"SourceDossier", "un_dossier", "Is a directory"},
+                      Panne{"SourceAbsente", "absente.cpp", "No such file or directory"},
+                      Panne{"AucunComposant", "s.cpp", "ValidationMotsCles", true},
+                      Panne{"Sigterm", "tube.cpp", "", false, SIGTERM},
+                      Panne{"Sigint", "tube.cpp", "", false, SIGINT},
+                      Panne{"Sighup", "tube.cpp", "", false, SIGHUP},
+                      Panne{"TailleDeFichierLimitee", "grande.cpp", "page.html': File too large",
+                            false, 0, 64 << 10}),
+    [](const ::testing::TestParamInfo<Panne>& info) { return info.param.nom; });
+
+// A full disk (a tmpfs of 64 KiB, in a mount namespace of the test's own, so
+// that nothing outside sees it): the write fails with the system's reason,
+// the page keeps its bytes, nothing else is left on the disk.
+TEST_F(Quelvar, DisquePleinLaissePageIntacte) {
+  // The shells start in a directory that exists (an earlier test may have
+  // left the process in one since removed).
+  fs::current_path(dossier.chemin());
+  const std::string espace = geteuid() == 0 ? "unshare -m" : "unshare -Urm";
+  if (std::system((espace + " true 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no mount namespace can be made here (" << espace << ")";
+  }
+  Enregistrer();
+  const std::string source = dossier / "grande.cpp";
+  EcrireFichier(source, GrandeSource());
+  const std::string petit = dossier / "petit";
+  fs::create_directory(petit);
+  const std::string page = petit + "/page.html";
+  using essai::PourLeShell;
+  const std::string script =
+      "mount -t tmpfs -o size=64k tmpfs " + PourLeShell(petit) + " || exit 77; " +
+      "printf 'avant\\r\\n' > " + PourLeShell(page) + " && " + "head -c 40000 /dev/zero > " +
+      PourLeShell(petit + "/remplissage") + " || exit 78; " + PourLeShell(kQuelvar) + " " +
+      PourLeShell(source) + " " + PourLeShell(page) + " 2> " + PourLeShell(dossier / "erreurs") +
+      "; echo $? > " + PourLeShell(dossier / "code") + "; cat " + PourLeShell(page) + " > " +
+      PourLeShell(dossier / "apres") + "; ls -A " + PourLeShell(petit) + " > " +
+      PourLeShell(dossier / "liste");
+  const int etat = std::system((espace + " sh -c " + PourLeShell(script)).c_str());
+  if (WIFEXITED(etat) && WEXITSTATUS(etat) == 77) GTEST_SKIP() << "tmpfs cannot be mounted";
+  ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << etat;
+  EXPECT_EQ(LireFichier(dossier / "code"), "1\n");
+  EXPECT_EQ(LireFichier(dossier / "erreurs"),
+            "quelvar: cannot write '" + page + "': No space left on device\n");
+  EXPECT_EQ(LireFichier(dossier / "apres"), "avant\r\n");
+  EXPECT_EQ(LireFichier(dossier / "liste"), "page.html\nremplissage\n");
+}
+
+// A page reached through symbolic links replaces the file at the end of the
+// chain (or creates it, where the chain ends at nothing), and every link
+// stays the link it was; a page with another hard link becomes a file of
+// its own, the other name keeping the old bytes.
+TEST_F(Quelvar, PagesLieesRemplacees) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  fs::create_directory(dossier / "cible");
+  EcrireFichier(dossier / "cible/vrai.html", "avant");
+  fs::create_symlink("cible/vrai.html", dossier / "lien.html");
+  fs::create_symlink(dossier / "lien.html", dossier / "chaine.html");
+  fs::create_symlink("cible/neuf.html", dossier / "pendant.html");
+  EcrireFichier(dossier / "dur.html", "avant");
+  fs::create_hard_link(dossier / "dur.html", dossier / "autre.html");
+  const struct {
+    std::string page;     // as given
+    std::string fichier;  // what must hold the page
+    std::string lien;     // what the page path must still link to; "" for no link
+  } cas[] = {
+      {dossier / "lien.html", dossier / "cible/vrai.html", "cible/vrai.html"},
+      {dossier / "chaine.html", dossier / "cible/vrai.html", dossier / "lien.html"},
+      {dossier / "pendant.html", dossier / "cible/neuf.html", "cible/neuf.html"},
+      {dossier / "dur.html", dossier / "dur.html", ""},
+  };
+  const std::set<std::string> entrees = Entrees(dossier.chemin());
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.page);
+    Issue issue = Convertir(source, c.page);
+    ASSERT_EQ(issue.code, 0) << issue.erreurs;
+    EXPECT_EQ(LireFichier(c.fichier), Page(c.page, Corps("int x;\n")));
+    if (c.lien.empty()) {
+      EXPECT_FALSE(fs::is_symlink(c.page));
+    } else {
+      ASSERT_TRUE(fs::is_symlink(c.page));
+      EXPECT_EQ(fs::read_symlink(c.page).string(), c.lien);
+    }
+  }
+  EXPECT_EQ(LireFichier(dossier / "autre.html"), "avant");
+  EXPECT_EQ(fs::hard_link_count(dossier / "dur.html"), 1u);
+  EXPECT_EQ(Entrees(dossier.chemin()), entrees);
+  EXPECT_EQ(Entrees(dossier / "cible"), (std::set<std::string>{"neuf.html", "vrai.html"}));
+}
+
+// A page replaced keeps its mode (and, where the system lets it, its
+// group); a new page gets 0666 less the umask.
+TEST_F(Quelvar, ModeDeLaPage) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const struct {
+    const char* nom;
+    int mode_avant;  // -1: no page yet
+    mode_t umask;
+    mode_t mode_apres;
+  } cas[] = {
+      {"existante.html", 0640, 022, 0640},
+      {"ouverte.html", 0666, 077, 0666},
+      {"neuve.html", -1, 027, 0640},
+      {"privee.html", -1, 077, 0600},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::string page = dossier / c.nom;
+    if (c.mode_avant >= 0) {
+      EcrireFichier(page, "avant");
+      ASSERT_EQ(chmod(page.c_str(), static_cast<mode_t>(c.mode_avant)), 0);
+    }
+    const mode_t avant = umask(c.umask);
+    Issue issue = Convertir(source, page);
+    umask(avant);
+    ASSERT_EQ(issue.code, 0) << issue.erreurs;
+    struct stat etat;
+    ASSERT_EQ(stat(page.c_str(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 07777, c.mode_apres);
+  }
+  if (geteuid() != 0) return;  // only root gives a file a group it is not in
+  const std::string page = dossier / "groupe.html";
+  EcrireFichier(page, "avant");
+  ASSERT_EQ(chown(page.c_str(), static_cast<uid_t>(-1), 4242), 0);
+  ASSERT_EQ(Convertir(source, page).code, 0);
+  struct stat etat;
+  ASSERT_EQ(stat(page.c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_gid, 4242u);
+}
+
+// A page that is no regular file is written straight to its path, never
+// replaced: a named pipe, a device (itself or through a link), standard
+// output.
+TEST_F(Quelvar, PagesQuiNeSontPasDesFichiers) {
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const std::string corps = Corps("int x;\n");
+  const std::string tube = dossier / "tube.html";
+  ASSERT_EQ(mkfifo(tube.c_str(), 0600), 0);
+  std::string lu;
+  std::thread lecteur([&] {
+    int fd = open(tube.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    char tampon[4096];
+    for (ssize_t n; (n = read(fd, tampon, sizeof tampon)) > 0;) lu.append(tampon, n);
+    close(fd);
+  });
+  Issue issue = Convertir(source, tube);
+  lecteur.join();
+  EXPECT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_EQ(lu, Page(tube, corps));
+
+  fs::create_symlink("/dev/null", dossier / "nul.html");
+  for (const std::string& page : {std::string("/dev/null"), dossier / "nul.html"}) {
+    SCOPED_TRACE(page);
+    issue = Convertir(source, page);
+    EXPECT_EQ(issue.code, 0) << issue.erreurs;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
+  EXPECT_TRUE(fs::is_symlink(dossier / "nul.html"));
+
+  // Standard output is a file here: the page reaches it all the same.
+  issue = Convertir(source, "/dev/stdout");
+  EXPECT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_EQ(issue.sortie, Page("/dev/stdout", corps));
+  EXPECT_EQ(Entrees(dossier.chemin()), (std::set<std::string>{"nul.html", "s.cpp", "tube.html"}));
 }
 
 TEST_F(Quelvar, PageQuiSeraitLaSourceRefusee) {
@@ -357,7 +666,7 @@ TEST_F(Quelvar, ComposantIntrouvable) {
   EXPECT_NE(issue.erreurs.find("enregistreur Oustrane.so"), std::string::npos) << issue.erreurs;
   EXPECT_NE(issue.erreurs.find("(registry '" + registre.fichier() + "')"), std::string::npos)
       << issue.erreurs;
-  EXPECT_EQ(LireFichier(page), Page(page, ""));
+  EXPECT_FALSE(fs::exists(page));
   // Registered, then the file gone.
   const std::string copie = dossier / "Oustrane.so";
   fs::copy_file(kServeur, copie);

@@ -1,11 +1,12 @@
 // Runs a built program as a child process and collects what it left: exit
-// code, standard output and standard error. The child inherits the
-// environment, so a RegistreTemporaire in the test reaches it.
+// code (or signal), standard output and standard error. The child inherits
+// the environment, so a RegistreTemporaire in the test reaches it.
 #ifndef TESTS_CLIENT_SUPPORT_PROCESSUS_H_
 #define TESTS_CLIENT_SUPPORT_PROCESSUS_H_
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,8 @@
 namespace essai {
 
 struct Issue {
-  int code = -1;  // exit code, or -1 when the child did not exit normally
+  int code = -1;   // exit code, or -1 when the child did not exit normally
+  int signal = 0;  // the signal that ended the child, 0 when none
   std::string sortie;
   std::string erreurs;
 };
@@ -36,11 +38,20 @@ inline void EcrireFichier(const std::string& chemin, const std::string& octets) 
   if (!flux) throw std::runtime_error("cannot write " + chemin);
 }
 
-// Runs programme with argv (argv[0] included, passed as given). With
-// un_seul_coeur, the child is pinned to one processor of those allowed, so
-// that its threads take turns on it. REQUIRES: repertoire exists.
-inline Issue Executer(const std::string& programme, const std::vector<std::string>& argv,
-                      const std::string& repertoire, bool un_seul_coeur = false) {
+// How the child is started.
+struct Lancement {
+  // The child pinned to one processor of those allowed, so that its
+  // threads take turns on it.
+  bool un_seul_coeur = false;
+  // > 0: the largest file the child may write (RLIMIT_FSIZE), in bytes.
+  rlim_t taille_fichier_max = 0;
+};
+
+// Starts programme with argv (argv[0] included, passed as given), its output
+// going to files in repertoire, and returns its pid; Attendre collects it.
+// REQUIRES: repertoire exists.
+inline pid_t Lancer(const std::string& programme, const std::vector<std::string>& argv,
+                    const std::string& repertoire, const Lancement& lancement = {}) {
   const std::string fichier_sortie = repertoire + "/.stdout";
   const std::string fichier_erreurs = repertoire + "/.stderr";
   pid_t pid = fork();
@@ -49,7 +60,7 @@ inline Issue Executer(const std::string& programme, const std::vector<std::strin
     int o = open(fichier_sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int e = open(fichier_erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
-    if (un_seul_coeur) {
+    if (lancement.un_seul_coeur) {
       cpu_set_t permis, un;
       CPU_ZERO(&un);
       if (sched_getaffinity(0, sizeof permis, &permis) == 0) {
@@ -62,22 +73,45 @@ inline Issue Executer(const std::string& programme, const std::vector<std::strin
         if (sched_setaffinity(0, sizeof un, &un) != 0) _exit(125);
       }
     }
+    if (lancement.taille_fichier_max > 0) {
+      rlimit limite{lancement.taille_fichier_max, lancement.taille_fichier_max};
+      if (setrlimit(RLIMIT_FSIZE, &limite) != 0) _exit(125);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(programme.c_str(), args.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Waits for the child that Lancer started in repertoire and collects what
+// it left (removing its output files).
+inline Issue Attendre(pid_t pid, const std::string& repertoire) {
+  const std::string fichier_sortie = repertoire + "/.stdout";
+  const std::string fichier_erreurs = repertoire + "/.stderr";
   int etat = 0;
   while (waitpid(pid, &etat, 0) < 0) {
   }
   Issue issue;
   issue.code = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+  issue.signal = WIFSIGNALED(etat) ? WTERMSIG(etat) : 0;
   issue.sortie = LireFichier(fichier_sortie);
   issue.erreurs = LireFichier(fichier_erreurs);
   unlink(fichier_sortie.c_str());
   unlink(fichier_erreurs.c_str());
   return issue;
+}
+
+// Runs programme with argv (argv[0] included, passed as given) and waits for
+// it. With un_seul_coeur, the child is pinned to one processor of those
+// allowed. REQUIRES: repertoire exists.
+inline Issue Executer(const std::string& programme, const std::vector<std::string>& argv,
+                      const std::string& repertoire, bool un_seul_coeur = false) {
+  Lancement lancement;
+  lancement.un_seul_coeur = un_seul_coeur;
+  return Attendre(Lancer(programme, argv, repertoire, lancement), repertoire);
 }
 
 }  // namespace essai

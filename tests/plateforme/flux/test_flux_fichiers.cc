@@ -1,6 +1,7 @@
 // The streams on real files in a temporary directory: the bytes stored, the
 // mode and truncation of a created file, and each error of open, write and
 // close.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +147,37 @@ TEST_F(FluxFichiers, UneNouvelleOuvertureOublieLEchecPrecedent) {
   std::string ligne;
   EXPECT_TRUE(std::getline(entree, ligne));
   EXPECT_EQ(ligne, "a");
+}
+
+// A descriptor the caller opened is read or written as a file the stream
+// opened itself, an earlier failure forgotten, and closed by the stream.
+TEST_F(FluxFichiers, DescripteurAdopte) {
+  const std::string chemin = rep_ / "adopte.txt";
+  int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  FluxTexteSortie sortie(rep_ / "absent/page.html");
+  ASSERT_EQ(sortie.Erreur(), ENOENT);
+  sortie.Adopter(fd);
+  EXPECT_TRUE(sortie.EstOuvert());
+  EXPECT_TRUE(sortie.good());
+  EXPECT_EQ(sortie.Erreur(), 0);
+  sortie << "a\nb\n";
+  EXPECT_TRUE(sortie.Fermer());
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(LireBrut(chemin), "a\r\nb\r\n");
+
+  fd = ::open(chemin.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  FluxTexteEntree entree(rep_ / "absent");
+  ASSERT_EQ(entree.Erreur(), ENOENT);
+  entree.Adopter(fd);
+  EXPECT_TRUE(entree.EstOuvert());
+  EXPECT_EQ(entree.Erreur(), 0);
+  std::vector<std::string> lignes;
+  for (std::string ligne; std::getline(entree, ligne);) lignes.push_back(ligne);
+  EXPECT_EQ(lignes, (std::vector<std::string>{"a", "b"}));
+  entree.Fermer();
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
 }
 
 // A full disk shows at the flush of the last block or at the close.

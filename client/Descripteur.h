@@ -1,0 +1,47 @@
+// A file descriptor together with the duty to close it.
+//
+// Owned by whoever holds the object; it moves, never copies. Not
+// thread-safe: one owner at a time, which may hand it to another thread
+// before that thread starts.
+#ifndef CLIENT_DESCRIPTEUR_H_
+#define CLIENT_DESCRIPTEUR_H_
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <utility>
+
+class Descripteur {
+ public:
+  Descripteur() = default;
+  // REQUIRES: fd is open, or -1; ownership passes to the object.
+  explicit Descripteur(int fd) : fd_(fd) {}
+  ~Descripteur() { Fermer(); }
+  Descripteur(Descripteur&& autre) noexcept : fd_(autre.Liberer()) {}
+  Descripteur& operator=(Descripteur&& autre) noexcept {
+    if (this != &autre) {
+      Fermer();
+      fd_ = autre.Liberer();
+    }
+    return *this;
+  }
+  Descripteur(const Descripteur&) = delete;
+  Descripteur& operator=(const Descripteur&) = delete;
+
+  bool Valide() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+  // Gives the descriptor up; the caller closes it.
+  int Liberer() { return std::exchange(fd_, -1); }
+  // Closes it, if open. Returns 0 or the errno value of close; EINTR counts
+  // as success, since Linux releases the descriptor even then.
+  int Fermer() {
+    if (fd_ < 0) return 0;
+    const int resultat = ::close(std::exchange(fd_, -1));
+    return resultat != 0 && errno != EINTR ? errno : 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+#endif  // CLIENT_DESCRIPTEUR_H_

@@ -1,0 +1,49 @@
+// What the signals that end a run do to quelvar, and the temporary page they
+// must not leave behind.
+//
+// The names kept here are read by a signal handler, on whatever thread the
+// signal lands: they are set and cleared by the entry point's thread only,
+// with async-signal-safe stores.
+#ifndef CLIENT_SIGNAUX_H_
+#define CLIENT_SIGNAUX_H_
+
+#include <signal.h>
+
+#include <string>
+
+// Called once by main() before anything else. SIGPIPE and SIGXFSZ are
+// ignored, so that a page whose reader went away and a page beyond the
+// file-size limit are writes that fail (EPIPE, EFBIG), told and counted as
+// any other. SIGINT, SIGTERM and SIGHUP, unless they were ignored when the
+// program started (nohup, a background job), remove the temporary page
+// named by RetenirProvisoire and then end the process by the same signal,
+// so that its exit status stays the signal's.
+void InstallerSignaux();
+
+// The largest name RetenirProvisoire keeps.
+constexpr size_t kLongueurProvisoireMax = 255;
+
+// Names the temporary page that a signal must remove: nom in the directory
+// open as repertoire. REQUIRES: nom is at most kLongueurProvisoireMax bytes;
+// repertoire stays open until OublierProvisoire.
+void RetenirProvisoire(int repertoire, const std::string& nom);
+
+// Nothing to remove any more (renamed, or removed by its owner).
+void OublierProvisoire();
+
+// Holds SIGINT, SIGTERM and SIGHUP back on the calling thread while it
+// lives, so that a temporary page is never there without its name kept for
+// the handler. Enough while that thread is the process's only one, as the
+// entry point is before the pipeline starts.
+class SignauxRetenus {
+ public:
+  SignauxRetenus();
+  ~SignauxRetenus();
+  SignauxRetenus(const SignauxRetenus&) = delete;
+  SignauxRetenus& operator=(const SignauxRetenus&) = delete;
+
+ private:
+  sigset_t avant_;
+};
+
+#endif  // CLIENT_SIGNAUX_H_
