@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plateforme/affichage.h"
+#include "texte_du_fil.h"
 
 namespace plateforme::confiance {
 
@@ -18,7 +19,7 @@ namespace {
 // The system's own limit on links followed while resolving one path.
 constexpr int kLiensMax = 40;
 
-thread_local std::string dernier_refus;
+constinit TexteDuFil dernier_refus;
 
 // A component still to walk; `de_lien` when it came from a link's target.
 struct Composant {
@@ -287,13 +288,13 @@ class Parcours {
 Examen Examiner(const std::string& chemin, Usage usage) { return Parcours(chemin, usage).Suivre(); }
 
 LONG Refuser(std::string phrase) {
-  dernier_refus = std::move(phrase);
+  dernier_refus.Noter(phrase);
   return kRefus;
 }
 
-const std::string& DernierRefus() { return dernier_refus; }
+std::string_view DernierRefus() { return dernier_refus.Vue(); }
 
-void OublierRefus() { dernier_refus.clear(); }
+void OublierRefus() { dernier_refus.Oublier(); }
 
 std::string Cite(const std::string& texte) { return "'" + TexteAffichable(texte) + "'"; }
 

@@ -4,6 +4,7 @@
 #define PLATEFORME_CONFIANCE_EXAMEN_H_
 
 #include <string>
+#include <string_view>
 
 #include "plateforme/erreurs.h"
 
@@ -48,7 +49,7 @@ Examen Examiner(const std::string& chemin, Usage usage);
 LONG Refuser(std::string phrase);
 
 // The calling thread's last refusal; empty when there is none.
-const std::string& DernierRefus();
+std::string_view DernierRefus();
 void OublierRefus();
 
 // `texte` quoted for a refusal, its control characters written out.

@@ -18,7 +18,7 @@ LONG WINAPI VerifierServeurA(LPCSTR lpFileName) {
 }
 
 DWORD WINAPI RaisonDernierRefusA(LPSTR lpBuffer, DWORD nSize) {
-  const std::string& texte = DernierRefus();
+  const std::string_view texte = DernierRefus();
   if (texte.empty()) return 0;
   if (lpBuffer == nullptr || nSize == 0) {
     SetLastError(lpBuffer == nullptr && nSize != 0 ? ERROR_INVALID_PARAMETER
@@ -26,7 +26,8 @@ DWORD WINAPI RaisonDernierRefusA(LPSTR lpBuffer, DWORD nSize) {
     return 0;
   }
   if (texte.size() < nSize) {
-    std::memcpy(lpBuffer, texte.c_str(), texte.size() + 1);
+    std::memcpy(lpBuffer, texte.data(), texte.size());
+    lpBuffer[texte.size()] = '\0';
     return static_cast<DWORD>(texte.size());
   }
   std::memcpy(lpBuffer, texte.data(), nSize - 1);

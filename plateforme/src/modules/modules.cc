@@ -6,10 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "modules/NomsModule.h"
 #include "modules/TableModules.h"
 #include "plateforme/noyau.h"
+#include "texte_du_fil.h"
 
 namespace {
 
@@ -19,14 +21,14 @@ using plateforme::modules::NomsCandidats;
 using plateforme::modules::TableModules;
 
 // Why the calling thread's last failed load failed, for tools to print.
-thread_local std::string raison_chargement;
+constinit plateforme::TexteDuFil raison_chargement;
 
 std::string RepertoireExecutable() {
   return std::filesystem::path(CheminExecutable()).parent_path().string();
 }
 
 HMODULE Echec(DWORD erreur, std::string raison) {
-  raison_chargement = std::move(raison);
+  raison_chargement.Noter(raison);
   SetLastError(erreur);
   return nullptr;
 }
@@ -34,7 +36,7 @@ HMODULE Echec(DWORD erreur, std::string raison) {
 // Copies `texte` as GetModuleFileNameA does: its length when it fits with
 // its terminator, else cut to `taille` bytes with the terminator, `taille`
 // returned and ERROR_INSUFFICIENT_BUFFER.
-DWORD CopierTexte(const std::string& texte, LPSTR tampon, DWORD taille) {
+DWORD CopierTexte(std::string_view texte, LPSTR tampon, DWORD taille) {
   if (tampon == nullptr && taille != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -44,7 +46,8 @@ DWORD CopierTexte(const std::string& texte, LPSTR tampon, DWORD taille) {
     return 0;
   }
   if (texte.size() < taille) {
-    std::memcpy(tampon, texte.c_str(), texte.size() + 1);
+    std::memcpy(tampon, texte.data(), texte.size());
+    tampon[texte.size()] = '\0';
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(texte.size());
   }
@@ -176,8 +179,8 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
 }
 
 DWORD WINAPI RaisonDernierChargementA(LPSTR lpBuffer, DWORD nSize) {
-  if (raison_chargement.empty()) return 0;
-  return CopierTexte(raison_chargement, lpBuffer, nSize);
+  if (raison_chargement.Vue().empty()) return 0;
+  return CopierTexte(raison_chargement.Vue(), lpBuffer, nSize);
 }
 
 }  // extern "C"
