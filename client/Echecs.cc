@@ -58,3 +58,12 @@ void Noter(std::string& echec, const char* debut, const std::string& chemin, con
   AjouterCite(echec, chemin);
   echec.append(fin);
 }
+
+std::string RaisonNoyau(unsigned long code) {
+  // ERROR_NOT_ENOUGH_MEMORY, which the kernel layer gives for EAGAIN too.
+  if (code == 8) {
+    return "resources exhausted: too many processes or threads for this user (ulimit -u), or no "
+           "memory left";
+  }
+  return "system error " + std::to_string(code);
+}

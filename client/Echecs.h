@@ -19,6 +19,12 @@ std::string Raison(int erreur);
 // exhausted memory needs.
 void Noter(std::string& echec, const char* debut, const std::string& chemin, const char* fin = "");
 
+// Why a kernel call failed, from its system error code: for the code the
+// kernel gives when the system would not create a thread or a mutex, what
+// runs out (the user's limit of processes and threads, or memory), else
+// "system error N".
+std::string RaisonNoyau(unsigned long code);
+
 // The HRESULT as "0x" and eight upper-case hexadecimal digits.
 std::string Hexadecimal(long resultat);
 

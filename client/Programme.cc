@@ -63,7 +63,7 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
   for (; crees < kNombreFils; ++crees) {
     poignees[crees] = fils.CreerSuspendu(Demarrer, &lancements[crees]);
     if (poignees[crees] == nullptr) {
-      echec = "cannot create a thread (system error " + std::to_string(GetLastError()) + ")";
+      echec = "cannot create a thread: " + RaisonNoyau(GetLastError());
       abandon.store(true, std::memory_order_release);
       break;
     }
@@ -74,7 +74,7 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
     if (fils.Reprendre(poignees[i])) {
       repris[nombre++] = poignees[i];
     } else if (echec.empty()) {
-      echec = "cannot start a thread (system error " + std::to_string(GetLastError()) + ")";
+      echec = "cannot start a thread: " + RaisonNoyau(GetLastError());
       // A thread resumed before this one may already be working and wait on
       // a flag that the stuck one owes; those not yet started stop at once.
       abandon.store(true, std::memory_order_release);
@@ -119,8 +119,7 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   TamponPartage source;
   TamponPartage html;
   if (!source.Valide() || !html.Valide()) {
-    return Echec(erreurs,
-                 "cannot create a mutex (system error " + std::to_string(GetLastError()) + ")");
+    return Echec(erreurs, "cannot create a mutex: " + RaisonNoyau(GetLastError()));
   }
   ParametresFil lecture(entree, &source);
   lecture.ouvert = std::move(ouverte.descripteur);

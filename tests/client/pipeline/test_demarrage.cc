@@ -23,7 +23,11 @@ class FilsDefaillants : public ServicesFils {
   explicit FilsDefaillants(int echec) : echec_(echec) {}
 
   HANDLE CreerSuspendu(LPTHREAD_START_ROUTINE routine, LPVOID parametre) override {
-    if (++creations_ == echec_) return nullptr;
+    if (++creations_ == echec_) {
+      // What the kernel gives when the user's limit of threads is reached.
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
     HANDLE fil = ServicesFils::Systeme().CreerSuspendu(routine, parametre);
     crees.insert(fil);
     return fil;
@@ -62,7 +66,9 @@ TEST_P(Demarrage, FilRefuseSignaleEtRienNeTourneEncore) {
 
   EXPECT_EQ(ExecuterQuelvar(3, argv, fils, erreurs), 1);
   const std::string message = erreurs.str();
-  EXPECT_EQ(message.rfind("quelvar: cannot create a thread", 0), 0u) << message;
+  EXPECT_EQ(message.rfind("quelvar: cannot create a thread: resources exhausted", 0), 0u)
+      << message;
+  EXPECT_NE(message.find("ulimit -u"), std::string::npos) << message;
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_EQ(fils.crees.size(), static_cast<size_t>(GetParam() - 1));
   // Every thread made was let go (to return at once) and waited for.
