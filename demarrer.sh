@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Builds everything, registers the component server in your registry
-# ($PLATEFORME_REGISTRE when set) and converts the sample C++ file shipped in
-# exemples/ to HTML.
+# Installs the Debian packages the build needs where they are missing (as
+# root, or through sudo; else it stops with the apt-get line to run), builds,
+# registers the component server in your registry ($PLATEFORME_REGISTRE when
+# set) and converts the sample C++ file shipped in exemples/ to HTML.
+# Without GoogleTest or Google Benchmark it builds the programs without the
+# tests or the benchmarks; ./tester.sh installs those and runs the tests.
 # After it, convert your own files with: build/quelvar SOURCE.cpp PAGE.html
 set -euo pipefail
 cd "$(dirname "$0")"
+. scripts/paquets.sh
 
-cmake --preset defaut >/dev/null
+installer_paquets "${paquets_construction[@]}" || exit 1
+tests=ON bancs=ON
+if [[ -n $(paquets_manquants "${paquets_tests[@]}") ]]; then
+  tests=OFF
+  echo "== GoogleTest is not installed: the tests are not built (./tester.sh installs it)"
+fi
+if [[ -n $(paquets_manquants "${paquets_bancs[@]}") ]]; then
+  bancs=OFF
+  echo "== Google Benchmark is not installed: the benchmarks are not built"
+fi
+
+cmake --preset defaut -DQUELVAR_TESTS=$tests -DQUELVAR_BENCH=$bancs >/dev/null
 cmake --build --preset defaut
 ./build/enregistreur ./build/Oustrane.so
 ./build/quelvar exemples/moyenne.cpp build/moyenne.html

@@ -13,26 +13,18 @@
 
 # enregistreur looks for a server named without a directory in the library
 # directory of the tree it was installed in, as well as beside itself.
-if(TARGET enregistreur)
-  target_compile_definitions(enregistreur PRIVATE ENREGISTREUR_BIN_VERS_LIB="${bin_vers_lib}")
-endif()
+target_compile_definitions(enregistreur PRIVATE ENREGISTREUR_BIN_VERS_LIB="${bin_vers_lib}")
 
 foreach(programme quelvar enregistreur registre)
-  if(TARGET ${programme})
-    set_target_properties(${programme} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_vers_lib}:$ORIGIN"
-                                                  BUILD_WITH_INSTALL_RPATH ON)
-    install(TARGETS ${programme} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
+  set_target_properties(${programme} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_vers_lib}:$ORIGIN"
+                                                BUILD_WITH_INSTALL_RPATH ON)
+  install(TARGETS ${programme} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 
-if(TARGET plateforme)
-  set_target_properties(plateforme PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
-  install(TARGETS plateforme LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-endif()
-if(TARGET Oustrane)
-  set_target_properties(Oustrane PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
-  install(TARGETS Oustrane LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-endif()
+set_target_properties(plateforme PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
+install(TARGETS plateforme LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+set_target_properties(Oustrane PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
+install(TARGETS Oustrane LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 install(FILES docs/man/quelvar.1 docs/man/enregistreur.1 docs/man/registre.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -61,6 +61,9 @@ struct ITraductionAsciiHtml : public IUnknown {
 #else  // C view of the same objects.
 
 typedef struct IValidationMotsCles IValidationMotsCles;
+// clang-format 14 would break the long members below before their parameter
+// list; they keep the layout of the short ones.
+// clang-format off
 typedef struct IValidationMotsClesVtbl {
   HRESULT(STDMETHODCALLTYPE* QueryInterface)(IValidationMotsCles* This, REFIID riid,
                                              void** ppvObject);
@@ -80,6 +83,7 @@ typedef struct ITraductionAsciiHtmlVtbl {
   ULONG(STDMETHODCALLTYPE* Release)(ITraductionAsciiHtml* This);
   HRESULT(STDMETHODCALLTYPE* Traduire)(ITraductionAsciiHtml* This, BYTE octet, TexteHtml* texte);
 } ITraductionAsciiHtmlVtbl;
+// clang-format on
 struct ITraductionAsciiHtml {
   const ITraductionAsciiHtmlVtbl* lpVtbl;
 };

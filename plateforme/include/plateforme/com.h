@@ -49,6 +49,9 @@ struct IUnknown {
 };
 
 typedef struct IClassFactory IClassFactory;
+// clang-format 14 would break the long members below before their parameter
+// list; they keep the layout of the short ones.
+// clang-format off
 typedef struct IClassFactoryVtbl {
   HRESULT(STDMETHODCALLTYPE* QueryInterface)(IClassFactory* This, REFIID riid, void** ppvObject);
   ULONG(STDMETHODCALLTYPE* AddRef)(IClassFactory* This);
@@ -57,6 +60,7 @@ typedef struct IClassFactoryVtbl {
   (IClassFactory* This, IUnknown* pUnkOuter, REFIID riid, void** ppvObject);
   HRESULT(STDMETHODCALLTYPE* LockServer)(IClassFactory* This, BOOL fLock);
 } IClassFactoryVtbl;
+// clang-format on
 struct IClassFactory {
   const IClassFactoryVtbl* lpVtbl;
 };

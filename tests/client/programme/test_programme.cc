@@ -81,7 +81,7 @@ class Quelvar : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const std::string& f : {kQuelvar, kEnregistreur, kServeur}) {
-      if (!fs::exists(f)) GTEST_SKIP() << f << " is not built yet (platform or server missing)";
+      if (!fs::exists(f)) FAIL() << f << " is missing from the build tree";
     }
   }
 

@@ -85,7 +85,12 @@ std::string NomCle(fuzz::Entree& e) {
 // A subkey argument of one to three names, sometimes with a stray backslash.
 std::string Chemin(fuzz::Entree& e) {
   std::string chemin = NomCle(e);
-  for (uint32_t n = e.Nombre(3); n > 0; --n) chemin += "\\" + NomCle(e);
+  // Appended in two steps: g++ 12 at -O3 takes "literal" + a temporary string
+  // for an overlapping copy (-Wrestrict).
+  for (uint32_t n = e.Nombre(3); n > 0; --n) {
+    chemin += '\\';
+    chemin += NomCle(e);
+  }
   switch (e.Nombre(8)) {
     case 0:
       return chemin + "\\";

@@ -53,7 +53,12 @@ class Enregistreur : public ::testing::Test {
   Sortie Lancer(const std::vector<std::string>& arguments, const std::string& repertoire = "") {
     std::string commande = "cd " + Cite(repertoire.empty() ? temp_.chemin().string() : repertoire) +
                            " && " + Cite(kEnregistreur);
-    for (const auto& a : arguments) commande += " " + Cite(a);
+    // Appended in two steps: g++ 12 at -O3 takes "literal" + a temporary string
+    // for an overlapping copy (-Wrestrict).
+    for (const auto& a : arguments) {
+      commande += ' ';
+      commande += Cite(a);
+    }
     commande += " >" + Cite(temp_ / "sortie") + " 2>" + Cite(temp_ / "erreurs");
     int statut = std::system(commande.c_str());
     EXPECT_TRUE(WIFEXITED(statut));

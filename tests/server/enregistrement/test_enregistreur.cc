@@ -46,7 +46,7 @@ Resultat Lancer(const std::string& arguments, const std::string& environnement =
 class Enregistreur : public testing::Test {
  protected:
   void SetUp() override {
-    if (!std::ifstream(kEnregistreur)) GTEST_SKIP() << "enregistreur is not built";
+    if (!std::ifstream(kEnregistreur)) FAIL() << kEnregistreur << " is missing from the build tree";
   }
 };
 
