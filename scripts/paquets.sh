@@ -9,7 +9,7 @@
 # what is missing, as for a user without root or sudo.
 
 # What building, registering and converting needs.
-paquets_construction=(g++ cmake ninja-build libsqlite3-dev)
+paquets_construction=(g++ cmake ninja-build libsqlite3-dev gettext)
 # What the tests and the benchmarks need besides (QUELVAR_TESTS, QUELVAR_BENCH).
 paquets_tests=(libgtest-dev libgmock-dev)
 paquets_bancs=(libbenchmark-dev)
