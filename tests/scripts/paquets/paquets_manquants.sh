@@ -93,7 +93,9 @@ for ligne in "${cas[@]}"; do
   [[ $environnement == - ]] && environnement=
   read -ra mots <<<"$commande"
   obtenu=0
-  env $environnement PATH="$faux/bin:$PATH" bash "$arbre/${mots[0]}" "${mots[@]:1}" \
+  # The case's environment only: not the one this test was run with.
+  env -u QUELVAR_SANS_INSTALLATION $environnement PATH="$faux/bin:$PATH" \
+    bash "$arbre/${mots[0]}" "${mots[@]:1}" \
     </dev/null >"$faux/sortie" 2>&1 || obtenu=$?
 
   rate() {
