@@ -12,7 +12,7 @@
 // text mode (every LF stored as CR LF) and writes the page with EcrirePage.
 // Always returns 0; the reason of a failure (create, write, memory) is left
 // in echec. Drains the buffer until termine even when the file could not be
-// created.
+// created; sets abandonne on every way out.
 DWORD WINAPI FilEcriture(LPVOID parametre);
 
 // Writes the head, the body drained from fil.tampon until fil.termine and a
