@@ -16,6 +16,9 @@ void LireSource(std::istream& flux, ParametresFil& fil) {
     // False once nobody drains the buffer: the rest would only pile up.
     if (!AttendrePlace(fil)) return;
     fil.tampon->Ajouter(ligne);
+    // A line longer than the buffer's limit is rare; its storage is given
+    // back rather than held, at that line's size, to the end of the run.
+    if (ligne.capacity() > fil.limite) std::string().swap(ligne);
     Sleep(0);
   }
 }

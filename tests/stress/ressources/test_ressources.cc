@@ -126,6 +126,23 @@ TEST_F(Ressources, SourcePlusGrandeQueLaMemoireConvertie) {
   ConvertirRepete(96, options);
 }
 
+// A line longer than every buffer's limit goes through whole, in about four
+// times its size: the blocks it grew are given back once it has passed.
+TEST_F(Ressources, LigneLongueDansQuatreFoisSaTaille) {
+  if (stress::SousSanitiseur()) GTEST_SKIP() << "sanitizers reserve more address space";
+  essai::VariableTemporaire arenes("MALLOC_ARENA_MAX", "1");  // as above
+  const size_t longueur = 48 << 20;
+  const std::string source = stress::SourceCpp(64 << 10, 3) + std::string(longueur, 'a') + "\n" +
+                             stress::SourceCpp(64 << 10, 4);
+  stress::Ecrire(Chemin("source.cpp"), source);
+  stress::Options options;
+  options.memoire = 4 * longueur + (64 << 20);
+  stress::Issue issue =
+      stress::Executer({Binaire("quelvar"), Chemin("source.cpp"), Chemin("page.html")}, options);
+  ASSERT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_TRUE(stress::TexteDuCorps(stress::Lire(Chemin("page.html"))) == stress::SourceLue(source));
+}
+
 TEST_F(Ressources, UnGigaOctetLongue) {
   if (!stress::LonguesDemandees()) GTEST_SKIP() << "set QUELVAR_LONGUE=1 for the long runs";
   stress::Options options;
