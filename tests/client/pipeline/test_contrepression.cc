@@ -21,6 +21,7 @@
 #include "client/TamponPartage.h"
 #include "client/support/ComposantsFactices.h"
 #include "client/support/Processus.h"
+#include "client/support/Vidages.h"
 #include "plateforme/flux_texte.h"
 #include "plateforme/noyau.h"
 #include "support/RepertoireTemporaire.h"
@@ -122,12 +123,7 @@ TEST(Contrepression, LecteurAttendLaPlaceEtReprend) {
   while (lus.load() == 0) Sleep(0);
   EXPECT_EQ(tampon.Taille(), 6u);
   EXPECT_EQ(tampon.Vider(), "12345\n");
-  std::string recu;
-  do {
-    recu += tampon.Vider();
-    Sleep(0);
-  } while (!fil.termine.load(std::memory_order_acquire));
-  recu += tampon.Vider();
+  const std::string recu = essai::ToutVider(fil);
   lecteur.join();
   EXPECT_EQ(recu, texte);
 }
@@ -149,16 +145,7 @@ TEST_P(LimiteDuLecteur, LeTamponNeDepasseQueDUneLigneEntiere) {
     LireSource(flux, fil);
     fil.termine.store(true, std::memory_order_release);
   });
-  std::vector<std::string> morceaux;
-  for (;;) {
-    const bool fini = fil.termine.load(std::memory_order_acquire);
-    if (fini || tampon.Taille() > limite) {
-      std::string morceau = tampon.Vider();
-      if (!morceau.empty()) morceaux.push_back(std::move(morceau));
-    }
-    if (fini) break;
-    Sleep(0);
-  }
+  const std::vector<std::string> morceaux = essai::Vidages(fil, limite);
   lecteur.join();
   std::string recu;
   for (const std::string& m : morceaux) {
@@ -233,14 +220,7 @@ TEST_P(LimiteDuTraitement, LeTamponHtmlNeDepasseQueDUnJeton) {
     }
   }
   std::vector<std::string> morceaux;
-  std::thread redacteur([&] {
-    for (;;) {
-      const bool fini = t.sortie.termine.load(std::memory_order_acquire);
-      if (fini || t.html.Taille() > limite) morceaux.push_back(t.html.Vider());
-      if (fini) break;
-      Sleep(0);
-    }
-  });
+  std::thread redacteur([&] { morceaux = essai::Vidages(t.sortie, limite); });
   bool rendu = false;
   SansBlocage([&] { rendu = Traiter(t.traitement, &t.validateur, &t.traducteur); });
   t.sortie.termine.store(true, std::memory_order_release);
