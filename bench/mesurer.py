@@ -20,6 +20,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 MO = 1e6  # throughputs in MB/s, decimal, as the peers document theirs
 MIO = 1024 * 1024
@@ -27,6 +28,8 @@ MIO = 1024 * 1024
 RACINE_CORPUS = "/usr/include/c++/12"
 TAILLE_TRANCHE = 1 << 20  # the peers' slice: seconds for the slowest
 TAILLE_PETIT = 5 * 1024
+GIGA = 1 << 30
+PAUSE_TUBE = 4  # seconds a slow reader leaves the page's pipe unread
 
 
 class Echec(Exception):
@@ -58,6 +61,32 @@ def Meilleur(commande, env, repetitions, sortie=None):
         temps.append(t)
         memoire = max(memoire, m)
     return min(temps), memoire, temps
+
+
+def ExecuterVersTube(commande, env, pause):
+    """Runs commande through mesure_processus with its standard output on a
+    pipe that is read only after `pause` seconds, as a slow reader would;
+    returns (wall seconds, peak resident KiB)."""
+    p = subprocess.Popen([LANCEUR] + commande, env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    time.sleep(pause)
+    while p.stdout.read(1 << 20):
+        pass
+    erreurs = p.stderr.read().decode(errors="replace")
+    if p.wait() != 0:
+        raise Echec("%s: exit %d\n%s" % (" ".join(commande), p.returncode, erreurs))
+    mots = erreurs.strip().splitlines()[-1].split()
+    return float(mots[1]), int(mots[3])
+
+
+def Gigaoctet(rep, corpus):
+    """The corpus repeated up to 1 GiB or just over, written beside it."""
+    texte = open(corpus, "rb").read()
+    chemin = os.path.join(rep, "giga.cpp")
+    with open(chemin, "wb") as f:
+        for _ in range(GIGA // len(texte) + 1):
+            f.write(texte)
+    return chemin
 
 
 def AssemblerCorpus(rep):
@@ -248,6 +277,19 @@ def main():
         mesures["qt"] = Meilleur([quelvar, corpus["tranche"], page], env, n)
         petit = Meilleur([quelvar, corpus["petit"], page], env, 10 * n)
 
+        # Memory, not speed: one run each. The page of the 1 GB source (1.5
+        # GB) and the source itself are removed at once.
+        print("quelvar on 1 GB, and to a pipe unread for %d s..." % PAUSE_TUBE, file=sys.stderr)
+        giga = Gigaoctet(rep, corpus["c1"])
+        tailles["giga"] = os.path.getsize(giga)
+        try:
+            mesures["giga"] = Executer([quelvar, giga, page], env)
+        finally:
+            os.remove(giga)
+            os.remove(page)
+        mesures["tube"] = ExecuterVersTube([quelvar, corpus["c8"], "/dev/stdout"], env,
+                                           PAUSE_TUBE)
+
         print("Peers...", file=sys.stderr)
         n_pairs = max(2, n // 2)  # each of their runs takes about a second
         pairs = {}
@@ -275,6 +317,11 @@ def main():
              "%.1f" % debit(tailles["c8"], mesures["q8"][0]),
              rapport_pair(debit(tailles["c8"], mesures["q8"][0])),
              "%.1f" % (mesures["q8"][1] / 1024)],
+            ["quelvar (one run)", "%.0f MB" % (tailles["giga"] / MO),
+             "%.1f s" % mesures["giga"][0], "%.1f" % debit(tailles["giga"], mesures["giga"][0]),
+             "", "%.1f" % (mesures["giga"][1] / 1024)],
+            ["quelvar, page to a pipe unread for %d s (one run)" % PAUSE_TUBE, "%.1f MB" % mo8,
+             "%.3f s" % mesures["tube"][0], "", "", "%.1f" % (mesures["tube"][1] / 1024)],
             ["quelvar (slice)", "%.2f MB" % (tailles["tranche"] / MO), "%.3f s" % mesures["qt"][0],
              "%.1f" % debit(tailles["tranche"], mesures["qt"][0]), "", ""],
         ]
@@ -297,6 +344,8 @@ def main():
             ["8x corpus <= 9x the time of 1x", "%.2fx" % croissance, ok(croissance <= 9)],
             ["peak memory (8x) <= 3x input + 16 MiB = %.0f MiB" % plafond,
              "%.1f MiB" % (mesures["q8"][1] / 1024), ok(mesures["q8"][1] / 1024 <= plafond)],
+            ["peak memory (1 GB, lines under 1 MB) <= 64 MiB",
+             "%.1f MiB" % (mesures["giga"][1] / 1024), ok(mesures["giga"][1] / 1024 <= 64)],
             ["5 KB file, start to exit, <= 5 ms",
              "%.2f ms (median %.2f, %d runs)" % (t_petit, statistics.median(petit[2]) * 1e3,
                                                  len(petit[2])),
@@ -340,7 +389,7 @@ def main():
                     "date": datetime.date.today().isoformat(),
                     "machine": "%s, %d processors, load average %.1f at start" %
                                (Processeur(), os.cpu_count(), charge[0]),
-                    "fichiers": corpus["fichiers"], "mo1": mo1,
+                    "fichiers": corpus["fichiers"], "mo1": mo1, "pause": PAUSE_TUBE,
                     "texte": texte,
                     "graphique": "![Throughputs](%s)\n\n" % os.path.basename(png)
                                  if graphique else "",
@@ -376,6 +425,10 @@ algorithm's HTML.
 
 Every time is the best of several runs, since the machine may be shared;
 peak memory is the highest seen. MB/s are decimal megabytes per second.
+The 1 GB run is the corpus repeated to just over 1 GiB, in the temporary
+directory and removed after, and the pipe run the 8x corpus with its page
+written to a pipe that is read only after %(pause)d s, as a slow reader
+would: one run each, for their peak memory.
 
 %(graphique)s%(texte)s
 
@@ -591,6 +644,29 @@ moves with the machine: 3.84 ms in a quiet spell of the fifth round's day,
 the fastest peer, whose own figure moves between 0.7 and 1.4 MB/s from
 run to run and machine to machine: at about 37 to 49 MB/s in the fifth
 round's runs, `quelvar` was 28 to 38 times `highlight`.
+
+A sixth round bounded the memory, which had grown with the input: the
+reader now waits, polling with `Sleep(0)`, while the source buffer holds
+more than 2 MiB, and the processing thread leaves the source buffer alone
+while its pending text is over that, and waits before an append while the
+HTML buffer is (docs/ARCHITECTURE.md). The limit was chosen by runs taking
+turns with the converter before the change, on the 12 MB corpus (30 to 40
+of each) and the 94 MB one (6 of each), at limits from 256 KiB to 16 MiB:
+the time did not move beyond the machine's noise at any of them (94 MB,
+median processor time: 3.76 s before, 3.62 s at 2 MiB, 3.98 s at 4 MiB,
+3.81 s at 8 MiB), but the switches between the threads grew as the limit
+fell (12 MB: 1,700 before and at 4 MiB, 2,100 at 2 MiB, 14,000 at 256 KiB),
+and the peak with it rose (94 MB: 19 MiB at 2 MiB, 31 at 4, 58 at 8, 93 at
+16). At 2 MiB, against the converter before, taking turns: 12 MB corpus
+0.397 against 0.388 s best, 0.407 against 0.406 s median (20 runs each),
+94 MB 3.02 against 3.03 s best processor time; peak 16 MiB against 23, 18
+against 97; 1 GB (one run each) 17.5 MiB against 1,036 MiB, 43 s against
+56 s; the 94 MB corpus written to a pipe left unread for 4 s 18 MiB against
+290 MiB. The page faults of the 94 MB run fell from 24,000 to 4,200, since
+the pending text no longer grows to the size of the file. Whether the
+buffer's length is read under its mutex or from an atomic kept beside it:
+the atomic, 0.9 ns a read against 14.7 ns (`BM_Taille`,
+`BM_TailleSousMutex`), once per token.
 
 ## Running it
 

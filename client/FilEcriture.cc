@@ -83,5 +83,8 @@ DWORD WINAPI FilEcriture(LPVOID parametre) {
   } catch (...) {
     Noter(fil->echec, "unexpected failure while writing ", fil->chemin);
   }
+  // On every way out: a failure above stopped the drain before termine, and
+  // the processing thread may be waiting for room in the buffer.
+  fil->abandonne.store(true, std::memory_order_release);
   return 0;
 }

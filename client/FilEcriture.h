@@ -13,7 +13,7 @@
 // record holds open (the temporary page), or else to chemin opened as it is
 // (OuvrirPageDirecte). Always returns 0; the reason of a failure (open,
 // write, memory) is left in echec. Drains the buffer until termine even when
-// the file could not be opened.
+// the file could not be opened; sets abandonne on every way out.
 DWORD WINAPI FilEcriture(LPVOID parametre);
 
 // Writes the head (its title fil.chemin with each '<' as "&lt;"), the body

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "client/AttentePlace.h"
 #include "client/Echecs.h"
 #include "client/TamponPartage.h"
 #include "plateforme/flux_texte.h"
@@ -12,7 +13,12 @@ void LireSource(std::istream& flux, ParametresFil& fil) {
   std::string ligne;
   while (std::getline(flux, ligne)) {
     ligne.push_back('\n');
+    // False once nobody drains the buffer: the rest would only pile up.
+    if (!AttendrePlace(fil)) return;
     fil.tampon->Ajouter(ligne);
+    // A line longer than the buffer's limit is rare; its storage is given
+    // back rather than held, at that line's size, to the end of the run.
+    if (ligne.capacity() > fil.limite) std::string().swap(ligne);
     Sleep(0);
   }
 }

@@ -17,8 +17,11 @@
 DWORD WINAPI FilLecture(LPVOID parametre);
 
 // Appends each line of flux, with a line feed, to fil.tampon, yielding after
-// each. Stops at the end of the input or at the first read failure; sets
-// neither termine nor echec. Throws std::bad_alloc when memory runs out.
+// each; before an append, waits while fil.tampon holds more than fil.limite
+// (AttendrePlace). Stops at the end of the input, at the first read failure,
+// or when it would wait on a buffer whose drainer has stopped
+// (fil.abandonne); sets neither termine nor echec. Throws std::bad_alloc
+// when memory runs out.
 void LireSource(std::istream& flux, ParametresFil& fil);
 
 #endif  // CLIENT_FIL_LECTURE_H_

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ChargeurCOM.h"
+#include "client/AttentePlace.h"
 #include "client/DetenteurInterface.h"
 #include "client/Echecs.h"
 #include "client/Surligneur.h"
@@ -111,29 +112,45 @@ DWORD Convertir(ParametresTraitement& traitement) {
     traitement.sortie->termine.store(true, std::memory_order_release);
     return static_cast<DWORD>(-1);
   }
-  Traiter(traitement, validateur.Get(), traducteur.Get());
+  const bool rendu = Traiter(traitement, validateur.Get(), traducteur.Get());
   traitement.sortie->termine.store(true, std::memory_order_release);
-  return 0;
+  // Otherwise the writer stopped first, and its record says why.
+  return rendu ? 0 : static_cast<DWORD>(-1);
 }
 
 }  // namespace
 
-void Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+bool Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
              ITraductionAsciiHtml* traducteur) {
-  TamponPartage& source = *traitement.entree->tampon;
-  TamponPartage& html = *traitement.sortie->tampon;
+  ParametresFil& entree = *traitement.entree;
+  ParametresFil& sortie = *traitement.sortie;
+  TamponPartage& source = *entree.tampon;
+  TamponPartage& html = *sortie.tampon;
   TexteEnAttente attente;
-  do {
-    attente.Ajouter(source.Vider());
-    html.Ajouter(ExtraireJeton(attente, validateur, traducteur));
+  // One token cut and handed on, once the HTML buffer has room for it;
+  // false when the writer stopped draining it.
+  auto rendre = [&] {
+    const std::string jeton = ExtraireJeton(attente, validateur, traducteur);
+    if (!AttendrePlace(sortie)) return false;
+    html.Ajouter(jeton);
     Sleep(0);
-  } while (!traitement.entree->termine.load(std::memory_order_acquire));
+    return true;
+  };
+  do {
+    // Text piled up ahead of the cut stays in the source buffer, where it
+    // holds the reader back.
+    if (attente.Taille() <= entree.limite) attente.Ajouter(source.Vider());
+    if (!rendre()) return false;
+  } while (!entree.termine.load(std::memory_order_acquire));
+  while (attente.Taille() > entree.limite) {
+    if (!rendre()) return false;
+  }
   // The reader made its last append before setting its flag.
   attente.Ajouter(source.Vider());
   while (!attente.Vide()) {
-    html.Ajouter(ExtraireJeton(attente, validateur, traducteur));
-    Sleep(0);
+    if (!rendre()) return false;
   }
+  return true;
 }
 
 DWORD WINAPI FilTraitement(LPVOID parametre) {
@@ -148,7 +165,9 @@ DWORD WINAPI FilTraitement(LPVOID parametre) {
   } catch (...) {
     Noter(traitement->echec, "unexpected failure while converting ", traitement->entree->chemin);
   }
-  // Also on the ways out by exception, or the writer would poll forever.
+  // Also on the ways out by exception, or the writer would poll forever,
+  // and the reader wait forever on a full source buffer.
   traitement->sortie->termine.store(true, std::memory_order_release);
+  traitement->entree->abandonne.store(true, std::memory_order_release);
   return resultat;
 }

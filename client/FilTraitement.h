@@ -11,15 +11,21 @@
 // in the multithreaded apartment, obtains the validator and the translator
 // and runs Traiter. Returns 0 when the whole text was rendered, -1 when a
 // component could not be obtained, the runtime could not be entered or an
-// exception ended the conversion; the reason is then in echec. On every way
-// out sortie->termine is set, so the writer ends.
+// exception ended the conversion (the reason is then in echec), or when the
+// writer stopped draining first (the reason is in sortie->echec). On every
+// way out sortie->termine is set, so the writer ends, and then
+// entree->abandonne, so the reader does not wait for room forever.
 DWORD WINAPI FilTraitement(LPVOID parametre);
 
-// The streaming and drain loops: until entree->termine is seen, one Vider
-// and one token per pass; then the rest of the text, token by token. Sets
-// no flag. Throws std::bad_alloc when memory runs out.
+// The streaming and drain loops: until entree->termine is seen, one token
+// per pass, with one Vider first unless the pending text is over
+// entree->limite; then the rest of the text, token by token. Before each
+// append, waits while the HTML buffer holds more than sortie->limite.
+// Returns true when the whole text was rendered, false when the writer
+// stopped draining (sortie->abandonne) while the HTML buffer was over its
+// limit. Sets no flag. Throws std::bad_alloc when memory runs out.
 // REQUIRES: both components are valid for the whole call.
-void Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+bool Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
              ITraductionAsciiHtml* traducteur);
 
 #endif  // CLIENT_FIL_TRAITEMENT_H_

@@ -1,16 +1,20 @@
 // What one pipeline thread works on: a file path (and the file, when the
 // entry point opened it), the buffer that goes with it, the finished flag of
-// that buffer, and the thread's failure, if any.
+// that buffer, the most it may hold before its filler waits, and the
+// thread's failure, if any.
 //
 // Owned by the entry point; threads get a pointer. ouvert is taken by the
 // thread that works on chemin, before it does anything else. termine is written once
 // by the thread that fills tampon (release) and polled by the one that
-// drains it (acquire). echec is written only by the thread that works on
-// chemin and read by the entry point after every thread has ended.
+// drains it (acquire); abandonne the other way round. limite is set before
+// the threads start and only read after. echec is written only by the
+// thread that works on chemin and read by the entry point after every
+// thread has ended.
 #ifndef CLIENT_PARAMETRES_FIL_H_
 #define CLIENT_PARAMETRES_FIL_H_
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "client/Descripteur.h"
@@ -29,6 +33,13 @@ struct ParametresFil {
   // exhausted memory can still write its message about chemin.
   static constexpr size_t kReserveEchec = 256;
 
+  // Past this many pending bytes the filler waits before its next append,
+  // so that a stage running ahead of the next one keeps a bounded amount in
+  // memory, however long the input. Large enough that the waits are rare
+  // next to the work that ends them (each costs a few switches between the
+  // threads): docs/ARCHITECTURE.md has the figures.
+  static constexpr size_t kLimiteTampon = size_t{2} << 20;
+
   std::string chemin;
   TamponPartage* tampon;  // not owned
   // The file to read or write, opened by the entry point: the source it
@@ -37,6 +48,14 @@ struct ParametresFil {
   // file); closed with the record if the thread never took it.
   Descripteur ouvert;
   std::atomic<bool> termine{false};
+  // Set once, by the thread that drains tampon, when it stops draining for
+  // good (at its end, or when it was never started): a filler waiting for
+  // room must not wait for it.
+  std::atomic<bool> abandonne{false};
+  // A line or a token goes into tampon whole, so tampon may hold up to
+  // limite plus one of them. Changed by tests only, to meet the waits on
+  // small inputs.
+  size_t limite = kLimiteTampon;
   // Why the file could not be read or written, without the program prefix;
   // empty when nothing failed.
   std::string echec;

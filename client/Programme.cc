@@ -76,10 +76,13 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
     } else if (echec.empty()) {
       echec = "cannot start a thread: " + RaisonNoyau(GetLastError());
       // A thread resumed before this one may already be working and wait on
-      // a flag that the stuck one owes; those not yet started stop at once.
+      // a flag that the stuck one owes (its end, or that it will drain no
+      // more); those not yet started stop at once.
       abandon.store(true, std::memory_order_release);
       lecture.termine.store(true, std::memory_order_release);
       ecriture.termine.store(true, std::memory_order_release);
+      lecture.abandonne.store(true, std::memory_order_release);
+      ecriture.abandonne.store(true, std::memory_order_release);
     }
   }
   if (nombre > 0 && !fils.AttendreTous(repris, nombre)) {

@@ -5,6 +5,7 @@
 void TamponPartage::Ajouter(const std::string& texte) {
   Verrou verrou(&mutex);
   contenu.Ajouter(texte);
+  taille.store(contenu.Taille(), std::memory_order_relaxed);
 }
 
 std::string TamponPartage::Vider() {
@@ -14,5 +15,6 @@ std::string TamponPartage::Vider() {
   // A copy, so that contenu keeps its storage for the appends to come.
   std::string copie(contenu.Vue());
   contenu.Effacer();
+  taille.store(0, std::memory_order_relaxed);
   return copie;
 }

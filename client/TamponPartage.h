@@ -3,10 +3,14 @@
 //
 // Owned by the entry point for the whole run; the threads hold pointers to
 // it. Thread-safe: every access to contenu is under the buffer's own mutex,
-// held only for one append or one copy-and-erase.
+// held only for one append or one copy-and-erase. Its length is also kept in
+// an atomic beside it, so that a thread that waits for room can poll it
+// without the mutex.
 #ifndef CLIENT_TAMPON_PARTAGE_H_
 #define CLIENT_TAMPON_PARTAGE_H_
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "Mutex.h"
@@ -30,11 +34,19 @@ class TamponPartage {
   // Returns an empty string when nothing is pending; never waits.
   std::string Vider();
 
+  // How many bytes are pending, as of the last Ajouter or Vider that ended;
+  // never waits. Lock-free: it is read once per token, where a mutex pair
+  // would cost as much as the token's own append.
+  size_t Taille() const { return taille.load(std::memory_order_relaxed); }
+
  private:
   // Declared before the mutex so that the mutex (its handle) goes first.
   // A growable byte string whose short appends need no call: the HTML
   // buffer takes one per token.
   TexteEnAttente contenu;
+  // contenu's length, written under the mutex; no byte is published
+  // through it (Vider takes the mutex), so relaxed order suffices.
+  std::atomic<size_t> taille{0};
   Mutex mutex;
 };
 

@@ -14,6 +14,16 @@ void TexteEnAttente::Compacter() {
   }
   taille -= debut;
   debut = 0;  // the block is kept for the next appends
+  if (capacite > kCapaciteGardee) Reduire();
+}
+
+void TexteEnAttente::Reduire() {
+  if (taille > capacite / 4) return;
+  const size_t voulue = taille < 4096 / 2 ? 4096 : 2 * taille;
+  void* bloc = std::realloc(octets, voulue);
+  if (bloc == nullptr) return;
+  octets = static_cast<char*>(bloc);
+  capacite = voulue;
 }
 
 void TexteEnAttente::Agrandir(size_t n) {

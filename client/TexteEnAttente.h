@@ -54,8 +54,12 @@ class TexteEnAttente {
     }
   }
 
-  // Drops every byte, keeping the block for the appends to come.
-  void Effacer() { taille = debut = 0; }
+  // Drops every byte, keeping the block for the appends to come unless it
+  // is oversized (kCapaciteGardee).
+  void Effacer() {
+    taille = debut = 0;
+    if (capacite > kCapaciteGardee) Reduire();
+  }
 
   // The pending bytes, valid until the next Ajouter or Retirer.
   std::string_view Vue() const { return std::string_view(octets + debut, taille - debut); }
@@ -67,8 +71,17 @@ class TexteEnAttente {
   static constexpr size_t kPrefixeMinimal = 4096;
   // Texts up to this length are copied inline.
   static constexpr size_t kCourt = 16;
+  // A block grown past this is shrunk once its live text is a small part of
+  // it. The pipeline's buffers stay far below it (a few times their 2 MiB
+  // limit); only a line many times that limit grows one so large, and
+  // keeping it would hold that line's size in memory for the rest of the run.
+  static constexpr size_t kCapaciteGardee = size_t{16} << 20;
 
   void Compacter();
+  // Shrinks the block to what its live text needs, when that is a small
+  // part of it; keeps it as it is if the system cannot.
+  // REQUIRES: debut == 0.
+  void Reduire();
   // Makes room for n more bytes at the back.
   void Agrandir(size_t n);
 

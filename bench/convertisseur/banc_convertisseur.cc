@@ -6,6 +6,8 @@
 #include <string>
 
 #include "ComposantsDirects.h"
+#include "Mutex.h"
+#include "Verrou.h"
 #include "client/Surligneur.h"
 #include "client/TamponPartage.h"
 #include "client/TexteEnAttente.h"
@@ -101,6 +103,27 @@ void BM_Ajouter(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_Ajouter);
+
+// What the processing thread adds per token to see whether the HTML buffer
+// has room: a relaxed load of the length kept beside the text.
+void BM_Taille(benchmark::State& etat) {
+  TamponPartage tampon;
+  tampon.Ajouter("argv");
+  for (auto _ : etat) benchmark::DoNotOptimize(tampon.Taille());
+}
+BENCHMARK(BM_Taille);
+
+// The same question asked under the buffer's mutex, as a Vider would: the
+// way left out, for comparison.
+void BM_TailleSousMutex(benchmark::State& etat) {
+  Mutex mutex;
+  TexteEnAttente contenu("argv");
+  for (auto _ : etat) {
+    Verrou verrou(&mutex);
+    benchmark::DoNotOptimize(contenu.Taille());
+  }
+}
+BENCHMARK(BM_TailleSousMutex);
 
 // The writer's and the processing thread's most frequent pass: nothing
 // pending.

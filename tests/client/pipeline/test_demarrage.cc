@@ -1,6 +1,6 @@
 // The entry point when the system refuses a thread: one message, exit 1,
 // every thread that was made has ended before the buffers go, and the page
-// is never touched.
+// is never touched when one could not be made.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ParametresFil.h"
 #include "client/Programme.h"
 #include "client/ServicesFils.h"
 #include "client/support/Processus.h"
@@ -16,11 +17,12 @@
 
 namespace {
 
-// The real calls, except that the n-th creation fails; records what was
-// made, waited for and closed.
+// The real calls, except that the n-th creation or the n-th resumption
+// fails (0: none); records what was made, waited for and closed.
 class FilsDefaillants : public ServicesFils {
  public:
-  explicit FilsDefaillants(int echec) : echec_(echec) {}
+  explicit FilsDefaillants(int echec, int echec_reprise = 0)
+      : echec_(echec), echec_reprise_(echec_reprise) {}
 
   HANDLE CreerSuspendu(LPTHREAD_START_ROUTINE routine, LPVOID parametre) override {
     if (++creations_ == echec_) {
@@ -33,6 +35,7 @@ class FilsDefaillants : public ServicesFils {
     return fil;
   }
   bool Reprendre(HANDLE fil) override {
+    if (++reprises_ == echec_reprise_) return false;
     repris.insert(fil);
     return ServicesFils::Systeme().Reprendre(fil);
   }
@@ -49,7 +52,9 @@ class FilsDefaillants : public ServicesFils {
 
  private:
   int echec_;
+  int echec_reprise_;
   int creations_ = 0;
+  int reprises_ = 0;
 };
 
 class Demarrage : public ::testing::TestWithParam<int> {};
@@ -85,3 +90,29 @@ TEST_P(Demarrage, FilRefuseSignaleEtRienNeTourneEncore) {
 INSTANTIATE_TEST_SUITE_P(Creation, Demarrage, ::testing::Values(1, 2, 3));
 
 }  // namespace
+
+// A thread that cannot be started leaves those already running with no one
+// to drain their buffer: on a source larger than the reader's limit, the
+// reader must not wait for room forever. The thread never resumed is still
+// ended (it is told to stop before it begins) and waited for.
+class Reprise : public ::testing::TestWithParam<int> {};
+
+TEST_P(Reprise, FilNonReprisNeLaissePersonneEnAttente) {
+  essai::RegistreTemporaire registre;
+  essai::RepertoireTemporaire dossier;
+  const std::string source = dossier / "s.cpp";
+  std::string texte;
+  while (texte.size() < 3 * ParametresFil::kLimiteTampon) texte += "int x = a<<b;\n";
+  essai::EcrireFichier(source, texte);
+  std::string a0 = "quelvar", a1 = source, a2 = dossier / "page.html";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+  FilsDefaillants fils(0, GetParam());
+  std::ostringstream erreurs;
+
+  EXPECT_EQ(ExecuterQuelvar(3, argv, fils, erreurs), 1);
+  EXPECT_EQ(erreurs.str().rfind("quelvar: cannot start a thread", 0), 0u) << erreurs.str();
+  EXPECT_EQ(fils.crees.size(), 3u);
+  EXPECT_EQ(fils.fermes, fils.crees);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reprise, Reprise, ::testing::Values(2, 3));

@@ -8,6 +8,7 @@
 
 #include "client/ParametresFil.h"
 #include "client/TamponPartage.h"
+#include "client/support/Vidages.h"
 #include "plateforme/noyau.h"
 
 namespace {
@@ -61,12 +62,7 @@ TEST(TamponPartage, RienDePerduEntreLeDernierViderEtLeDrapeau) {
     for (int i = 0; i < 2000; ++i) tampon.Ajouter(std::to_string(i) + ",");
     fil.termine.store(true, std::memory_order_release);
   });
-  std::string recu;
-  do {
-    recu += tampon.Vider();
-    Sleep(0);
-  } while (!fil.termine.load(std::memory_order_acquire));
-  recu += tampon.Vider();
+  const std::string recu = essai::ToutVider(fil);
   producteur.join();
   EXPECT_EQ(recu, attendu);
 }

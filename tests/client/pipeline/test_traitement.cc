@@ -75,7 +75,7 @@ TEST_P(Entrelacement, MemeCorpsQuelQueSoitLeRythmeDuLecteur) {
   };
   validateur.apres_appel = lecteur;
   traducteur.apres_appel = lecteur;
-  Traiter(t.traitement, &validateur, &traducteur);
+  EXPECT_TRUE(Traiter(t.traitement, &validateur, &traducteur));
   EXPECT_EQ(t.html.Vider(), CorpsAttendu());
   EXPECT_FALSE(t.sortie.termine.load()) << "the caller sets the writer's flag";
 }
@@ -131,7 +131,8 @@ TEST(FilTraitement, RuntimeRefuseDrapeauDuRedacteurPose) {
   EXPECT_EQ(LancerTraitement(t.traitement, /*sta=*/true), static_cast<DWORD>(-1));
   EXPECT_TRUE(t.sortie.termine.load());
   EXPECT_EQ(t.traitement.echec, "cannot enter the component runtime");
-  EXPECT_FALSE(t.entree.termine.load()) << "the reader's record is not touched";
+  EXPECT_FALSE(t.entree.termine.load()) << "the reader's flag is the reader's";
+  EXPECT_TRUE(t.entree.abandonne.load()) << "a reader waiting for room would wait forever";
 }
 
 TEST(FilTraitement, ComposantNonEnregistre) {
@@ -141,6 +142,7 @@ TEST(FilTraitement, ComposantNonEnregistre) {
   EXPECT_EQ(LancerTraitement(t.traitement, /*sta=*/false), static_cast<DWORD>(-1));
   EXPECT_TRUE(t.sortie.termine.load());
   EXPECT_EQ(t.html.Vider(), "");
+  EXPECT_TRUE(t.entree.abandonne.load());
   EXPECT_NE(t.traitement.echec.find("ValidationMotsCles"), std::string::npos);
   EXPECT_NE(t.traitement.echec.find("0x80040154"), std::string::npos) << t.traitement.echec;
 }

@@ -27,4 +27,23 @@ TEST(TexteEnAttente, CoupesEtAjoutsMelesCommeUneChaine) {
   }
 }
 
+// A block grown by one long text is shrunk once that text is cut or drained:
+// what is left, and what comes after, must survive the shrink.
+TEST(TexteEnAttente, GrandBlocReduitSansRienPerdre) {
+  const std::string long_texte(40 << 20, 'a');
+  TexteEnAttente attente;
+  attente.Ajouter(long_texte);
+  attente.Ajouter(std::string_view("fin\0\xE9", 5));
+  attente.Retirer(long_texte.size());
+  EXPECT_EQ(attente.Vue(), std::string_view("fin\0\xE9", 5));
+  attente.Ajouter("x");
+  EXPECT_EQ(attente.Vue(), std::string_view("fin\0\xE9x", 6));
+  attente.Effacer();
+  EXPECT_TRUE(attente.Vide());
+  attente.Ajouter(long_texte);
+  attente.Effacer();
+  attente.Ajouter("y");
+  EXPECT_EQ(attente.Vue(), "y");
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The converter short of memory (an address-space limit, as `ulimit -v`
-// sets) and on an input of a gigabyte.
+// sets), on an input larger than its memory, and on an input of a gigabyte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "stress/support/Pages.h"
 #include "stress/support/Processus.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/VariableTemporaire.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ class Ressources : public ::testing::Test {
     ASSERT_EQ(issue.code, 0) << issue.sortie << issue.erreurs;
   }
   std::string Chemin(const std::string& nom) { return registre_.repertoire() / nom; }
+  void ConvertirRepete(int fois, const stress::Options& options);
 
   essai::RegistreTemporaire registre_;
 };
@@ -71,12 +73,12 @@ TEST_F(Ressources, MemoireLimiteeSignaleeSansPlantage) {
   std::printf("%d runs short of memory reported, %d converted in full\n", echecs, reussites);
 }
 
-// A gigabyte of source, a megabyte repeated: since the megabyte ends with a
-// line feed, the page's body is the megabyte's body repeated.
-TEST_F(Ressources, UnGigaOctetLongue) {
-  if (!stress::LonguesDemandees()) GTEST_SKIP() << "set QUELVAR_LONGUE=1 for the long runs";
+// Converts `fois` copies of a megabyte of source, under `options`, and
+// checks every byte of the page: since the megabyte ends with a line feed,
+// the page's body is the megabyte's body repeated. The large source is
+// removed once converted.
+void Ressources::ConvertirRepete(int fois, const stress::Options& options) {
   const std::string morceau = stress::SourceCpp(1 << 20, 11);
-  const int fois = 1024;
   const std::string page = Chemin("page.html");
   stress::Ecrire(Chemin("morceau.cpp"), morceau);
   ASSERT_EQ(stress::Executer({Binaire("quelvar"), Chemin("morceau.cpp"), page}).code, 0);
@@ -90,11 +92,9 @@ TEST_F(Ressources, UnGigaOctetLongue) {
     for (int i = 0; i < fois; ++i) gros.write(morceau.data(), morceau.size());
     ASSERT_TRUE(gros.flush());
   }
-  stress::Options options;
-  options.delai_secondes = 3600;
   stress::Issue issue = stress::Executer({Binaire("quelvar"), Chemin("gros.cpp"), page}, options);
-  ASSERT_EQ(issue.code, 0) << issue.erreurs;
   std::filesystem::remove(Chemin("gros.cpp"));
+  ASSERT_EQ(issue.code, 0) << issue.erreurs;
   ASSERT_EQ(std::filesystem::file_size(page), petite.size() + (fois - 1) * corps.size());
   std::ifstream lue(page, std::ios::binary);
   std::string tampon(debut, '\0');
@@ -108,7 +108,47 @@ TEST_F(Ressources, UnGigaOctetLongue) {
   tampon.resize(petite.size() - fin);
   ASSERT_TRUE(lue.read(tampon.data(), tampon.size()));
   EXPECT_TRUE(tampon == petite.substr(fin));
-  std::printf("a %d MB source converted, every byte of its page checked\n", fois);
+}
+
+// A source half again as large as the address space the converter is
+// given: the stages wait for one another instead of keeping what they have
+// read, so the source never has to fit in memory.
+TEST_F(Ressources, SourcePlusGrandeQueLaMemoireConvertie) {
+  if (stress::SousSanitiseur()) GTEST_SKIP() << "sanitizers reserve more address space";
+  // One arena for all threads: the C library reserves 64 MB of address
+  // space for each further one, which a limit this tight cannot give, and
+  // the threads left without then get much of their memory mapped and
+  // unmapped call by call (a run ten to forty times slower, sys time).
+  essai::VariableTemporaire arenes("MALLOC_ARENA_MAX", "1");
+  stress::Options options;
+  options.memoire = 64 << 20;
+  options.delai_secondes = 240;
+  ConvertirRepete(96, options);
+}
+
+// A line longer than every buffer's limit goes through whole, in about four
+// times its size: the blocks it grew are given back once it has passed.
+TEST_F(Ressources, LigneLongueDansQuatreFoisSaTaille) {
+  if (stress::SousSanitiseur()) GTEST_SKIP() << "sanitizers reserve more address space";
+  essai::VariableTemporaire arenes("MALLOC_ARENA_MAX", "1");  // as above
+  const size_t longueur = 48 << 20;
+  const std::string source = stress::SourceCpp(64 << 10, 3) + std::string(longueur, 'a') + "\n" +
+                             stress::SourceCpp(64 << 10, 4);
+  stress::Ecrire(Chemin("source.cpp"), source);
+  stress::Options options;
+  options.memoire = 4 * longueur + (64 << 20);
+  stress::Issue issue =
+      stress::Executer({Binaire("quelvar"), Chemin("source.cpp"), Chemin("page.html")}, options);
+  ASSERT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_TRUE(stress::TexteDuCorps(stress::Lire(Chemin("page.html"))) == stress::SourceLue(source));
+}
+
+TEST_F(Ressources, UnGigaOctetLongue) {
+  if (!stress::LonguesDemandees()) GTEST_SKIP() << "set QUELVAR_LONGUE=1 for the long runs";
+  stress::Options options;
+  options.delai_secondes = 3600;
+  ConvertirRepete(1024, options);
+  std::printf("a 1024 MB source converted, every byte of its page checked\n");
 }
 
 }  // namespace
