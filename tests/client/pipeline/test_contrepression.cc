@@ -15,6 +15,7 @@
 #include "client/FilEcriture.h"
 #include "client/FilLecture.h"
 #include "client/FilTraitement.h"
+#include "client/PageProvisoire.h"
 #include "client/ParametresFil.h"
 #include "client/ParametresTraitement.h"
 #include "client/Surligneur.h"
@@ -268,19 +269,29 @@ class Routines : public ::testing::Test {
     ASSERT_EQ(issue.code, 0) << issue.sortie << issue.erreurs;
   }
 
-  // Runs the three routines, each on its own thread, to their end.
-  void Executer(const std::string& page) {
+  // Runs the three routines, each on its own thread, to their end. With
+  // `provisoire`, the page is prepared and put in place as the entry point
+  // does; without, the writer opens the page path itself.
+  void Executer(const std::string& page, bool provisoire = false) {
     TamponPartage source, html;
     ParametresFil lecture(source_, &source);
     ParametresFil ecriture(page, &html);
     lecture.limite = ecriture.limite = kLimite;
     ParametresTraitement traitement(&lecture, &ecriture);
+    PageProvisoire preparee(page);
+    if (provisoire) {
+      ASSERT_EQ(preparee.Resoudre(), "");
+      ASSERT_EQ(preparee.Creer(&ecriture.ouvert), "");
+    }
     SansBlocage([&] {
       std::thread fils[] = {std::thread(FilLecture, &lecture), std::thread(FilEcriture, &ecriture),
                             std::thread(FilTraitement, &traitement)};
       for (std::thread& f : fils) f.join();
     });
     echecs_ = {lecture.echec, traitement.echec, ecriture.echec};
+    if (provisoire && echecs_ == std::vector<std::string>(3)) {
+      EXPECT_EQ(preparee.Valider(), "");
+    }
   }
 
   essai::RegistreTemporaire registre_;
@@ -293,8 +304,8 @@ class Routines : public ::testing::Test {
 TEST_F(Routines, PageIdentiqueSurUneSourceDeNombreusesLimites) {
   Enregistrer();
   const std::string page = dossier_ / "page.html";
-  Executer(page);
-  EXPECT_EQ(echecs_, std::vector<std::string>(3));
+  Executer(page, true);
+  ASSERT_EQ(echecs_, std::vector<std::string>(3));
   const std::string lue = essai::LireFichier(page);
   const size_t debut = lue.find("<pre>\r\n") + 7;
   const size_t fin = lue.rfind("      </pre>\r\n");
