@@ -14,11 +14,11 @@ installer_paquets "${paquets_construction[@]}" || exit 1
 tests=ON bancs=ON
 if [[ -n $(paquets_manquants "${paquets_tests[@]}") ]]; then
   tests=OFF
-  echo "== GoogleTest is not installed: the tests are not built (./tester.sh installs it)"
+  echo "== $(gettext 'GoogleTest is not installed: the tests are not built (./tester.sh installs it)')"
 fi
 if [[ -n $(paquets_manquants "${paquets_bancs[@]}") ]]; then
   bancs=OFF
-  echo "== Google Benchmark is not installed: the benchmarks are not built"
+  echo "== $(gettext 'Google Benchmark is not installed: the benchmarks are not built')"
 fi
 
 cmake --preset defaut -DQUELVAR_TESTS=$tests -DQUELVAR_BENCH=$bancs >/dev/null
@@ -26,7 +26,12 @@ cmake --build --preset defaut
 ./build/enregistreur ./build/Oustrane.so
 ./build/quelvar exemples/moyenne.cpp build/moyenne.html
 echo
-echo "Server registered in: $(./build/registre chemin)"
-echo "  (set PLATEFORME_REGISTRE to use another registry file; build/quelvar reads the same one)"
-echo "Page written: $PWD/build/moyenne.html"
-echo "Open it in a browser, e.g.: xdg-open build/moyenne.html"
+registre=$(./build/registre chemin)
+page=$PWD/build/moyenne.html
+eval_gettext 'Server registered in: $registre'
+echo
+echo "  $(gettext '(set PLATEFORME_REGISTRE to use another registry file; build/quelvar reads the same one)')"
+eval_gettext 'Page written: $page'
+echo
+gettext 'Open it in a browser, e.g.: xdg-open build/moyenne.html'
+echo

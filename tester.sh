@@ -16,6 +16,6 @@ case $flux in
   tests-asan | tests-clang) paquets+=("${paquets_clang[@]}") ;;
 esac
 installer_paquets "${paquets[@]}" || exit 1
-installer_facultatif chromium "the browser test is skipped"
+installer_facultatif chromium "$(gettext 'the browser test is skipped')"
 
 cmake --workflow --preset "$flux"

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plateforme/langue.h"
+
 namespace {
 
 // Appends 'chemin' to texte, its control bytes escaped.
@@ -42,7 +44,7 @@ std::string Cite(const std::string& chemin) {
 }
 
 std::string Raison(int erreur) {
-  if (erreur == 0) return "unknown error";
+  if (erreur == 0) return _("unknown error");
   return std::strerror(erreur);
 }
 
@@ -53,17 +55,23 @@ std::string Hexadecimal(long resultat) {
   return texte;
 }
 
-void Noter(std::string& echec, const char* debut, const std::string& chemin, const char* fin) {
-  echec.assign(debut);
+void Noter(std::string& echec, const char* modele, const std::string& chemin) {
+  const std::string_view texte(modele);
+  // The placeholder as the template or its translation writes it.
+  size_t marque = texte.find("%s"), longueur = 2;
+  if (const size_t numero = texte.find("%1$s"); numero < marque) marque = numero, longueur = 4;
+  echec.assign(texte.substr(0, marque));
+  if (marque == std::string_view::npos) return;
   AjouterCite(echec, chemin);
-  echec.append(fin);
+  echec.append(texte.substr(marque + longueur));
 }
 
 std::string RaisonNoyau(unsigned long code) {
   // ERROR_NOT_ENOUGH_MEMORY, which the kernel layer gives for EAGAIN too.
   if (code == 8) {
-    return "resources exhausted: too many processes or threads for this user (ulimit -u), or no "
-           "memory left";
+    return _(
+        "resources exhausted: too many processes or threads for this user (ulimit -u), or no "
+        "memory left");
   }
-  return "system error " + std::to_string(code);
+  return plateforme::Former(_("system error %s"), {std::to_string(code)});
 }

@@ -13,11 +13,12 @@ std::string Cite(const std::string& chemin);
 // The system's reason for errno value erreur.
 std::string Raison(int erreur);
 
-// Sets echec to debut + Cite(chemin) + fin without a temporary string, so
-// that it allocates nothing when echec has the capacity (the records reserve
-// it: the escapes make chemin at most 4 times longer), as a handler of
-// exhausted memory needs.
-void Noter(std::string& echec, const char* debut, const std::string& chemin, const char* fin = "");
+// Sets echec to modele (a message already translated) with its one "%s" (or
+// "%1$s") replaced by Cite(chemin), without a temporary string, so that it
+// allocates nothing when echec has the capacity (the records reserve it: the
+// escapes make chemin at most 4 times longer), as a handler of exhausted
+// memory needs.
+void Noter(std::string& echec, const char* modele, const std::string& chemin);
 
 // Why a kernel call failed, from its system error code: for the code the
 // kernel gives when the system would not create a thread or a mutex, what

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include "client/Echecs.h"
+#include "plateforme/langue.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ std::string OuvrirSource(const std::string& entree, SourceOuverte* source) {
   } else if (S_ISDIR(etat.st_mode)) {
     erreur = EISDIR;
   }
-  if (erreur != 0) return "cannot read " + Cite(entree) + ": " + Raison(erreur);
+  if (erreur != 0)
+    return plateforme::Former(_("cannot read %s: %s"), {Cite(entree), Raison(erreur)});
   source->identite = IdentiteFichier::De(etat);
   source->descripteur = std::move(fd);
   return std::string();
@@ -41,16 +43,18 @@ std::string OuvrirPageDirecte(const std::string& chemin, Descripteur* descripteu
   struct stat etat;
   if (!fd.Valide() || ::fstat(fd.Get(), &etat) != 0) {
     const int erreur = errno;
-    return "cannot create " + Cite(chemin) + ": " + Raison(erreur);
+    return plateforme::Former(_("cannot create %s: %s"), {Cite(chemin), Raison(erreur)});
   }
   if (S_ISREG(etat.st_mode)) {
-    return "cannot write " + Cite(chemin) +
-           ": it became a regular file while the conversion started; it was left as it is";
+    return plateforme::Former(_("cannot write %s: it became a regular file while the conversion "
+                                "started; it was left as it is"),
+                              {Cite(chemin)});
   }
   *descripteur = std::move(fd);
   return std::string();
 }
 
 std::string PageEstLaSource(const std::string& entree, const std::string& sortie) {
-  return Cite(sortie) + " is the source file " + Cite(entree) + "; it would be overwritten";
+  return plateforme::Former(_("%s is the source file %s; it would be overwritten"),
+                            {Cite(sortie), Cite(entree)});
 }

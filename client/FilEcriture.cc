@@ -7,6 +7,7 @@
 #include "client/Fichiers.h"
 #include "client/TamponPartage.h"
 #include "plateforme/flux_texte.h"
+#include "plateforme/langue.h"
 #include "plateforme/noyau.h"
 
 namespace {
@@ -76,12 +77,13 @@ DWORD WINAPI FilEcriture(LPVOID parametre) {
     // state only.
     const bool refuse = flux.bad();
     if (flux.EstOuvert() && (!flux.Fermer() || refuse)) {
-      fil->echec = "cannot write " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
+      fil->echec =
+          plateforme::Former(_("cannot write %s: %s"), {Cite(fil->chemin), Raison(flux.Erreur())});
     }
   } catch (const std::bad_alloc&) {
-    Noter(fil->echec, "out of memory while writing ", fil->chemin);
+    Noter(fil->echec, _("out of memory while writing %s"), fil->chemin);
   } catch (...) {
-    Noter(fil->echec, "unexpected failure while writing ", fil->chemin);
+    Noter(fil->echec, _("unexpected failure while writing %s"), fil->chemin);
   }
   // On every way out: a failure above stopped the drain before termine, and
   // the processing thread may be waiting for room in the buffer.

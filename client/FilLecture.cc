@@ -7,6 +7,7 @@
 #include "client/Echecs.h"
 #include "client/TamponPartage.h"
 #include "plateforme/flux_texte.h"
+#include "plateforme/langue.h"
 #include "plateforme/noyau.h"
 
 void LireSource(std::istream& flux, ParametresFil& fil) {
@@ -33,7 +34,8 @@ DWORD WINAPI FilLecture(LPVOID parametre) {
       flux.Ouvrir(fil->chemin);
     }
     if (!flux.EstOuvert()) {
-      fil->echec = "cannot read " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
+      fil->echec =
+          plateforme::Former(_("cannot read %s: %s"), {Cite(fil->chemin), Raison(flux.Erreur())});
     } else {
       // A stream swallows an exception thrown while it extracts (exhausted
       // memory while a line grows) into its bad state, which would read as
@@ -45,13 +47,14 @@ DWORD WINAPI FilLecture(LPVOID parametre) {
         // The bad state from the stream itself; told below.
       }
       if (flux.Erreur() != 0 || flux.bad()) {
-        fil->echec = "cannot read " + Cite(fil->chemin) + ": " + Raison(flux.Erreur());
+        fil->echec =
+            plateforme::Former(_("cannot read %s: %s"), {Cite(fil->chemin), Raison(flux.Erreur())});
       }
     }
   } catch (const std::bad_alloc&) {
-    Noter(fil->echec, "out of memory while reading ", fil->chemin);
+    Noter(fil->echec, _("out of memory while reading %s"), fil->chemin);
   } catch (...) {
-    Noter(fil->echec, "unexpected failure while reading ", fil->chemin);
+    Noter(fil->echec, _("unexpected failure while reading %s"), fil->chemin);
   }
   // Owed on every way out, or the processing thread would poll forever.
   fil->termine.store(true, std::memory_order_release);

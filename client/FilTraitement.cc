@@ -12,6 +12,7 @@
 #include "client/TexteEnAttente.h"
 #include "plateforme/com.h"
 #include "plateforme/confiance.h"
+#include "plateforme/langue.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre_magasin.h"
 
@@ -42,56 +43,67 @@ HRESULT Obtenir(const CLSID& clsid, const IID& iid, DetenteurInterface<I>& deten
 // registration in it.
 std::string Conseil(HRESULT hr) {
   const std::string registre = Cite(plateforme::CheminRegistre());
+  const auto avec_registre = [&registre](const char* modele) {
+    return plateforme::Former(modele, {registre});
+  };
   switch (hr) {
     case REGDB_E_READREGDB:
-      return "the registry " + registre +
-             " cannot be read: it is damaged or is not a registry; move it aside and register "
-             "the server again";
+      return avec_registre(
+          _("the registry %s cannot be read: it is damaged or is not a registry; move it aside and "
+            "register the server again"));
     case HRESULT_FROM_WIN32(ERROR_BUSY):
-      return "the registry " + registre +
-             " is busy: another process holds it; try again once that process is done";
+      return avec_registre(
+          _("the registry %s is busy: another process holds it; try again once that process is "
+            "done"));
     case HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES):
-      return "too many open files: no file descriptor is left to open the registry " + registre +
-             " or the server; raise the limit (ulimit -n) or close files";
+      return avec_registre(
+          _("too many open files: no file descriptor is left to open the registry %s or the "
+            "server; raise the limit (ulimit -n) or close files"));
     case E_ACCESSDENIED:
-      return "access denied to the registry " + registre +
-             " or to the registered server file; check their permissions";
+      return avec_registre(
+          _("access denied to the registry %s or to the registered server file; check their "
+            "permissions"));
     case HRESULT_FROM_WIN32(ERROR_CANTOPEN):
     case HRESULT_FROM_WIN32(ERROR_REGISTRY_IO_FAILED):
     case HRESULT_FROM_WIN32(ERROR_DISK_FULL):
-      return "the registry " + registre +
-             " cannot be opened or read by the system; check that file";
+      return avec_registre(
+          _("the registry %s cannot be opened or read by the system; check that file"));
     case CO_E_DLLNOTFOUND:
-      return "the registered server file is missing; register the server again, e.g. "
-             "\"enregistreur Oustrane.so\"";
+      return _(
+          "the registered server file is missing; register the server again, e.g. "
+          "\"enregistreur Oustrane.so\"");
     case CO_E_ERRORINDLL:
-      return "the registered server file cannot be loaded; register a working server, e.g. "
-             "\"enregistreur Oustrane.so\"";
+      return _(
+          "the registered server file cannot be loaded; register a working server, e.g. "
+          "\"enregistreur Oustrane.so\"");
     case CLASS_E_CLASSNOTAVAILABLE:
-      return "the registered server does not offer the component's class; register the server "
-             "that does, e.g. \"enregistreur Oustrane.so\"";
+      return _(
+          "the registered server does not offer the component's class; register the server "
+          "that does, e.g. \"enregistreur Oustrane.so\"");
     case E_NOINTERFACE:
-      return "the registered server does not offer the component's interface";
+      return _("the registered server does not offer the component's interface");
     case E_OUTOFMEMORY:
-      return "out of memory";
+      return _("out of memory");
     case HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT): {
       // The registry or the server was refused: the platform's sentence
       // names the file, what is wrong and how to mend it.
       char refus[2048];
       if (RaisonDernierRefusA(refus, sizeof refus) > 0) return refus;
-      return "a file that others could change was refused";
+      return _("a file that others could change was refused");
     }
     default:
       // Named, since a user who registered in another registry (another
       // PLATEFORME_REGISTRE) would otherwise be told only to do it again.
-      return "register the component server first (registry " + registre +
-             "), e.g. \"enregistreur Oustrane.so\"";
+      return avec_registre(
+          _("register the component server first (registry %s), e.g. \"enregistreur "
+            "Oustrane.so\""));
   }
 }
 
 std::string ComposantIntrouvable(const char* composant, HRESULT hr) {
-  return std::string("cannot obtain the ") + composant + ": result " + Hexadecimal(hr) + "; " +
-         Conseil(hr);
+  // TRANSLATORS: the component, the runtime's result, then the advice.
+  return plateforme::Former(_("cannot obtain the %s: result %s; %s"),
+                            {composant, Hexadecimal(hr), Conseil(hr)});
 }
 
 // Runs the conversion and returns the thread's status; sets sortie->termine
@@ -101,14 +113,14 @@ DWORD Convertir(ParametresTraitement& traitement) {
   DetenteurInterface<IValidationMotsCles> validateur;
   HRESULT hr = Obtenir(CLSID_ValidationMotsCles, IID_IValidationMotsCles, validateur);
   if (FAILED(hr)) {
-    traitement.echec = ComposantIntrouvable("keyword validator (ValidationMotsCles)", hr);
+    traitement.echec = ComposantIntrouvable(_("keyword validator (ValidationMotsCles)"), hr);
     traitement.sortie->termine.store(true, std::memory_order_release);
     return static_cast<DWORD>(-1);
   }
   DetenteurInterface<ITraductionAsciiHtml> traducteur;
   hr = Obtenir(CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml, traducteur);
   if (FAILED(hr)) {
-    traitement.echec = ComposantIntrouvable("character translator (TraductionAsciiHtml)", hr);
+    traitement.echec = ComposantIntrouvable(_("character translator (TraductionAsciiHtml)"), hr);
     traitement.sortie->termine.store(true, std::memory_order_release);
     return static_cast<DWORD>(-1);
   }
@@ -159,11 +171,12 @@ DWORD WINAPI FilTraitement(LPVOID parametre) {
   try {
     resultat = Convertir(*traitement);
   } catch (const ChargeurCOM::ErreurChargement&) {
-    traitement->echec.assign("cannot enter the component runtime");
+    traitement->echec.assign(_("cannot enter the component runtime"));
   } catch (const std::bad_alloc&) {
-    Noter(traitement->echec, "out of memory while converting ", traitement->entree->chemin);
+    Noter(traitement->echec, _("out of memory while converting %s"), traitement->entree->chemin);
   } catch (...) {
-    Noter(traitement->echec, "unexpected failure while converting ", traitement->entree->chemin);
+    Noter(traitement->echec, _("unexpected failure while converting %s"),
+          traitement->entree->chemin);
   }
   // Also on the ways out by exception, or the writer would poll forever,
   // and the reader wait forever on a full source buffer.

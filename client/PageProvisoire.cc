@@ -12,6 +12,7 @@
 
 #include "client/Echecs.h"
 #include "client/Signaux.h"
+#include "plateforme/langue.h"
 
 namespace {
 
@@ -44,12 +45,14 @@ bool LireLien(const std::string& chemin, std::string* cible) {
 // chemin's directory and last component, as the system reads them.
 void Separer(const std::string& chemin, std::string* repertoire, std::string* nom) {
   const size_t barre = chemin.rfind('/');
+  // Assigned by count and position: g++ 12 mistakes the assignment of a
+  // literal here for an overlapping copy (-Wrestrict).
   if (barre == std::string::npos) {
-    *repertoire = ".";
+    repertoire->assign(1, '.');
     *nom = chemin;
   } else {
-    *repertoire = barre == 0 ? "/" : chemin.substr(0, barre);
-    *nom = chemin.substr(barre + 1);
+    repertoire->assign(chemin, 0, barre == 0 ? 1 : barre);
+    nom->assign(chemin, barre + 1);
   }
 }
 
@@ -78,8 +81,13 @@ PageProvisoire::~PageProvisoire() {
   OublierProvisoire();
 }
 
-std::string PageProvisoire::Echec(const char* quoi, int erreur) const {
-  return quoi + Cite(chemin_) + ": " + Raison(erreur);
+std::string PageProvisoire::Echec(const char* modele, int erreur) const {
+  return plateforme::Former(modele, {Cite(chemin_), Raison(erreur)});
+}
+
+std::string PageProvisoire::Change() const {
+  return plateforme::Former(_("cannot replace %s: it changed while it was being looked up"),
+                            {Cite(chemin_)});
 }
 
 std::string PageProvisoire::Resoudre() {
@@ -94,20 +102,20 @@ std::string PageProvisoire::Resoudre() {
     }
     attendue = IdentiteFichier::De(etat);
   } else if (errno != ENOENT) {
-    return Echec("cannot create ", errno);
+    return Echec(_("cannot create %s: %s"), errno);
   }
   std::string cible = chemin_;
   for (int liens = 0;; ++liens) {
     struct stat lien;
     if (::lstat(cible.c_str(), &lien) != 0) {
       if (errno == ENOENT) break;  // a new page, or the end of a dangling link
-      return Echec("cannot create ", errno);
+      return Echec(_("cannot create %s: %s"), errno);
     }
     if (!S_ISLNK(lien.st_mode)) break;
-    if (liens == kLiensMax) return Echec("cannot create ", ELOOP);
+    if (liens == kLiensMax) return Echec(_("cannot create %s: %s"), ELOOP);
     std::string suite;
-    if (!LireLien(cible, &suite)) return Echec("cannot create ", errno);
-    if (suite.empty()) return Echec("cannot create ", ENOENT);
+    if (!LireLien(cible, &suite)) return Echec(_("cannot create %s: %s"), errno);
+    if (suite.empty()) return Echec(_("cannot create %s: %s"), ENOENT);
     if (suite[0] == '/') {
       cible = suite;
     } else {
@@ -118,28 +126,29 @@ std::string PageProvisoire::Resoudre() {
   }
   std::string repertoire;
   Separer(cible, &repertoire, &nom_);
-  if (nom_.empty()) return Echec("cannot create ", EISDIR);
+  if (nom_.empty()) return Echec(_("cannot create %s: %s"), EISDIR);
   int fd = ::open(repertoire.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A directory that may be searched and written but not listed still
   // takes the temporary file; only its fsync is lost.
   if (fd < 0 && errno == EACCES) fd = ::open(repertoire.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Echec("cannot create ", errno);
+  if (fd < 0) return Echec(_("cannot create %s: %s"), errno);
   repertoire_ = Descripteur(fd);
-  const char* change = "cannot replace ";
+
   if (::fstatat(fd, nom_.c_str(), &etat, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(etat.st_mode) || (attendue.connue && !attendue.Est(etat))) {
-      return change + Cite(chemin_) + ": it changed while it was being looked up";
+      return Change();
     }
     // A page the user may not write stays protected, as it was when it
     // was written in place, though a rename would not need the right.
-    if (::faccessat(fd, nom_.c_str(), W_OK, AT_EACCESS) != 0) return Echec("cannot create ", errno);
+    if (::faccessat(fd, nom_.c_str(), W_OK, AT_EACCESS) != 0)
+      return Echec(_("cannot create %s: %s"), errno);
     existe_ = true;
     mode_ = etat.st_mode & 07777;
     groupe_ = etat.st_gid;
   } else if (errno != ENOENT) {
-    return Echec("cannot create ", errno);
+    return Echec(_("cannot create %s: %s"), errno);
   } else if (attendue.connue) {
-    return change + Cite(chemin_) + ": it changed while it was being looked up";
+    return Change();
   }
   return std::string();
 }
@@ -173,7 +182,8 @@ std::string PageProvisoire::Creer(Descripteur* ecriture) {
     }
   }
   // The page's directory must take a new file, even to replace a page.
-  if (erreur != 0) return Echec(existe_ ? "cannot replace " : "cannot create ", erreur);
+  if (erreur != 0)
+    return Echec(existe_ ? _("cannot replace %s: %s") : _("cannot create %s: %s"), erreur);
   if (existe_) {
     // The group first: changing it may clear the set-group-ID bit. Either
     // may be refused (a group the user is not in); the page then has the
@@ -188,7 +198,7 @@ std::string PageProvisoire::Creer(Descripteur* ecriture) {
     }
   }
   const int copie = ::fcntl(provisoire_.Get(), F_DUPFD_CLOEXEC, 0);
-  if (copie < 0) return Echec("cannot create ", errno);
+  if (copie < 0) return Echec(_("cannot create %s: %s"), errno);
   *ecriture = Descripteur(copie);
   return std::string();
 }
@@ -199,11 +209,12 @@ std::string PageProvisoire::Valider() {
     resultat = ::fsync(provisoire_.Get());
   } while (resultat != 0 && errno == EINTR);
   // EINVAL: a file system that has nothing to flush.
-  if (resultat != 0 && errno != EINVAL) return Echec("cannot write ", errno);
-  if (const int erreur = provisoire_.Fermer(); erreur != 0) return Echec("cannot write ", erreur);
+  if (resultat != 0 && errno != EINVAL) return Echec(_("cannot write %s: %s"), errno);
+  if (const int erreur = provisoire_.Fermer(); erreur != 0)
+    return Echec(_("cannot write %s: %s"), erreur);
   if (::renameat(repertoire_.Get(), nom_provisoire_.c_str(), repertoire_.Get(), nom_.c_str()) !=
       0) {
-    return Echec("cannot replace ", errno);
+    return Echec(_("cannot replace %s: %s"), errno);
   }
   OublierProvisoire();
   nom_provisoire_.clear();

@@ -62,8 +62,11 @@ class PageProvisoire {
   std::string Valider();
 
  private:
-  // quoi, the page named, and the system's reason for erreur.
-  std::string Echec(const char* quoi, int erreur) const;
+  // modele (translated: the page, then the system's reason) with the page
+  // named and the reason for erreur.
+  std::string Echec(const char* modele, int erreur) const;
+  // Why the page is not replaced when it changed during the look-up.
+  std::string Change() const;
 
   const std::string chemin_;
   bool directe_ = false;

@@ -13,6 +13,7 @@
 #include "client/ParametresFil.h"
 #include "client/ParametresTraitement.h"
 #include "client/TamponPartage.h"
+#include "plateforme/langue.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ DWORD WINAPI Demarrer(LPVOID parametre) {
   return lancement->routine(lancement->parametre);
 }
 
+// The system's own text, the same in every language.
 void Usage(const char* programme, std::ostream& erreurs) {
   erreurs << "Usage: " << programme << " FichEntree.cpp FichSortie.html\n";
   erreurs.flush();
@@ -63,7 +65,7 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
   for (; crees < kNombreFils; ++crees) {
     poignees[crees] = fils.CreerSuspendu(Demarrer, &lancements[crees]);
     if (poignees[crees] == nullptr) {
-      echec = "cannot create a thread: " + RaisonNoyau(GetLastError());
+      echec = plateforme::Former(_("cannot create a thread: %s"), {RaisonNoyau(GetLastError())});
       abandon.store(true, std::memory_order_release);
       break;
     }
@@ -74,7 +76,7 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
     if (fils.Reprendre(poignees[i])) {
       repris[nombre++] = poignees[i];
     } else if (echec.empty()) {
-      echec = "cannot start a thread: " + RaisonNoyau(GetLastError());
+      echec = plateforme::Former(_("cannot start a thread: %s"), {RaisonNoyau(GetLastError())});
       // A thread resumed before this one may already be working and wait on
       // a flag that the stuck one owes (its end, or that it will drain no
       // more); those not yet started stop at once.
@@ -90,7 +92,7 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
     // if even that fails, end the process rather than free them under it.
     for (DWORD i = 0; i < nombre; ++i) {
       if (WaitForSingleObject(repris[i], INFINITE) == WAIT_FAILED) {
-        Echec(erreurs, "cannot wait for the conversion threads");
+        Echec(erreurs, _("cannot wait for the conversion threads"));
         std::_Exit(1);
       }
     }
@@ -122,7 +124,8 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   TamponPartage source;
   TamponPartage html;
   if (!source.Valide() || !html.Valide()) {
-    return Echec(erreurs, "cannot create a mutex: " + RaisonNoyau(GetLastError()));
+    return Echec(erreurs,
+                 plateforme::Former(_("cannot create a mutex: %s"), {RaisonNoyau(GetLastError())}));
   }
   ParametresFil lecture(entree, &source);
   lecture.ouvert = std::move(ouverte.descripteur);

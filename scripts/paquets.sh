@@ -4,9 +4,12 @@
 # Where neither works, nothing is installed: the caller stops, and the
 # apt-get line to run as root has been printed.
 #
-# Sourced (not run) by demarrer.sh, tester.sh and .ci/run; bash only.
+# Sourced (not run) by demarrer.sh, tester.sh and .ci/run; bash only. Their
+# messages are translated through scripts/langue.sh, sourced here.
 # QUELVAR_SANS_INSTALLATION=1 in the environment: install nothing, only say
 # what is missing, as for a user without root or sudo.
+
+. "$(dirname "${BASH_SOURCE[0]}")/langue.sh"
 
 # What building, registering and converting needs.
 paquets_construction=(g++ cmake ninja-build libsqlite3-dev gettext)
@@ -37,7 +40,7 @@ _paquets_root_possible() {
     if sudo -n true 2>/dev/null; then
       _paquets_root=sudo
     elif [[ -t 0 ]]; then
-      echo "== sudo asks for your password to install them" >&2
+      echo "== $(gettext 'sudo asks for your password to install them')" >&2
       if sudo -v; then _paquets_root=sudo; fi
     fi
   fi
@@ -70,18 +73,20 @@ installer_paquets() {
   local manquants
   mapfile -t manquants < <(paquets_manquants "$@")
   ((${#manquants[@]})) || return 0
-  echo "== missing Debian packages: ${manquants[*]}" >&2
+  local liste="${manquants[*]}"
+  echo "== $(eval_gettext 'missing Debian packages: $liste')" >&2
   if _paquets_root_possible && _paquets_apt install -y -q "${manquants[@]}"; then
     mapfile -t manquants < <(paquets_manquants "${manquants[@]}")
     ((${#manquants[@]})) || return 0
   fi
-  echo "Install them as root, then run this again:" >&2
+  gettext 'Install them as root, then run this again:' >&2
+  echo >&2
   echo "    apt-get install ${manquants[*]}" >&2
   return 1
 }
 
 # Installs PAQUET if it is missing and can be had; else says so with RAISON
-# (what goes without it) and succeeds all the same.
+# (what goes without it, already translated) and succeeds all the same.
 installer_facultatif() {
   local paquet=$1 raison=$2
   [[ -n $(paquets_manquants "$paquet") ]] || return 0
@@ -89,5 +94,5 @@ installer_facultatif() {
     [[ -z $(paquets_manquants "$paquet") ]]; then
     return 0
   fi
-  echo "== $paquet is not installed: $raison (as root: apt-get install $paquet)" >&2
+  echo "== $(eval_gettext '$paquet is not installed: $raison (as root: apt-get install $paquet)')" >&2
 }

@@ -2,6 +2,7 @@
 
 #include "plateforme/com.h"
 #include "plateforme/confiance.h"
+#include "plateforme/langue.h"
 #include "plateforme/noyau.h"
 
 namespace enregistreur {
@@ -26,17 +27,17 @@ class ModuleCharge {
 std::string Explication(DWORD erreur) {
   switch (erreur) {
     case ERROR_MOD_NOT_FOUND:
-      return "fichier introuvable, ou une bibliothèque dont il dépend manque";
+      return _("no such file, or a library it depends on is missing");
     case ERROR_BAD_FORMAT:
-      return "ce n'est pas un module chargeable";
+      return _("not a loadable module");
     case ERROR_ACCESS_DENIED:
-      return "accès refusé";
+      return _("access denied");
     case ERROR_TOO_MANY_OPEN_FILES:
-      return "trop de fichiers ouverts : le processus ne peut plus en ouvrir (ulimit -n)";
+      return _("too many open files: the process cannot open any more (ulimit -n)");
     case ERROR_PROC_NOT_FOUND:
-      return "un symbole dont il a besoin est introuvable";
+      return _("a symbol it needs cannot be found");
     default:
-      return "erreur " + std::to_string(erreur);
+      return plateforme::Former(_("error %s"), {std::to_string(erreur)});
   }
 }
 
@@ -71,7 +72,9 @@ Bilan Enregistrer(const std::string& chemin, bool desenregistrer) {
   if (serveur.Module() == nullptr) {
     DWORD erreur = GetLastError();
     std::string raison = Explication(erreur), detail;
-    if (Raison(RaisonDernierChargementA, &detail)) raison += " (" + detail + ")";
+    // TRANSLATORS: what the failure means, then the loader's own words.
+    if (Raison(RaisonDernierChargementA, &detail))
+      raison = plateforme::Former(_("%s (%s)"), {raison, detail});
     return {Bilan::Etat::NonCharge, S_OK, raison, chemin};
   }
   std::string charge = chemin;

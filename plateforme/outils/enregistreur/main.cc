@@ -14,6 +14,7 @@
 #include "Enregistrement.h"
 #include "plateforme/affichage.h"
 #include "plateforme/com.h"
+#include "plateforme/langue.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre_magasin.h"
 
@@ -24,30 +25,29 @@ constexpr int kEchec = 1;
 constexpr int kUsage = 2;
 
 void Aide(std::FILE* flux) {
-  std::fputs(
-      "Usage : enregistreur [-u] SERVEUR...\n"
-      "Charge chaque serveur de composants SERVEUR (un chemin de fichier, relatif au\n"
-      "répertoire courant ou absolu ; un simple nom absent du répertoire courant est\n"
-      "cherché dans le répertoire du programme, puis dans celui des bibliothèques où\n"
-      "le programme est installé) et appelle sa fonction\n"
-      "DllRegisterServer, ou DllUnregisterServer avec -u.\n"
-      "\n"
-      "  -u       désenregistrer les serveurs au lieu de les enregistrer\n"
-      "  --help   afficher cette aide et quitter\n"
-      "\n"
-      "Un serveur que d'autres que vous (ou root) pourraient modifier est refusé :\n"
-      "il doit être à vous ou à root, sans droit d'écriture pour le groupe ni les\n"
-      "autres, dans des répertoires où eux non plus ne peuvent écrire.\n"
-      "\n"
-      "Code de sortie : 0 si tous les appels ont réussi, 1 si l'un d'eux a échoué,\n"
-      "2 pour une erreur d'usage, ou un serveur impossible à charger, refusé ou\n"
-      "sans la fonction demandée.\n",
-      flux);
+  std::fputs(_("Usage: enregistreur [-u] SERVER...\n"
+               "Loads each component server SERVER (a file path, relative to the current\n"
+               "directory or absolute; a bare name missing from the current directory is\n"
+               "looked for in the program's directory, then in the library directory of the\n"
+               "tree the program is installed in) and calls its function\n"
+               "DllRegisterServer, or DllUnregisterServer with -u.\n"
+               "\n"
+               "  -u       unregister the servers instead of registering them\n"
+               "  --help   display this help and exit\n"
+               "\n"
+               "A server that others than you (or root) could change is refused: it must\n"
+               "belong to you or to root, with no write permission for its group or others,\n"
+               "in directories where they cannot write either.\n"
+               "\n"
+               "Exit status: 0 if every call succeeded, 1 if one of them failed, 2 for a\n"
+               "usage error, or a server that could not be loaded, was refused or lacks\n"
+               "the function asked for.\n"),
+             flux);
 }
 
 int ErreurUsage(const std::string& message) {
   std::fprintf(stderr, "enregistreur: %s\n", plateforme::TexteAffichable(message).c_str());
-  std::fputs("Usage : enregistreur [-u] SERVEUR...\nEssayez « enregistreur --help ».\n", stderr);
+  std::fputs(_("Usage: enregistreur [-u] SERVER...\nTry 'enregistreur --help'.\n"), stderr);
   return kUsage;
 }
 
@@ -105,6 +105,11 @@ std::string CheminAbsolu(const std::string& argument) {
   return ec ? argument : SansPointsNiRetours(absolu).string();
 }
 
+// Prints a failure, its control characters already written out.
+void Afficher(const std::string& message) {
+  std::fprintf(stderr, "enregistreur: %s\n", message.c_str());
+}
+
 // Runs one registration and prints its line; returns its exit code.
 int Traiter(const std::string& argument, bool desenregistrer) {
   const char* point_entree = enregistreur::NomPointEntree(desenregistrer);
@@ -116,29 +121,37 @@ int Traiter(const std::string& argument, bool desenregistrer) {
   using Etat = enregistreur::Bilan::Etat;
   switch (bilan.etat) {
     case Etat::Reussi:
-      std::printf("%s : %s\n", desenregistrer ? "désenregistré" : "enregistré", chemin.c_str());
+      std::fputs(plateforme::Former(
+                     desenregistrer ? _("unregistered: %s\n") : _("registered: %s\n"), {chemin})
+                     .c_str(),
+                 stdout);
       return kReussi;
     case Etat::Echoue:
       // The server's result rarely says why (E_FAIL for any registry step);
       // naming the registry lets the user check it, e.g. with "registre chemin",
       // and a registry refused as untrusted says so.
-      std::fprintf(stderr, "enregistreur: %s a échoué pour %s : 0x%08X (registre : %s)%s%s\n",
-                   point_entree, chemin.c_str(), static_cast<unsigned>(bilan.resultat),
-                   plateforme::TexteAffichable(plateforme::CheminRegistre()).c_str(),
-                   raison.empty() ? "" : " : ", raison.c_str());
+      {
+        char resultat[16];
+        std::snprintf(resultat, sizeof resultat, "0x%08X", static_cast<unsigned>(bilan.resultat));
+        const std::string registre = plateforme::TexteAffichable(plateforme::CheminRegistre());
+        Afficher(raison.empty()
+                     // TRANSLATORS: the entry point, the server, its result, the registry.
+                     ? plateforme::Former(_("%s failed for %s: %s (registry: %s)"),
+                                          {point_entree, chemin, resultat, registre})
+                     // TRANSLATORS: as above, then why the registry refused it.
+                     : plateforme::Former(_("%s failed for %s: %s (registry: %s): %s"),
+                                          {point_entree, chemin, resultat, registre, raison}));
+      }
       return kEchec;
     case Etat::NonCharge:
-      std::fprintf(stderr, "enregistreur: impossible de charger %s : %s\n", chemin.c_str(),
-                   raison.c_str());
+      Afficher(plateforme::Former(_("cannot load %s: %s"), {chemin, raison}));
       return kUsage;
     case Etat::SansPointEntree:
-      std::fprintf(stderr,
-                   "enregistreur: %s n'exporte pas %s : ce n'est pas un serveur de composants\n",
-                   chemin.c_str(), point_entree);
+      Afficher(plateforme::Former(_("%s does not export %s: it is not a component server"),
+                                  {chemin, point_entree}));
       return kUsage;
     case Etat::Refuse:
-      std::fprintf(stderr, "enregistreur: refus d'enregistrer %s : %s\n", chemin.c_str(),
-                   raison.c_str());
+      Afficher(plateforme::Former(_("refusing to register %s: %s"), {chemin, raison}));
       return kUsage;
   }
   return kUsage;
@@ -147,6 +160,7 @@ int Traiter(const std::string& argument, bool desenregistrer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plateforme::ActiverLangue();
   bool desenregistrer = false;
   bool fin_options = false;
   std::vector<std::string> serveurs;
@@ -161,13 +175,13 @@ int main(int argc, char** argv) {
         Aide(stdout);
         return kReussi;
       } else {
-        return ErreurUsage(std::string("option inconnue « ") + argument + " »");
+        return ErreurUsage(plateforme::Former(_("unknown option '%s'"), {argument}));
       }
     } else {
       serveurs.emplace_back(argument);
     }
   }
-  if (serveurs.empty()) return ErreurUsage("aucun serveur indiqué");
+  if (serveurs.empty()) return ErreurUsage(_("no server given"));
 
   // As a registration host does, so that servers may use the runtime.
   HRESULT entree = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

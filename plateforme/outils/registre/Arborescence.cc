@@ -1,12 +1,12 @@
 #include "Arborescence.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "Noms.h"
+#include "plateforme/langue.h"
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
 
@@ -55,15 +55,15 @@ constexpr size_t kProfondeurMax = 512;
 std::string Cause(LONG code) {
   switch (code) {
     case ERROR_BADDB:
-      return "registre endommagé, ou fichier qui n'est pas un registre";
+      return _("damaged registry, or a file that is not a registry");
     case ERROR_BUSY:
-      return "registre occupé : un autre processus le tient";
+      return _("registry busy: another process holds it");
     case ERROR_DISK_FULL:
-      return std::string("ERROR_DISK_FULL : ") + std::strerror(ENOSPC);
+      return plateforme::Former(_("ERROR_DISK_FULL: %s"), {std::strerror(ENOSPC)});
     case ERROR_TOO_MANY_OPEN_FILES:
       return std::strerror(EMFILE);
     case ERROR_ACCESS_DENIED:
-      return "accès refusé";
+      return _("access denied");
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return std::strerror(ENOMEM);
@@ -75,13 +75,17 @@ std::string Cause(LONG code) {
 // The registry's file is named too: a code alone does not tell a missing
 // key from a registry that cannot be read, nor which registry was used.
 std::string Registre(LONG code) {
-  std::string cause = Cause(code);
-  return "(code " + std::to_string(code) + (cause.empty() ? "" : " : " + cause) +
-         " ; registre : " + plateforme::CheminRegistre() + ")";
+  const std::string cause = Cause(code), numero = std::to_string(code);
+  const std::string fichier = plateforme::CheminRegistre();
+  if (cause.empty()) return plateforme::Former(_("(code %s; registry: %s)"), {numero, fichier});
+  // TRANSLATORS: a system error code, what it means, and the registry file.
+  return plateforme::Former(_("(code %s: %s; registry: %s)"), {numero, cause, fichier});
 }
 
-LONG Echec(LONG code, const std::string& quoi, const std::string& chemin, std::string* erreur) {
-  *erreur = quoi + " " + Affichee(chemin) + " " + Registre(code);
+// modele names the key (its first %s) and takes the note on the registry
+// (its second %s).
+LONG Echec(LONG code, const char* modele, const std::string& chemin, std::string* erreur) {
+  *erreur = plateforme::Former(modele, {Affichee(chemin), Registre(code)});
   return code;
 }
 
@@ -89,13 +93,13 @@ LONG Echec(LONG code, const std::string& quoi, const std::string& chemin, std::s
 // itself, or a level deeper than any key may lie. Only a damaged file
 // gives one (the store checks its tree too); the walk ends there.
 LONG Endommage(const std::string& chemin, std::string* erreur) {
-  return Echec(ERROR_BADDB, "arborescence impossible sous", chemin, erreur);
+  return Echec(ERROR_BADDB, _("damaged tree below %s %s"), chemin, erreur);
 }
 
 LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::ostream& sortie,
                  std::string* erreur) {
   if (chemin.find_first_of("\r\n") != std::string::npos) {
-    *erreur = "le nom de clé " + Affichee(chemin) + " contient une fin de ligne";
+    *erreur = plateforme::Former(_("the key name %s holds a line break"), {Affichee(chemin)});
     return ERROR_INVALID_PARAMETER;
   }
   sortie << '[' << Affichee(chemin) << "]\n";
@@ -108,17 +112,17 @@ LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::os
     LONG code = RegEnumValueA(cle, i, nom, &taille_nom, nullptr, &type, nullptr, &taille);
     if (code == ERROR_NO_MORE_ITEMS) break;
     if (code != ERROR_SUCCESS)
-      return Echec(code, "lecture impossible des valeurs de", chemin, erreur);
+      return Echec(code, _("cannot read the values of %s %s"), chemin, erreur);
     std::string donnees(taille, '\0');
     taille_nom = static_cast<DWORD>(tampon.size());
     code = RegEnumValueA(cle, i, nom, &taille_nom, nullptr, &type,
                          reinterpret_cast<BYTE*>(donnees.data()), &taille);
     if (code != ERROR_SUCCESS)
-      return Echec(code, "lecture impossible des valeurs de", chemin, erreur);
+      return Echec(code, _("cannot read the values of %s %s"), chemin, erreur);
     donnees.resize(taille);
     std::string ligne;
     if (!FormaterValeur(std::string(nom, taille_nom), type, donnees, &ligne, erreur)) {
-      *erreur += " (clé " + Affichee(chemin) + ")";
+      *erreur = plateforme::Former(_("%s (key %s)"), {*erreur, Affichee(chemin)});
       return ERROR_INVALID_PARAMETER;
     }
     sortie << ligne << '\n';
@@ -130,12 +134,12 @@ LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::os
     LONG code = RegEnumKeyExA(cle, i, nom, &taille, nullptr, nullptr, nullptr, nullptr);
     if (code == ERROR_NO_MORE_ITEMS) break;
     if (code != ERROR_SUCCESS)
-      return Echec(code, "lecture impossible des sous-clés de", chemin, erreur);
+      return Echec(code, _("cannot read the subkeys of %s %s"), chemin, erreur);
     if (taille == 0 || profondeur + 1 > kProfondeurMax) return Endommage(chemin, erreur);
     std::string sous_chemin = chemin.empty() ? nom : chemin + "\\" + nom;
     Cle enfant;
     if ((code = enfant.Ouvrir(cle, nom, KEY_READ)) != ERROR_SUCCESS) {
-      return Echec(code, "ouverture impossible de", sous_chemin, erreur);
+      return Echec(code, _("cannot open %s %s"), sous_chemin, erreur);
     }
     if ((code = ExporterCle(enfant.get(), sous_chemin, profondeur + 1, sortie, erreur)) !=
         ERROR_SUCCESS) {
@@ -149,7 +153,7 @@ LONG Supprimer(HKEY parent, const std::string& nom, const std::string& chemin, s
                std::string* erreur) {
   Cle cle;
   if (LONG code = cle.Ouvrir(parent, nom, KEY_ALL_ACCESS)) {
-    return Echec(code, "ouverture impossible de", chemin, erreur);
+    return Echec(code, _("cannot open %s %s"), chemin, erreur);
   }
   while (true) {
     char enfant[256];
@@ -157,14 +161,14 @@ LONG Supprimer(HKEY parent, const std::string& nom, const std::string& chemin, s
     LONG code = RegEnumKeyExA(cle.get(), 0, enfant, &taille, nullptr, nullptr, nullptr, nullptr);
     if (code == ERROR_NO_MORE_ITEMS) break;
     if (code != ERROR_SUCCESS)
-      return Echec(code, "lecture impossible des sous-clés de", chemin, erreur);
+      return Echec(code, _("cannot read the subkeys of %s %s"), chemin, erreur);
     if (taille == 0 || profondeur + 1 > kProfondeurMax) return Endommage(chemin, erreur);
     if ((code = Supprimer(cle.get(), enfant, chemin + "\\" + enfant, profondeur + 1, erreur)))
       return code;
   }
   cle.Fermer();
   if (LONG code = RegDeleteKeyA(parent, nom.c_str())) {
-    return Echec(code, "suppression impossible de", chemin, erreur);
+    return Echec(code, _("cannot delete %s %s"), chemin, erreur);
   }
   return ERROR_SUCCESS;
 }
@@ -182,7 +186,7 @@ std::string CheminExact(const std::string& chemin) {
       char nom[256];
       DWORD taille = sizeof nom;
       if (RegEnumKeyExA(courante, i, nom, &taille, nullptr, nullptr, nullptr, nullptr)) break;
-      if (strcasecmp(nom, composant.c_str()) == 0) {
+      if (EgauxSansCasseAscii(nom, composant)) {
         composant = nom;
         break;
       }
@@ -200,7 +204,7 @@ LONG Exporter(const std::string& chemin, std::ostream& sortie, std::string* erre
   Cle cle;
   if (LONG code = cle.Ouvrir(HKEY_CLASSES_ROOT, chemin, KEY_READ)) {
     return Echec(code,
-                 code == ERROR_FILE_NOT_FOUND ? "clé introuvable :" : "ouverture impossible de",
+                 code == ERROR_FILE_NOT_FOUND ? _("no such key: %s %s") : _("cannot open %s %s"),
                  chemin, erreur);
   }
   sortie << "REGEDIT4\n\n";
@@ -208,7 +212,7 @@ LONG Exporter(const std::string& chemin, std::ostream& sortie, std::string* erre
   LONG code = ExporterCle(cle.get(), CheminExact(chemin), profondeur, sortie, erreur);
   sortie.flush();
   if (code == ERROR_SUCCESS && !sortie) {
-    *erreur = "écriture impossible sur la sortie standard";
+    *erreur = _("cannot write to standard output");
     return ERROR_WRITE_FAULT;
   }
   return code;
@@ -216,7 +220,7 @@ LONG Exporter(const std::string& chemin, std::ostream& sortie, std::string* erre
 
 LONG SupprimerArborescence(const std::string& chemin, std::string* erreur) {
   if (chemin.empty()) {
-    *erreur = std::string(kRacine) + " ne peut être supprimée";
+    *erreur = _("HKEY_CLASSES_ROOT cannot be deleted");
     return ERROR_ACCESS_DENIED;
   }
   return Supprimer(HKEY_CLASSES_ROOT, chemin, chemin,
@@ -225,38 +229,47 @@ LONG SupprimerArborescence(const std::string& chemin, std::string* erreur) {
 
 namespace {
 
+// *erreur, the failure of the change c, preceded by the line it was read at.
+LONG ALaLigne(const Changement& c, LONG code, std::string* erreur) {
+  *erreur = FauteALaLigne(static_cast<size_t>(c.ligne), *erreur);
+  return code;
+}
+
+// modele names the value, its key and the note on the registry, in order.
+LONG EchecValeur(LONG code, const char* modele, const Changement& c, std::string* erreur) {
+  *erreur = plateforme::Former(modele, {c.nom, Affichee(c.cle), Registre(code)});
+  return code;
+}
+
 LONG AppliquerUnAUn(const std::vector<Changement>& changements, std::string* erreur) {
   Cle cle;
   for (const Changement& c : changements) {
-    std::string ligne = "ligne " + std::to_string(c.ligne) + " : ";
     LONG code = ERROR_SUCCESS;
     switch (c.genre) {
       case Changement::Genre::kCle:
         if ((code = cle.Creer(c.cle)))
-          return Echec(code, ligne + "création impossible de", c.cle, erreur);
+          return ALaLigne(c, Echec(code, _("cannot create %s %s"), c.cle, erreur), erreur);
         break;
       case Changement::Genre::kSuppressionCle:
         cle.Fermer();
         code = SupprimerArborescence(c.cle, erreur);
         if (code == ERROR_FILE_NOT_FOUND) code = ERROR_SUCCESS;
-        if (code) {
-          *erreur = ligne + *erreur;
-          return code;
-        }
+        if (code) return ALaLigne(c, code, erreur);
         break;
       case Changement::Genre::kValeur:
         code = RegSetValueExA(cle.get(), c.nom.c_str(), 0, c.type,
                               reinterpret_cast<const BYTE*>(c.donnees.data()),
                               static_cast<DWORD>(c.donnees.size()));
         if (code)
-          return Echec(code, ligne + "écriture impossible de la valeur \"" + c.nom + "\" de", c.cle,
-                       erreur);
+          return ALaLigne(
+              c, EchecValeur(code, _("cannot write the value \"%s\" of %s %s"), c, erreur), erreur);
         break;
       case Changement::Genre::kSuppressionValeur:
         code = RegDeleteValueA(cle.get(), c.nom.c_str());
         if (code && code != ERROR_FILE_NOT_FOUND) {
-          return Echec(code, ligne + "suppression impossible de la valeur \"" + c.nom + "\" de",
-                       c.cle, erreur);
+          return ALaLigne(
+              c, EchecValeur(code, _("cannot delete the value \"%s\" of %s %s"), c, erreur),
+              erreur);
         }
         break;
     }
@@ -276,9 +289,9 @@ LONG Appliquer(const std::vector<Changement>& changements, std::string* erreur) 
   LONG code = magasin->EnUneFois([&] { return AppliquerUnAUn(changements, erreur); });
   if (code != ERROR_SUCCESS && erreur->empty()) {
     // The batch itself failed, to begin or to commit: nothing was written.
-    *erreur = "rien n'a été écrit " + Registre(code);
+    *erreur = plateforme::Former(_("nothing was written %s"), {Registre(code)});
   } else if (code != ERROR_SUCCESS) {
-    *erreur += " ; rien n'a été écrit";
+    *erreur = plateforme::Former(_("%s; nothing was written"), {*erreur});
   }
   return code;
 }

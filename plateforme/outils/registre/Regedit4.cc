@@ -1,16 +1,16 @@
 #include "Regedit4.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 
+#include "Noms.h"
+#include "plateforme/langue.h"
 #include "plateforme/registre.h"
 
 namespace registre {
 namespace {
 
-bool EgalSansCasse(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool EgalSansCasse(const std::string& a, const char* b) { return EgauxSansCasseAscii(a, b); }
 
 std::string Echapper(const std::string& texte) {
   std::string resultat;
@@ -134,24 +134,26 @@ constexpr size_t kProfondeurMax = 512;
 // Empty when the registry takes `cle` (a path below the root, one trailing
 // backslash allowed) as a key to create or delete, else why not.
 std::string FauteDeChemin(const std::string& cle, bool suppression) {
-  if (cle.empty()) return suppression ? "HKEY_CLASSES_ROOT ne peut être supprimée" : "";
+  if (cle.empty()) return suppression ? _("HKEY_CLASSES_ROOT cannot be deleted") : "";
   // The registry takes names as C strings: one holding a NUL would be cut
   // there, and another key than the one written would be made.
-  if (cle.find('\0') != std::string::npos) return "nom de clé contenant un octet nul";
+  if (cle.find('\0') != std::string::npos) return _("key name holding a NUL byte");
   std::string reste = cle.back() == '\\' ? cle.substr(0, cle.size() - 1) : cle;
   size_t profondeur = 0;
   for (size_t debut = 0;; ++profondeur) {
     size_t fin = reste.find('\\', debut);
     size_t longueur = (fin == std::string::npos ? reste.size() : fin) - debut;
-    if (longueur == 0) return "nom de clé vide dans " + cle;
+    if (longueur == 0) return plateforme::Former(_("empty key name in %s"), {cle});
     if (longueur > kLongueurMaxNomCle) {
-      return "nom de clé de plus de " + std::to_string(kLongueurMaxNomCle) + " octets";
+      return plateforme::Former(_("key name longer than %s bytes"),
+                                {std::to_string(kLongueurMaxNomCle)});
     }
     if (fin == std::string::npos) break;
     debut = fin + 1;
   }
   if (profondeur + 1 > kProfondeurMax) {
-    return "clé à plus de " + std::to_string(kProfondeurMax) + " niveaux sous HKEY_CLASSES_ROOT";
+    return plateforme::Former(_("key more than %s levels below HKEY_CLASSES_ROOT"),
+                              {std::to_string(kProfondeurMax)});
   }
   return "";
 }
@@ -163,6 +165,11 @@ void Rogner(std::string* texte) {
 
 }  // namespace
 
+std::string FauteALaLigne(size_t numero, const std::string& quoi) {
+  // TRANSLATORS: a line number of a REGEDIT4 text, then what is wrong there.
+  return plateforme::Former(_("line %s: %s"), {std::to_string(numero), quoi});
+}
+
 bool CheminSousRacine(const std::string& cle, std::string* chemin) {
   size_t barre = cle.find('\\');
   std::string tete = cle.substr(0, barre);
@@ -172,7 +179,7 @@ bool CheminSousRacine(const std::string& cle, std::string* chemin) {
   }
   // Root names ignore case like every key name, so "hkey_local_machine\X"
   // is another root too, not a key of that name under this one.
-  if (strncasecmp(tete.c_str(), "HKEY_", 5) == 0) return false;
+  if (EgauxSansCasseAscii(std::string_view(tete).substr(0, 5), "HKEY_")) return false;
   *chemin = cle;
   return true;
 }
@@ -180,7 +187,7 @@ bool CheminSousRacine(const std::string& cle, std::string* chemin) {
 bool FormaterValeur(const std::string& nom, DWORD type, const std::string& donnees,
                     std::string* ligne, std::string* erreur) {
   if (nom.find_first_of("\r\n") != std::string::npos) {
-    *erreur = "le nom de valeur \"" + Echapper(nom) + "\" contient une fin de ligne";
+    *erreur = plateforme::Former(_("the value name \"%s\" holds a line break"), {Echapper(nom)});
     return false;
   }
   // Appended piece by piece: g++ 12 at -O3 mistakes "literal" + string for
@@ -229,17 +236,17 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
   }
   size_t n = 0;
   auto faute = [&](size_t numero, const std::string& quoi) {
-    *erreur = "ligne " + std::to_string(numero) + " : " + quoi;
+    *erreur = FauteALaLigne(numero, quoi);
     return false;
   };
   while (n < lignes.size() && lignes[n].empty()) ++n;
   if (n == lignes.size()) {
     // Blank throughout: no line to name.
-    *erreur = "texte vide : « REGEDIT4 » attendu en tête";
+    *erreur = _("empty text: \"REGEDIT4\" expected at the start");
     return false;
   }
   if (lignes[n] != "REGEDIT4") {
-    return faute(n + 1, "« REGEDIT4 » attendu en tête");
+    return faute(n + 1, _("\"REGEDIT4\" expected at the start"));
   }
   bool dans_cle = false;
   std::string cle;
@@ -249,13 +256,13 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
     Rogner(&ligne);
     if (ligne.empty() || ligne[0] == ';') continue;
     if (ligne[0] == '[') {
-      if (ligne.back() != ']') return faute(numero, "« ] » attendu en fin de section");
+      if (ligne.back() != ']') return faute(numero, _("\"]\" expected at the end of a section"));
       bool suppression = ligne.size() > 1 && ligne[1] == '-';
       std::string nom = ligne.substr(suppression ? 2 : 1, ligne.size() - (suppression ? 3 : 2));
       std::string tete = nom.substr(0, nom.find('\\'));
       bool racine = EgalSansCasse(tete, kRacine) || EgalSansCasse(tete, "HKCR");
       if (!racine || !CheminSousRacine(nom, &cle)) {
-        return faute(numero, "clé hors de HKEY_CLASSES_ROOT : " + nom);
+        return faute(numero, plateforme::Former(_("key outside HKEY_CLASSES_ROOT: %s"), {nom}));
       }
       if (std::string pourquoi = FauteDeChemin(cle, suppression); !pourquoi.empty()) {
         return faute(numero, pourquoi);
@@ -268,7 +275,7 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
       dans_cle = !suppression;
       continue;
     }
-    if (!dans_cle) return faute(numero, "valeur hors de toute clé");
+    if (!dans_cle) return faute(numero, _("value outside any key"));
     Changement c;
     c.cle = cle;
     c.ligne = static_cast<int>(numero);
@@ -276,16 +283,16 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
     if (ligne[0] == '@') {
       i = 1;
     } else if (ligne[0] != '"' || !LireGuillemets(ligne, &i, &c.nom)) {
-      return faute(numero, "nom de valeur attendu");
+      return faute(numero, _("value name expected"));
     }
     if (c.nom.find('\0') != std::string::npos) {
-      return faute(numero, "nom de valeur contenant un octet nul");
+      return faute(numero, _("value name holding a NUL byte"));
     }
     if (c.nom.size() > kLongueurMaxNomValeur) {
-      return faute(numero,
-                   "nom de valeur de plus de " + std::to_string(kLongueurMaxNomValeur) + " octets");
+      return faute(numero, plateforme::Former(_("value name longer than %s bytes"),
+                                              {std::to_string(kLongueurMaxNomValeur)}));
     }
-    if (i >= ligne.size() || ligne[i] != '=') return faute(numero, "« = » attendu");
+    if (i >= ligne.size() || ligne[i] != '=') return faute(numero, _("\"=\" expected"));
     std::string donnees = ligne.substr(i + 1);
     // Long hexadecimal lists go on over several lines ending in '\'.
     while (donnees.compare(0, 3, "hex") == 0 && !donnees.empty() && donnees.back() == '\\' &&
@@ -297,7 +304,8 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
                                   ? suite.size()
                                   : suite.find_first_not_of(" \t"));
     }
-    if (!LireDonnees(donnees, &c)) return faute(numero, "donnée illisible : " + donnees);
+    if (!LireDonnees(donnees, &c))
+      return faute(numero, plateforme::Former(_("unreadable data: %s"), {donnees}));
     changements->push_back(c);
   }
   return true;

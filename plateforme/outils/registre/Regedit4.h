@@ -47,6 +47,10 @@ bool FormaterValeur(const std::string& nom, DWORD type, const std::string& donne
 bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changements,
                       std::string* erreur);
 
+// The message of a fault found at line `numero` (from 1) of a text, in the
+// user's language: `quoi` says what is wrong there.
+std::string FauteALaLigne(size_t numero, const std::string& quoi);
+
 // The path below HKEY_CLASSES_ROOT that `cle` names: "HKEY_CLASSES_ROOT\X",
 // "HKCR\X" or plain "X". Returns false for a path under another root.
 bool CheminSousRacine(const std::string& cle, std::string* chemin);

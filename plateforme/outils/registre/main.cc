@@ -15,34 +15,40 @@
 #include "Regedit4.h"
 #include "plateforme/affichage.h"
 #include "plateforme/confiance.h"
+#include "plateforme/langue.h"
 #include "plateforme/registre_magasin.h"
 
 namespace {
 
-constexpr const char* kAide =
-    "Usage : registre COMMANDE [ARGUMENT]\n"
-    "\n"
-    "  exporter [CLE]      écrit HKEY_CLASSES_ROOT, ou la clé CLE et tout ce qui est\n"
-    "                      dessous, au format REGEDIT4 sur la sortie standard\n"
-    "  importer FICHIER    lit ce format depuis FICHIER (- : entrée standard) et\n"
-    "                      écrit ses clés et valeurs\n"
-    "  supprimer CLE       supprime la clé CLE et tout ce qui est dessous\n"
-    "  chemin              affiche le fichier du registre utilisé\n"
-    "  --help              affiche cette aide\n"
-    "\n"
-    "CLE se donne sous HKEY_CLASSES_ROOT, avec ou sans ce préfixe (ex. CLSID\\{...}).\n"
-    "Le registre est $PLATEFORME_REGISTRE, sinon\n"
-    "${XDG_STATE_HOME:-$HOME/.local/state}/plateforme/registre.sqlite.\n";
+// The help, in the user's language; the command names and the variables
+// are the same in every one.
+const char* Aide() {
+  return _(
+      "Usage: registre COMMAND [ARGUMENT]\n"
+      "\n"
+      "  exporter [KEY]      writes HKEY_CLASSES_ROOT, or the key KEY and everything\n"
+      "                      below it, in the REGEDIT4 form to standard output\n"
+      "  importer FILE       reads that form from FILE (-: standard input) and\n"
+      "                      writes its keys and values\n"
+      "  supprimer KEY       deletes the key KEY and everything below it\n"
+      "  chemin              prints the registry file in use\n"
+      "  --help              prints this help\n"
+      "\n"
+      "KEY is given below HKEY_CLASSES_ROOT, with or without that prefix\n"
+      "(e.g. CLSID\\{...}).\n"
+      "The registry is $PLATEFORME_REGISTRE, else\n"
+      "${XDG_STATE_HOME:-$HOME/.local/state}/plateforme/registre.sqlite.\n");
+}
 
 int Usage(const std::string& message) {
-  std::cerr << "registre : " << plateforme::TexteAffichable(message) << "\n\n" << kAide;
+  std::cerr << "registre: " << plateforme::TexteAffichable(message) << "\n\n" << Aide();
   return 2;
 }
 
 // Shown with its control characters written out: key and file names come
 // from outside and must not drive the terminal.
 int Echec(const std::string& message) {
-  std::cerr << "registre : " << plateforme::TexteAffichable(message) << '\n';
+  std::cerr << "registre: " << plateforme::TexteAffichable(message) << '\n';
   return 1;
 }
 
@@ -65,14 +71,14 @@ bool Cle(const char* argument, std::string* chemin) {
 int Exporter(const char* argument) {
   std::string chemin;
   if (argument && !Cle(argument, &chemin))
-    return Echec(std::string("clé hors de HKEY_CLASSES_ROOT : ") + argument);
+    return Echec(plateforme::Former(_("key outside HKEY_CLASSES_ROOT: %s"), {argument}));
   std::string erreur;
   // Written only once complete, so that a failure leaves no half export.
   std::ostringstream texte;
   if (LONG code = registre::Exporter(chemin, texte, &erreur)) return EchecRegistre(code, erreur);
   std::cout << texte.str();
   std::cout.flush();
-  if (!std::cout) return Echec("écriture impossible sur la sortie standard");
+  if (!std::cout) return Echec(_("cannot write to standard output"));
   return 0;
 }
 
@@ -87,22 +93,26 @@ int Importer(const char* fichier) {
     // blank text.
     struct stat etat;
     if (stat(fichier, &etat) == 0 && S_ISDIR(etat.st_mode))
-      return Echec(std::string("lecture impossible de ") + fichier + " : " + std::strerror(EISDIR));
+      return Echec(plateforme::Former(_("cannot read %s: %s"), {fichier, std::strerror(EISDIR)}));
     std::ifstream entree(fichier, std::ios::binary);
     if (!entree)
-      return Echec(std::string("lecture impossible de ") + fichier + " : " + std::strerror(errno));
+      return Echec(plateforme::Former(_("cannot read %s: %s"), {fichier, std::strerror(errno)}));
     std::ostringstream lu;
     lu << entree.rdbuf();
     texte = lu.str();
   }
-  std::string nom = std::strcmp(fichier, "-") == 0 ? "l'entrée standard" : fichier;
+  const std::string nom = std::strcmp(fichier, "-") == 0 ? _("standard input") : fichier;
+  // TRANSLATORS: the file read, then the fault found in it.
+  const char* modele = _("%s, %s");
   std::vector<registre::Changement> changements;
   std::string erreur;
   // The whole text is read before anything is written: a fault in it
   // changes nothing.
-  if (!registre::AnalyserRegedit4(texte, &changements, &erreur)) return Echec(nom + ", " + erreur);
+  if (!registre::AnalyserRegedit4(texte, &changements, &erreur)) {
+    return Echec(plateforme::Former(modele, {nom, erreur}));
+  }
   if (LONG code = registre::Appliquer(changements, &erreur)) {
-    return EchecRegistre(code, nom + ", " + erreur);
+    return EchecRegistre(code, plateforme::Former(modele, {nom, erreur}));
   }
   return 0;
 }
@@ -110,7 +120,7 @@ int Importer(const char* fichier) {
 int Supprimer(const char* argument) {
   std::string chemin, erreur;
   if (!Cle(argument, &chemin))
-    return Echec(std::string("clé hors de HKEY_CLASSES_ROOT : ") + argument);
+    return Echec(plateforme::Former(_("key outside HKEY_CLASSES_ROOT: %s"), {argument}));
   LONG code = registre::SupprimerArborescence(chemin, &erreur);
   if (code != ERROR_SUCCESS) return EchecRegistre(code, erreur);
   return 0;
@@ -119,10 +129,11 @@ int Supprimer(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage("commande attendue");
+  plateforme::ActiverLangue();
+  if (argc < 2) return Usage(_("command expected"));
   std::string commande = argv[1];
   if (commande == "--help" || commande == "-h" || commande == "aide") {
-    std::cout << kAide;
+    std::cout << Aide();
     return 0;
   }
   int arguments = argc - 2;
@@ -135,7 +146,7 @@ int main(int argc, char** argv) {
   }
   if (commande == "exporter" || commande == "importer" || commande == "supprimer" ||
       commande == "chemin") {
-    return Usage("mauvais nombre d'arguments pour " + commande);
+    return Usage(plateforme::Former(_("wrong number of arguments for %s"), {commande}));
   }
-  return Usage("commande inconnue : " + commande);
+  return Usage(plateforme::Former(_("unknown command: %s"), {commande}));
 }

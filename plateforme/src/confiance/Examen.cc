@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plateforme/affichage.h"
+#include "plateforme/langue.h"
 #include "texte_du_fil.h"
 
 namespace plateforme::confiance {
@@ -85,8 +86,8 @@ bool EcrivableParDautres(const struct stat& etat) {
 }
 
 std::string QuiPeutEcrire(const struct stat& etat) {
-  if ((etat.st_mode & S_IWGRP) && (etat.st_mode & S_IWOTH)) return "its group and others";
-  return (etat.st_mode & S_IWGRP) ? "its group" : "others";
+  if ((etat.st_mode & S_IWGRP) && (etat.st_mode & S_IWOTH)) return _("its group and others");
+  return (etat.st_mode & S_IWGRP) ? _("its group") : _("others");
 }
 
 bool DeConfiance(uid_t uid, uid_t moi) { return uid == 0 || uid == moi; }
@@ -216,30 +217,35 @@ class Parcours {
     }
   }
 
-  std::string Sujet() const { return std::string(Nom(usage_)) + " " + Cite(chemin_); }
+  // Whether a refusal of an owner that should have been root or the user
+  // says "neither to you nor to root", rather than "not to you" to root.
+  bool NiANiARoot() const { return moi_ != 0; }
 
-  // Whom the file should have belonged to, when it does not: "not to you
-  // (alice)", or with `root_aussi` "neither to you (alice) nor to root".
-  std::string PasA(bool root_aussi) const {
-    const std::string toi = "you (" + PourChown(moi_) + ")";
-    return root_aussi && moi_ != 0 ? "neither to " + toi + " nor to root" : "not to " + toi;
-  }
-
+  // Each refusal is one sentence for each case, so that it can be
+  // translated whole: %1$s is the file as Sujet() names it.
   LONG JugerFichier(const struct stat& etat) {
-    const bool a_qui =
-        usage_ == Usage::kRegistre ? etat.st_uid == moi_ : DeConfiance(etat.st_uid, moi_);
-    const char* danger = usage_ == Usage::kRegistre ? "chooses the code your programs load"
-                                                    : "chooses the code your programs run";
+    const bool registre = usage_ == Usage::kRegistre;
+    const bool a_qui = registre ? etat.st_uid == moi_ : DeConfiance(etat.st_uid, moi_);
+    const std::string sujet = Sujet(usage_, chemin_), cite = Cite(chemin_);
     if (!a_qui) {
-      return Refuser(Sujet() + " belongs to " + Utilisateur(etat.st_uid) + ", " +
-                     PasA(usage_ == Usage::kServeur) + ": its owner " + danger +
-                     "; if the file is yours, mend it with: chown " + PourChown(moi_) + " " +
-                     Cite(chemin_));
+      const char* modele =
+          registre ? _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
+                       "programs load; if the file is yours, mend it with: chown %3$s %4$s")
+          : NiANiARoot()
+              ? _("%1$s belongs to %2$s, neither to you (%3$s) nor to root: its owner chooses "
+                  "the code your programs run; if the file is yours, mend it with: chown %3$s "
+                  "%4$s")
+              : _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
+                  "programs run; if the file is yours, mend it with: chown %3$s %4$s");
+      return Refuser(Former(modele, {sujet, Utilisateur(etat.st_uid), PourChown(moi_), cite}));
     }
     if (EcrivableParDautres(etat)) {
-      return Refuser(Sujet() + " can be written by " + QuiPeutEcrire(etat) + " (mode " +
-                     Mode(etat.st_mode) + "): whoever writes it " + danger +
-                     "; mend it with: chmod go-w " + Cite(chemin_));
+      const char* modele =
+          registre ? _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
+                       "code your programs load; mend it with: chmod go-w %4$s")
+                   : _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
+                       "code your programs run; mend it with: chmod go-w %4$s");
+      return Refuser(Former(modele, {sujet, QuiPeutEcrire(etat), Mode(etat.st_mode), cite}));
     }
     return ERROR_SUCCESS;
   }
@@ -250,16 +256,21 @@ class Parcours {
   // is judged on its owner.
   LONG JugerRepertoire(const std::string& repertoire, const struct stat& etat) {
     if (!DeConfiance(etat.st_uid, moi_)) {
-      return Refuser(Sujet() + " is reached through " + Cite(repertoire) + ", which belongs to " +
-                     Utilisateur(etat.st_uid) + ", " + PasA(true) +
-                     ": its owner could replace the file; mend it with: chown " + PourChown(moi_) +
-                     " " + Cite(repertoire));
+      const char* modele =
+          NiANiARoot()
+              ? _("%1$s is reached through %2$s, which belongs to %3$s, neither to you (%4$s) nor "
+                  "to root: its owner could replace the file; mend it with: chown %4$s %2$s")
+              : _("%1$s is reached through %2$s, which belongs to %3$s, not to you (%4$s): its "
+                  "owner could replace the file; mend it with: chown %4$s %2$s");
+      return Refuser(Former(modele, {Sujet(usage_, chemin_), Cite(repertoire),
+                                     Utilisateur(etat.st_uid), PourChown(moi_)}));
     }
     if (EcrivableParDautres(etat) && (etat.st_mode & S_ISVTX) == 0) {
-      return Refuser(Sujet() + " is reached through " + Cite(repertoire) + ", which " +
-                     QuiPeutEcrire(etat) + " can write (mode " + Mode(etat.st_mode) +
-                     ", not sticky): they could replace the file; mend it with: chmod go-w " +
-                     Cite(repertoire));
+      // TRANSLATORS: %3$s says who: "its group", "others" or both.
+      return Refuser(Former(
+          _("%1$s is reached through %2$s, which %3$s can write (mode %4$s, not "
+            "sticky): they could replace the file; mend it with: chmod go-w %2$s"),
+          {Sujet(usage_, chemin_), Cite(repertoire), QuiPeutEcrire(etat), Mode(etat.st_mode)}));
     }
     return ERROR_SUCCESS;
   }
@@ -271,10 +282,11 @@ class Parcours {
     if (!EcrivableParDautres(etat_repertoire) || DeConfiance(etat.st_uid, moi_)) {
       return ERROR_SUCCESS;
     }
-    return Refuser(Sujet() + " is reached through the symbolic link " + Cite(lien) +
-                   ", which belongs to " + Utilisateur(etat.st_uid) + " in " + Cite(repertoire) +
-                   ", a directory others can write: its owner could point it elsewhere; name "
-                   "the file by a path of your own instead");
+    return Refuser(
+        Former(_("%1$s is reached through the symbolic link %2$s, which belongs to %3$s "
+                 "in %4$s, a directory others can write: its owner could point it "
+                 "elsewhere; name the file by a path of your own instead"),
+               {Sujet(usage_, chemin_), Cite(lien), Utilisateur(etat.st_uid), Cite(repertoire)}));
   }
 
   const std::string& chemin_;
@@ -298,6 +310,10 @@ void OublierRefus() { dernier_refus.Oublier(); }
 
 std::string Cite(const std::string& texte) { return "'" + TexteAffichable(texte) + "'"; }
 
-const char* Nom(Usage usage) { return usage == Usage::kRegistre ? "registry" : "component server"; }
+std::string Sujet(Usage usage, const std::string& chemin) {
+  // TRANSLATORS: the subject of a refusal sentence; %s is the quoted file.
+  return Former(usage == Usage::kRegistre ? _("registry %s") : _("component server %s"),
+                {Cite(chemin)});
+}
 
 }  // namespace plateforme::confiance

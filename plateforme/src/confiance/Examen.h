@@ -55,8 +55,9 @@ void OublierRefus();
 // `texte` quoted for a refusal, its control characters written out.
 std::string Cite(const std::string& texte);
 
-// How a refusal names a file of `usage`: "registry" or "component server".
-const char* Nom(Usage usage);
+// How a refusal names the file `chemin` of `usage`, in the user's
+// language: "registry 'chemin'" or "component server 'chemin'".
+std::string Sujet(Usage usage, const std::string& chemin);
 
 }  // namespace plateforme::confiance
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "confiance/Examen.h"
+#include "plateforme/langue.h"
 #include "registre/entete.h"
 
 namespace plateforme::confiance {
@@ -85,11 +86,11 @@ LONG Creer(const Examen& examen) {
 }
 
 LONG RefuserLienPendant(const std::string& fichier, const std::string& lien) {
-  return Refuser(std::string(Nom(Usage::kRegistre)) + " " + Cite(fichier) +
-                 " would be created through the symbolic link " + Cite(lien) +
-                 ", which leads nowhere: a registry is never created through a link; remove "
-                 "the link (rm " +
-                 Cite(lien) + ") or create the file it leads to");
+  // TRANSLATORS: %1$s is "registry 'FILE'", %2$s the quoted link.
+  return Refuser(Former(_("%1$s would be created through the symbolic link %2$s, which leads "
+                          "nowhere: a registry is never created through a link; remove the link "
+                          "(rm %2$s) or create the file it leads to"),
+                        {Sujet(Usage::kRegistre, fichier), Cite(lien)}));
 }
 
 }  // namespace

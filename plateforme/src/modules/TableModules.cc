@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "modules/NomsModule.h"
 #include "plateforme/erreurs.h"
+#include "plateforme/langue.h"
 
 namespace plateforme::modules {
 
@@ -52,7 +54,20 @@ bool Correspond(const std::vector<std::string>& candidats, bool chemin_complet,
   return false;
 }
 
-// Sorts a loader failure into the error codes of the platform.
+// The loader's message on its last failure, in the C locale's words: the
+// loader translates it into the calling thread's LC_MESSAGES, which the
+// programs take from the user, and ErreurDeChargement reads the English.
+std::string DerniereErreurDuChargeur() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const locale_t avant = c != static_cast<locale_t>(nullptr) ? uselocale(c) : nullptr;
+  const char* message = dlerror();
+  std::string texte = message != nullptr ? message : "";
+  if (avant != static_cast<locale_t>(nullptr)) uselocale(avant);
+  return texte;
+}
+
+// Sorts a loader failure, as the C locale words it, into the error codes of
+// the platform.
 DWORD ErreurDeChargement(const std::string& message) {
   if (message.find("cannot open shared object file") != std::string::npos &&
       message.find("Too many open files") == std::string::npos) {
@@ -114,20 +129,20 @@ HMODULE TableModules::Charger(const std::string& chemin, DWORD* erreur, std::str
   }
   if (!S_ISREG(etat.st_mode)) {
     *erreur = ERROR_BAD_FORMAT;
-    *raison = chemin + ": not a regular file";
+    *raison = Former(_("%s: not a regular file"), {chemin});
     return nullptr;
   }
   void* dl = dlopen(chemin.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (dl == nullptr) {
-    const char* message = dlerror();
-    *raison = message ? message : chemin + ": cannot be loaded";
+    const std::string message = DerniereErreurDuChargeur();
+    *raison = !message.empty() ? message : Former(_("%s: cannot be loaded"), {chemin});
     *erreur = ErreurDeChargement(*raison);
     return nullptr;
   }
   HMODULE module = Adopter(dl, chemin, 1, false);
   if (module == nullptr) {
     *erreur = ERROR_BAD_FORMAT;
-    *raison = chemin + ": the loader gave no link map";
+    *raison = Former(_("%s: the loader gave no link map"), {chemin});
   }
   return module;
 }

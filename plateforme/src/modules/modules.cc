@@ -10,6 +10,7 @@
 
 #include "modules/NomsModule.h"
 #include "modules/TableModules.h"
+#include "plateforme/langue.h"
 #include "plateforme/noyau.h"
 #include "texte_du_fil.h"
 
@@ -73,8 +74,8 @@ HMODULE TrouverParNom(LPCSTR nom, uint32_t increment) {
 extern "C" {
 
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
-  if (lpLibFileName == nullptr) return Echec(ERROR_INVALID_PARAMETER, "no module name");
-  if (*lpLibFileName == '\0') return Echec(ERROR_MOD_NOT_FOUND, "empty module name");
+  if (lpLibFileName == nullptr) return Echec(ERROR_INVALID_PARAMETER, _("no module name"));
+  if (*lpLibFileName == '\0') return Echec(ERROR_MOD_NOT_FOUND, _("empty module name"));
   TableModules& table = TableModules::Instance();
   DWORD erreur = ERROR_MOD_NOT_FOUND;
   std::string raison;

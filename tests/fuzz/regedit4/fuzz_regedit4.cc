@@ -19,7 +19,7 @@ CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
   std::vector<registre::Changement> changements;
   std::string erreur;
   if (!registre::AnalyserRegedit4(texte, &changements, &erreur)) {
-    VERIFIER(erreur.rfind("ligne ", 0) == 0 || erreur.rfind("texte vide", 0) == 0);
+    VERIFIER(erreur.rfind("line ", 0) == 0 || erreur.rfind("empty text", 0) == 0);
     return 0;
   }
   for (const registre::Changement& c : changements) {
@@ -31,7 +31,7 @@ CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
   std::ostringstream exporte;
   if (registre::Exporter("", exporte, &erreur) != ERROR_SUCCESS) {
     // Only a name with a line end in it has no line of its own.
-    VERIFIER(erreur.find("fin de ligne") != std::string::npos);
+    VERIFIER(erreur.find("holds a line break") != std::string::npos);
     return 0;
   }
   VERIFIER(registre::AnalyserRegedit4(exporte.str(), &changements, &erreur));

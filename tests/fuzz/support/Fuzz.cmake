@@ -57,4 +57,5 @@ function(quelvar_fuzz nom)
   set_tests_properties(fuzz.${nom} PROPERTIES LABELS fuzz TIMEOUT 120)
   set_tests_properties(fuzz.${nom}.longue PROPERTIES LABELS "fuzz;longue" SKIP_RETURN_CODE 77
                        TIMEOUT 7200)
+  quelvar_locale_c(fuzz.${nom} fuzz.${nom}.longue)
 endfunction()

@@ -86,13 +86,13 @@ class Enregistreur : public ::testing::Test {
 TEST_F(Enregistreur, RegistersAndUnregistersOneLineEach) {
   Sortie s = Lancer({kServeur});
   EXPECT_EQ(s.code, 0) << s.erreurs;
-  EXPECT_EQ(s.normale, "enregistré : " + kServeur + "\n");
+  EXPECT_EQ(s.normale, "registered: " + kServeur + "\n");
   EXPECT_EQ(s.erreurs, "");
   EXPECT_EQ(CheminInscrit(), kServeur);
 
   s = Lancer({"-u", kServeur});
   EXPECT_EQ(s.code, 0) << s.erreurs;
-  EXPECT_EQ(s.normale, "désenregistré : " + kServeur + "\n");
+  EXPECT_EQ(s.normale, "unregistered: " + kServeur + "\n");
   EXPECT_EQ(CheminInscrit(), "");
 
   // Nothing left to remove: the server's own failure, with its code.
@@ -101,7 +101,7 @@ TEST_F(Enregistreur, RegistersAndUnregistersOneLineEach) {
   EXPECT_NE(s.erreurs.find("DllUnregisterServer"), std::string::npos) << s.erreurs;
   EXPECT_NE(s.erreurs.find("0x80004005"), std::string::npos) << s.erreurs;
   // The line names the registry it worked on, since the code alone cannot.
-  EXPECT_NE(s.erreurs.find("(registre : " + plateforme::CheminRegistre() + ")"), std::string::npos)
+  EXPECT_NE(s.erreurs.find("(registry: " + plateforme::CheminRegistre() + ")"), std::string::npos)
       << s.erreurs;
 }
 
@@ -147,7 +147,7 @@ TEST_F(Enregistreur, ABareNameIsFoundInTheInstalledLibraryDirectory) {
   int statut = std::system(commande.c_str());
   ASSERT_TRUE(WIFEXITED(statut));
   EXPECT_EQ(WEXITSTATUS(statut), 0) << Lire(temp_ / "sortie");
-  EXPECT_EQ(Lire(temp_ / "sortie"), "enregistré : " + installe + "\n");
+  EXPECT_EQ(Lire(temp_ / "sortie"), "registered: " + installe + "\n");
 }
 
 TEST_F(Enregistreur, TheWorstOutcomeDecidesTheExitCode) {
@@ -161,11 +161,11 @@ TEST_F(Enregistreur, TheWorstOutcomeDecidesTheExitCode) {
   } cas[] = {
       {{kRefus}, 1, 0, 1, "0x80004005"},
       {{kServeur, kRefus}, 1, 1, 1, kRefus},
-      {{temp_ / "texte.so"}, 2, 0, 1, "pas un module chargeable"},
+      {{temp_ / "texte.so"}, 2, 0, 1, "not a loadable module"},
       {{temp_ / "absent.so"}, 2, 0, 1, "absent.so"},
       // A bare name neither here nor beside the program is not searched for.
       {{"serveur_essai.so"}, 2, 0, 1, "serveur_essai.so"},
-      {{kSansPointEntree}, 2, 0, 1, "n'exporte pas DllRegisterServer"},
+      {{kSansPointEntree}, 2, 0, 1, "does not export DllRegisterServer"},
       {{"-u", kSansPointEntree}, 2, 0, 1, "DllUnregisterServer"},
       {{kRefus, kSansPointEntree, kServeur}, 2, 1, 2, kSansPointEntree},
   };
@@ -199,7 +199,7 @@ class EnregistreurRefus : public Enregistreur {
       EXPECT_EQ(s.code, 2) << s.erreurs;
       EXPECT_EQ(s.normale, "");
       EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;
-      EXPECT_EQ(s.erreurs.rfind("enregistreur: refus d'enregistrer " + copie + " : ", 0), 0u)
+      EXPECT_EQ(s.erreurs.rfind("enregistreur: refusing to register " + copie + ": ", 0), 0u)
           << s.erreurs;
       const std::string nomme =
           c.repertoire ? std::filesystem::path(copie).parent_path().string() : copie;
@@ -253,7 +253,7 @@ TEST_F(Enregistreur, ControlCharactersOfANameAreWrittenOut) {
   std::filesystem::copy_file(kServeur, copie);
   Sortie s = Lancer({copie});
   EXPECT_EQ(s.code, 0) << s.erreurs;
-  EXPECT_EQ(s.normale, "enregistré : " + (temp_ / "a\\x1b[31m\\nb.so") + "\n");
+  EXPECT_EQ(s.normale, "registered: " + (temp_ / "a\\x1b[31m\\nb.so") + "\n");
   std::ofstream(temp_ / nom + ".txt") << "pas un module\n";
   s = Lancer({copie + ".txt"});
   EXPECT_EQ(s.code, 2);
@@ -265,7 +265,7 @@ TEST_F(Enregistreur, ControlCharactersOfANameAreWrittenOut) {
 TEST_F(Enregistreur, UsageErrorsAndHelp) {
   Sortie s = Lancer({"--help"});
   EXPECT_EQ(s.code, 0);
-  EXPECT_NE(s.normale.find("Usage : enregistreur [-u] SERVEUR..."), std::string::npos);
+  EXPECT_NE(s.normale.find("Usage: enregistreur [-u] SERVER..."), std::string::npos);
   EXPECT_EQ(s.erreurs, "");
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{}, {"-u"}, {"-x", kServeur}}) {

@@ -143,25 +143,25 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
     int code;
     std::string message;  // a part of the output
   } cas[] = {
-      {"--help", 0, "exporter [CLE]"},
+      {"--help", 0, "exporter [KEY]"},
       {"chemin", 0, registre_.fichier()},
-      {"", 2, "commande attendue"},
-      {"inventer", 2, "commande inconnue"},
-      {"importer", 2, "mauvais nombre"},
+      {"", 2, "command expected"},
+      {"inventer", 2, "unknown command"},
+      {"importer", 2, "wrong number of arguments"},
       {"exporter Absente", 1, "HKEY_CLASSES_ROOT\\Absente"},
       {"supprimer Absente", 1, "HKEY_CLASSES_ROOT\\Absente"},
       {"exporter HKEY_LOCAL_MACHINE\\X", 1, "HKEY_LOCAL_MACHINE"},
-      {"supprimer hkey_local_machine\\X", 1, "hors de HKEY_CLASSES_ROOT"},
+      {"supprimer hkey_local_machine\\X", 1, "outside HKEY_CLASSES_ROOT"},
       {"importer /nulle/part.reg", 1, "/nulle/part.reg"},
-      {"importer " + essai::PourLeShell(mauvais), 1, "ligne 4"},
+      {"importer " + essai::PourLeShell(mauvais), 1, "line 4"},
       {"importer " + essai::PourLeShell(Fichier("vide.reg", "[HKEY_CLASSES_ROOT\\X]\n")), 1,
        "REGEDIT4"},
-      {"importer " + essai::PourLeShell(Fichier("blanc.reg", "\n\n")), 1, "texte vide"},
+      {"importer " + essai::PourLeShell(Fichier("blanc.reg", "\n\n")), 1, "empty text"},
       // A directory reads as nothing, which is no blank text.
       {"importer " + essai::PourLeShell(registre_.repertoire().chemin().string()), 1,
        "Is a directory"},
       // A registry failure names the registry, which the code alone cannot.
-      {"exporter Absente", 1, "registre : " + registre_.fichier()},
+      {"exporter Absente", 1, "registry: " + registre_.fichier()},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.arguments);
@@ -186,7 +186,7 @@ TEST_F(OutilRegistre, RegistreRefuseEtNomsAffichables) {
     SCOPED_TRACE(arguments);
     Resultat r = Lancer(arguments);
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.sortie, "registre : registry '" + registre_.fichier() +
+    EXPECT_EQ(r.sortie, "registre: registry '" + registre_.fichier() +
                             "' can be written by others (mode 0606): whoever writes it chooses "
                             "the code your programs load; mend it with: chmod go-w '" +
                             registre_.fichier() + "'\n");
@@ -225,8 +225,8 @@ TEST_F(OutilRegistre, HorsDesLimitesRienNEstEcrit) {
     Resultat r =
         Lancer("importer " + essai::PourLeShell(Fichier("faute.reg", avant + faute + "\n")));
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.sortie.find("ligne "), std::string::npos) << r.sortie;
-    EXPECT_EQ(r.sortie.find("« ] » attendu"), std::string::npos) << r.sortie;
+    EXPECT_NE(r.sortie.find("line "), std::string::npos) << r.sortie;
+    EXPECT_EQ(r.sortie.find("\"]\" expected"), std::string::npos) << r.sortie;
     EXPECT_EQ(Lire("Avant", "", &type), "!cle");
   }
   // At the limits, and with the one trailing backslash a path may have.
@@ -270,7 +270,7 @@ TEST_F(OutilRegistre, ArbreAbimeDitEndommageSurChaqueCommande) {
       SCOPED_TRACE(commande);
       Resultat r = Registre(commande, registre.repertoire() / "erreurs");
       EXPECT_EQ(r.code, 1) << r.sortie;
-      EXPECT_NE(r.sortie.find("registre endommagé"), std::string::npos) << r.sortie;
+      EXPECT_NE(r.sortie.find("damaged registry"), std::string::npos) << r.sortie;
       EXPECT_NE(r.sortie.find(registre.fichier()), std::string::npos) << r.sortie;
       std::ifstream apres(registre.fichier(), std::ios::binary);
       EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(apres), {}) == avant);

@@ -14,7 +14,7 @@ trap 'rm -rf "$dossier"' EXIT
 faux=$dossier/faux arbre=$dossier/arbre
 mkdir -p "$faux/bin" "$arbre/scripts" "$arbre/build"
 cp "$sources/demarrer.sh" "$sources/tester.sh" "$arbre/"
-cp "$sources/scripts/paquets.sh" "$arbre/scripts/"
+cp "$sources/scripts/paquets.sh" "$sources/scripts/langue.sh" "$arbre/scripts/"
 
 cat >"$faux/bin/dpkg-query" <<FIN
 #!/bin/sh

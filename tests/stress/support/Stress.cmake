@@ -27,12 +27,13 @@ function(quelvar_stress nom)
   set_target_properties(${nom} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${nom} quelvar Oustrane enregistreur registre)
   gtest_discover_tests(${nom} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Longue"
-    PROPERTIES ENVIRONMENT "PLATEFORME_REGISTRE=${QUELVAR_REGISTRE_TESTS}" LABELS stress
-               TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "PLATEFORME_REGISTRE=${QUELVAR_REGISTRE_TESTS}"
+               ENVIRONMENT_MODIFICATION "LC_ALL=set:C" LABELS stress TIMEOUT 300)
   add_test(NAME stress.${nom}.longue
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/fuzz/support/si_longue.sh
                    $<TARGET_FILE:${nom}> --gtest_filter=*Longue)
   set_tests_properties(stress.${nom}.longue PROPERTIES LABELS "stress;longue"
     SKIP_RETURN_CODE 77 TIMEOUT 14400
     ENVIRONMENT "PLATEFORME_REGISTRE=${QUELVAR_REGISTRE_TESTS}")
+  quelvar_locale_c(stress.${nom}.longue)
 endfunction()
