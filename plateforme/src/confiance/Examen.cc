@@ -140,7 +140,7 @@ class Parcours {
         dernier_lien_ = suivant;
         Devant(cible, true, &restants);
         if (!cible.empty() && cible[0] == '/') {
-          courant = "/";
+          courant.assign(1, '/');
           if (lstat("/", &etat_courant) != 0) return Echec(errno);
         }
         continue;
@@ -308,7 +308,13 @@ std::string_view DernierRefus() { return dernier_refus.Vue(); }
 
 void OublierRefus() { dernier_refus.Oublier(); }
 
-std::string Cite(const std::string& texte) { return "'" + TexteAffichable(texte) + "'"; }
+std::string Cite(const std::string& texte) {
+  // Appended in steps: g++ 12 at -O3 takes "'" + a temporary for an
+  // overlapping copy (-Wrestrict).
+  std::string cite(1, '\'');
+  cite.append(TexteAffichable(texte)).push_back('\'');
+  return cite;
+}
 
 std::string Sujet(Usage usage, const std::string& chemin) {
   // TRANSLATORS: the subject of a refusal sentence; %s is the quoted file.
