@@ -28,7 +28,16 @@ static const IID IID_IValidationMotsCles = {
 static const IID IID_ITraductionAsciiHtml = {
     0x49E27F9Du, 0xE8C9u, 0x4235u, {0x82u, 0xACu, 0x29u, 0xB3u, 0xD4u, 0x1Au, 0xA2u, 0xC9u}};
 
-// The HTML text of one byte, filled by Traduire. Only the first longueur bytes
+// The character translator of code points, offered by a component server of
+// its own (not Oustrane).
+// {9132D136-297A-48CE-B71C-85B7E713190D}
+static const CLSID CLSID_TraductionUnicodeHtml = {
+    0x9132D136u, 0x297Au, 0x48CEu, {0xB7u, 0x1Cu, 0x85u, 0xB7u, 0xE7u, 0x13u, 0x19u, 0x0Du}};
+// {DD649C33-111F-4AC8-B0A4-C497F0D6F286}
+static const IID IID_ITraductionUnicodeHtml = {
+    0xDD649C33u, 0x111Fu, 0x4AC8u, {0xB0u, 0xA4u, 0xC4u, 0x97u, 0xF0u, 0xD6u, 0xF2u, 0x86u}};
+
+// The HTML text of one byte or one character, filled by Traduire. Only the first longueur bytes
 // of caracteres are meaningful; no terminating NUL is written and the bytes
 // after them keep what the caller left there.
 typedef struct TexteHtml {
@@ -56,6 +65,17 @@ struct IValidationMotsCles : public IUnknown {
 // *texte; S_OK, or E_INVALIDARG (record untouched) for a text over 64 bytes.
 struct ITraductionAsciiHtml : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Traduire(BYTE octet, TexteHtml* texte) = 0;
+};
+
+// Translator of characters. Slot 3: Traduire copies the HTML text of the
+// Unicode code point `point` into *texte, always pure ASCII: below U+0080 the
+// text ITraductionAsciiHtml gives that byte; from U+0080 the named entity
+// that ITraductionAsciiHtml gives the character's Windows-1252 byte where it
+// gives one, else a decimal numeric reference ("&#8364;"). S_OK, or
+// E_INVALIDARG (record untouched) for a point above U+10FFFF or a surrogate
+// (U+D800 to U+DFFF), or for a null record.
+struct ITraductionUnicodeHtml : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Traduire(DWORD point, TexteHtml* texte) = 0;
 };
 
 #else  // C view of the same objects.
@@ -86,6 +106,20 @@ typedef struct ITraductionAsciiHtmlVtbl {
 // clang-format on
 struct ITraductionAsciiHtml {
   const ITraductionAsciiHtmlVtbl* lpVtbl;
+};
+
+typedef struct ITraductionUnicodeHtml ITraductionUnicodeHtml;
+// clang-format off
+typedef struct ITraductionUnicodeHtmlVtbl {
+  HRESULT(STDMETHODCALLTYPE* QueryInterface)(ITraductionUnicodeHtml* This, REFIID riid,
+                                             void** ppvObject);
+  ULONG(STDMETHODCALLTYPE* AddRef)(ITraductionUnicodeHtml* This);
+  ULONG(STDMETHODCALLTYPE* Release)(ITraductionUnicodeHtml* This);
+  HRESULT(STDMETHODCALLTYPE* Traduire)(ITraductionUnicodeHtml* This, DWORD point, TexteHtml* texte);
+} ITraductionUnicodeHtmlVtbl;
+// clang-format on
+struct ITraductionUnicodeHtml {
+  const ITraductionUnicodeHtmlVtbl* lpVtbl;
 };
 
 #endif
