@@ -270,7 +270,22 @@ TEST_F(Quelvar, MemePageSurUnSeulCoeur) {
 TEST_F(Quelvar, Usage) {
   const std::string page = dossier / "page.html";
   const std::vector<std::vector<std::string>> lignes = {
-      {"./mon quelvar"}, {"qv", "a.cpp"}, {"qv", "a.cpp", page, "c"}};
+      {"./mon quelvar"},
+      {"qv", "a.cpp"},
+      {"qv", "a.cpp", page, "c"},
+      // The one option, with the wrong number of paths or after them.
+      {"qv", "--utf8"},
+      {"qv", "--utf8", "a.cpp"},
+      {"qv", "--utf8", "a.cpp", page, "c"},
+      {"qv", "a.cpp", "--utf8"},
+      {"qv", "a.cpp", page, "--utf8"},
+      {"qv", "--utf8", "--utf8", page},
+      // Any other option.
+      {"qv", "--utf-8", "a.cpp", page},
+      {"qv", "-u", "a.cpp", page},
+      {"qv", "--aide", "a.cpp"},
+      {"qv", "a.cpp", "--"},
+      {"qv", "--", "a.cpp", page}};
   for (const auto& argv : lignes) {
     Issue issue = Executer(kQuelvar, argv, dossier.chemin());
     EXPECT_EQ(issue.code, 255);
@@ -280,6 +295,59 @@ TEST_F(Quelvar, Usage) {
                   " FichEntree.cpp FichSortie.html\n"
                   "Produit une version HTML (2e param) d'un fichier CPP (1er param)\n");
   }
+  EXPECT_FALSE(fs::exists(page));
+}
+
+// In the default mode, a source that holds a well-formed multi-byte UTF-8
+// sequence gets its Windows-1252 page all the same, and one line that
+// points to --utf8; an ASCII or Windows-1252 source gets none.
+struct CasIndice {
+  const char* nom;
+  std::string source;
+  bool indice;
+};
+
+void PrintTo(const CasIndice& cas, std::ostream* os) { *os << cas.nom; }
+
+class IndiceUtf8 : public Quelvar, public ::testing::WithParamInterface<CasIndice> {};
+
+TEST_P(IndiceUtf8, UneLigneSeulementPourUnSourceUtf8) {
+  Enregistrer();
+  const std::string source = dossier / "-s\xC3\xA9.cpp";
+  EcrireFichier(source, GetParam().source);
+  const std::string page = dossier / "page.html";
+  Issue issue = Convertir(source, page);
+  ASSERT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_TRUE(LireFichier(page) == Page(page, Corps(GetParam().source)));
+  EXPECT_EQ(issue.erreurs, GetParam().indice ? "quelvar: '" + source +
+                                                   "' looks like UTF-8; quelvar --utf8 shows its "
+                                                   "characters\n"
+                                             : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, IndiceUtf8,
+    ::testing::Values(
+        CasIndice{"Ascii", "int main() { return 0; }\n", false}, CasIndice{"Vide", "", false},
+        CasIndice{"Windows1252", "// R\xE9ussite g\xE9n\xE9rale \x93quoted\x94 \x80\n", false},
+        CasIndice{"Francais", "// R\xC3\xA9ussite\n", true},
+        CasIndice{"ChinoisLoinDuDebut", std::string(5000, '\n') + "// \xE4\xB8\xAD\n", true},
+        CasIndice{"Emoji", "x; // \xF0\x9F\x98\x80\n", true},
+        CasIndice{"MarqueSeule", "\xEF\xBB\xBFint x;\n", true}),
+    [](const ::testing::TestParamInfo<CasIndice>& info) { return info.param.nom; });
+
+TEST_F(Quelvar, Utf8SansLeSecondServeur) {
+  // Oustrane alone: the default mode works, --utf8 says what to register.
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const std::string page = dossier / "page.html";
+  ASSERT_EQ(Convertir(source, page).code, 0);
+  fs::remove(page);
+  Issue issue = Executer(kQuelvar, {kQuelvar, "--utf8", source, page}, dossier.chemin());
+  EchecSignale(issue, "TraductionUnicodeHtml");
+  EXPECT_NE(issue.erreurs.find("0x80040154"), std::string::npos) << issue.erreurs;
+  EXPECT_NE(issue.erreurs.find("enregistreur Ecritures.so"), std::string::npos) << issue.erreurs;
   EXPECT_FALSE(fs::exists(page));
 }
 
