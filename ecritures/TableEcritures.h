@@ -8,6 +8,8 @@
 
 #include "plateforme/types.h"
 
+PLATEFORME_DEBUT_C
+
 /* The Windows-1252 byte of a code point from U+0080, as the WHATWG index
  * maps it (U+00A0 to U+00FF the same byte, the 27 characters of 0x80 to
  * 0x9F, and U+0081, U+008D, U+008F, U+0090, U+009D for the five bytes the
@@ -17,5 +19,7 @@ int OctetWindows1252(DWORD point);
 /* Writes the text of point into texte (at most 12 bytes, no NUL) and returns
  * its length. REQUIRES: point is at most U+10FFFF. */
 DWORD TexteDuPoint(DWORD point, BYTE* texte);
+
+PLATEFORME_FIN_C
 
 #endif /* ECRITURES_TABLE_ECRITURES_H_ */
