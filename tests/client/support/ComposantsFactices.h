@@ -131,14 +131,20 @@ class TraducteurUnicodeFactice : public ITraductionUnicodeHtml {
   // The Windows-1252 byte of a point from U+0080, or -1 when it has none.
   static int OctetWindows1252(uint32_t point) {
     if (point >= 0xA0 && point <= 0xFF) return static_cast<int>(point);
+    for (int octet = 0x80; octet < 0xA0; ++octet) {
+      if (PointWindows1252(static_cast<uint8_t>(octet)) == point) return octet;
+    }
+    return -1;
+  }
+
+  // The character of a Windows-1252 byte, as the WHATWG standard decodes
+  // it (the five unassigned bytes as the C1 control of the same value).
+  static uint32_t PointWindows1252(uint8_t octet) {
     static const uint32_t de_80_a_9f[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    for (int i = 0; i < 32; ++i) {
-      if (de_80_a_9f[i] == point) return 0x80 + i;
-    }
-    return -1;
+    return octet >= 0x80 && octet < 0xA0 ? de_80_a_9f[octet - 0x80] : octet;
   }
 
   std::vector<uint32_t> points;  // every point passed, in order
