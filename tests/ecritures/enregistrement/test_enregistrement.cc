@@ -19,6 +19,7 @@
 #include "server/LectureRegistre.h"
 #include "server/enregistrement/ServeurCharge.h"
 #include "shared/contrat.h"
+#include "support/CopieEnEtat.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/Shell.h"
 #include "support/VariableTemporaire.h"
@@ -213,6 +214,31 @@ TEST(EnregistrementEcrituresHote, RegisteredByTheHostTheRuntimeCreatesTheTransla
   EXPECT_EQ(CoCreateInstance(CLSID_TraductionUnicodeHtml, nullptr, CLSCTX_INPROC_SERVER,
                              IID_IUnknown, &p),
             REGDB_E_CLASSNOTREG);
+  CoUninitialize();
+}
+
+// The runtime's trust checks hold for this server as for any: a copy its
+// group could change is neither registered by the host nor, once
+// registered and then opened to its group, loaded.
+TEST(EnregistrementEcrituresHote, ACopyOthersCanWriteIsRefused) {
+  RegistreTemporaire registre;
+  RepertoireTemporaire dossier;
+  const std::string ouverte =
+      CopierEnEtat(kEcritures, dossier.chemin(), "ouverte.so", EtatCopie{0775, 0755});
+  std::string sortie;
+  EXPECT_EQ(Enregistreur(PourLeShell(ouverte), &sortie), 2) << sortie;
+  EXPECT_TRUE(InstantaneEcritures().empty());
+
+  RepertoireTemporaire autre;
+  const std::string copie = CopierEnEtat(kEcritures, autre.chemin(), "copie.so", EtatCopie{});
+  ASSERT_EQ(Enregistreur(PourLeShell(copie), &sortie), 0) << sortie;
+  ASSERT_EQ(chmod(copie.c_str(), 0775), 0);
+  ASSERT_GE(CoInitializeEx(nullptr, COINIT_MULTITHREADED), 0);
+  void* p = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_TraductionUnicodeHtml, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IUnknown, &p),
+            HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT));
+  EXPECT_EQ(p, nullptr);
   CoUninitialize();
 }
 
