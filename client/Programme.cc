@@ -48,25 +48,6 @@ void Usage(const char* programme, std::ostream& erreurs) {
 // that begins with a single '-' stays a path, as it always was.
 bool EstOption(const char* argument) { return std::strncmp(argument, "--", 2) == 0; }
 
-}  // namespace
-
-bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == nullptr) return false;
-  }
-  int premier = 1;
-  ligne->utf8 = argc > 1 && std::strcmp(argv[1], "--utf8") == 0;
-  if (ligne->utf8) premier = 2;
-  if (argc - premier != 2 || EstOption(argv[premier]) || EstOption(argv[premier + 1])) {
-    return false;
-  }
-  ligne->source = argv[premier];
-  ligne->page = argv[premier + 1];
-  return true;
-}
-
-namespace {
-
 int Echec(std::ostream& erreurs, const std::string& raison) {
   erreurs << "quelvar: " << raison << '\n';
   erreurs.flush();
@@ -126,6 +107,21 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
 }
 
 }  // namespace
+
+bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == nullptr) return false;
+  }
+  int premier = 1;
+  ligne->utf8 = argc > 1 && std::strcmp(argv[1], "--utf8") == 0;
+  if (ligne->utf8) premier = 2;
+  if (argc - premier != 2 || EstOption(argv[premier]) || EstOption(argv[premier + 1])) {
+    return false;
+  }
+  ligne->source = argv[premier];
+  ligne->page = argv[premier + 1];
+  return true;
+}
 
 int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& erreurs) {
   LigneCommande ligne;
