@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs where they are missing (as
 # root, or through sudo; else it stops with the apt-get line to run), builds,
-# registers the component server in your registry ($PLATEFORME_REGISTRE when
+# registers the two component servers in your registry ($PLATEFORME_REGISTRE when
 # set) and converts the sample C++ file shipped in exemples/ to HTML.
 # Without GoogleTest or Google Benchmark it builds the programs without the
 # tests or the benchmarks; ./tester.sh installs those and runs the tests.
@@ -23,12 +23,12 @@ fi
 
 cmake --preset defaut -DQUELVAR_TESTS=$tests -DQUELVAR_BENCH=$bancs >/dev/null
 cmake --build --preset defaut
-./build/enregistreur ./build/Oustrane.so
+./build/enregistreur ./build/Oustrane.so ./build/Ecritures.so
 ./build/quelvar exemples/moyenne.cpp build/moyenne.html
 echo
 registre=$(./build/registre chemin)
 page=$PWD/build/moyenne.html
-eval_gettext 'Server registered in: $registre'
+eval_gettext 'Servers registered in: $registre'
 echo
 echo "  $(gettext '(set PLATEFORME_REGISTRE to use another registry file; build/quelvar reads the same one)')"
 eval_gettext 'Page written: $page'

@@ -14,7 +14,7 @@ echo "== package $paquet"
 contenu=$(dpkg-deb -c "$paquet")
 echo "$contenu"
 for attendu in ./usr/bin/quelvar ./usr/bin/enregistreur ./usr/bin/registre ./usr/lib/Oustrane.so \
-               ./usr/share/man/man1/quelvar.1; do
+               ./usr/lib/Ecritures.so ./usr/share/man/man1/quelvar.1; do
   grep -q " $attendu\( \|$\)" <<<"$contenu" || { echo "missing from the package: $attendu"; exit 1; }
 done
 
@@ -33,11 +33,13 @@ for nom in libc.so.6 libstdc++.so.6 libgcc_s.so.1 libsqlite3.so.0 libplateforme.
   echo "not a library" >"$dossier/$nom"
 done
 cd "$dossier"
-/usr/bin/enregistreur /usr/lib/Oustrane.so
+/usr/bin/enregistreur /usr/lib/Oustrane.so /usr/lib/Ecritures.so
 /usr/bin/quelvar "$source_dir/exemples/moyenne.cpp" "$dossier/moyenne.html"
 grep -q '<font color=Blue>#include</font>' "$dossier/moyenne.html"
 code=0; /usr/bin/quelvar 2>/dev/null || code=$?
 [[ $code -eq 255 ]] || { echo "quelvar without arguments exited $code, not 255"; exit 1; }
 grep -q InprocServer32 <<<"$(/usr/bin/registre exporter CLSID)"
+# The character translator's server found itself where it was installed.
+grep -q '@="/usr/lib/Ecritures.so"' <<<"$(/usr/bin/registre exporter CLSID)"
 cd / && rm -rf "$dossier"
 echo "== installed package converts the sample"

@@ -232,9 +232,16 @@ def main():
         print("Corpus...", file=sys.stderr)
         corpus = AssemblerCorpus(rep)
         tailles = {k: os.path.getsize(corpus[k]) for k in ("c1", "c8", "tranche", "petit")}
-        Executer([os.path.join(b, "enregistreur"), os.path.join(b, "Oustrane.so")], env)
+        for serveur in ("Oustrane.so", "Ecritures.so"):
+            Executer([os.path.join(b, "enregistreur"), os.path.join(b, serveur)], env)
         quelvar = os.path.join(b, "quelvar")
         page = os.path.join(rep, "page.html")
+        # The corpus with its comments in French, Greek and Chinese, in UTF-8.
+        import mesurer_utf8
+        corpus["lourd"] = os.path.join(rep, "lourd.cpp")
+        with open(corpus["lourd"], "wb") as f:
+            f.write(mesurer_utf8.Traduit(open(corpus["c1"], "rb").read()))
+        tailles["lourd"] = os.path.getsize(corpus["lourd"])
 
         print("Bare algorithm, quelvar on 1x and on 8x, taking turns...", file=sys.stderr)
         corps = os.path.join(rep, "corps.html")
@@ -247,6 +254,12 @@ def main():
         nu = float("inf")
         temps_q1, memoire_q1 = [], 0
         temps_q8, memoire_q8 = [], 0
+        # --utf8 on the corpus, and both modes on the UTF-8 text, in the
+        # same turns.
+        temps_utf8 = {"u1": [], "l1": [], "lu": []}
+        commandes_utf8 = {"u1": [quelvar, "--utf8", corpus["c1"], page],
+                          "l1": [quelvar, corpus["lourd"], page],
+                          "lu": [quelvar, "--utf8", corpus["lourd"], page]}
         attendue = None
         for i in range(n):
             commande = [os.path.join(b, "algorithme_nu"), corpus["c1"], "3"]
@@ -263,6 +276,8 @@ def main():
             t, m = Executer([quelvar, corpus["c8"], page], env)
             temps_q8.append(t)
             memoire_q8 = max(memoire_q8, m)
+            for nom, commande in commandes_utf8.items():
+                temps_utf8[nom].append(Executer(commande, env)[0])
         n_decompose = max(3, n // 3)
         sortie = subprocess.run([os.path.join(b, "algorithme_nu"), "--decomposer", corpus["c1"],
                                  str(n_decompose)],
@@ -325,6 +340,13 @@ def main():
             ["quelvar (slice)", "%.2f MB" % (tailles["tranche"] / MO), "%.3f s" % mesures["qt"][0],
              "%.1f" % debit(tailles["tranche"], mesures["qt"][0]), "", ""],
         ]
+        for nom, titre, taille in (("u1", "quelvar --utf8", "c1"),
+                                   ("l1", "quelvar (UTF-8 text)", "lourd"),
+                                   ("lu", "quelvar --utf8 (UTF-8 text)", "lourd")):
+            t = min(temps_utf8[nom])
+            lignes.append([titre, "%.1f MB" % (tailles[taille] / MO), "%.3f s" % t,
+                           "%.1f" % debit(tailles[taille], t), "", ""])
+        rapport_utf8 = min(temps_utf8["u1"]) / mesures["q1"][0]
         for nom, m in pairs.items():
             lignes.append([nom + " (slice)", "%.2f MB" % (tailles["tranche"] / MO),
                            "%.3f s" % m[0], "%.2f" % d_pairs[nom], "1x" if d_pairs[nom] ==
@@ -342,6 +364,8 @@ def main():
              rapport_pair(d_q1), ok(meilleur_pair and d_q1 >= 50 * meilleur_pair)],
             ["quelvar <= 1.5x the bare algorithm", "%.2fx" % rapport_nu, ok(rapport_nu <= 1.5)],
             ["8x corpus <= 9x the time of 1x", "%.2fx" % croissance, ok(croissance <= 9)],
+            ["quelvar --utf8 <= 1.15x the default mode (12 MB)", "%.2fx" % rapport_utf8,
+             ok(rapport_utf8 <= 1.15)],
             ["peak memory (8x) <= 3x input + 16 MiB = %.0f MiB" % plafond,
              "%.1f MiB" % (mesures["q8"][1] / 1024), ok(mesures["q8"][1] / 1024 <= plafond)],
             ["peak memory (1 GB, lines under 1 MB) <= 64 MiB",
@@ -419,7 +443,11 @@ algorithm is the same text cut by `ExtraireJeton` in one thread, with the
 server's objects called directly and the HTML kept in memory: the floor the
 pipeline adds to. Its runs (each the best of three cuts in one process)
 take turns with those of `quelvar` on the same corpus and on the 8x corpus,
-as many of each, so that a slow spell of the machine falls on all three. `cat` of the corpus into a file is the I/O floor. Each page
+as many of each, so that a slow spell of the machine falls on all three; in the
+same turns run `quelvar --utf8` on the corpus, and both modes on the UTF-8
+text: the corpus with every comment line's words replaced by French, Greek
+and Chinese in turn (bench/mesurer_utf8.py, which also measures those alone),
+the two servers registered. `cat` of the corpus into a file is the I/O floor. Each page
 of `quelvar` on the 12 MB corpus is checked byte for byte against the bare
 algorithm's HTML.
 

@@ -34,7 +34,7 @@ fi
 
 cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=ON >/dev/null
-cmake --build "$construction" --target quelvar Oustrane enregistreur mesure_processus \
+cmake --build "$construction" --target quelvar Oustrane Ecritures enregistreur mesure_processus \
   algorithme_nu banc_convertisseur $(ninja -C "$construction" -t targets all 2>/dev/null |
   grep -oE '^banc_(noyau|flux)\b' | sort -u | tr '\n' ' ') >&2
 

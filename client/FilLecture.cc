@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/AttentePlace.h"
+#include "client/DecodageUtf8.h"
 #include "client/Echecs.h"
 #include "client/TamponPartage.h"
 #include "plateforme/flux_texte.h"
@@ -14,6 +15,9 @@ void LireSource(std::istream& flux, ParametresFil& fil) {
   std::string ligne;
   while (std::getline(flux, ligne)) {
     ligne.push_back('\n');
+    // A pass over a line just read, while it is in the cache; none once
+    // the answer is known.
+    if (fil.reperer_utf8 && !fil.utf8_vu) fil.utf8_vu = utf8::ContientSequence(ligne);
     // False once nobody drains the buffer: the rest would only pile up.
     if (!AttendrePlace(fil)) return;
     fil.tampon->Ajouter(ligne);

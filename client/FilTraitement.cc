@@ -2,9 +2,11 @@
 
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "ChargeurCOM.h"
 #include "client/AttentePlace.h"
+#include "client/DecodageUtf8.h"
 #include "client/DetenteurInterface.h"
 #include "client/Echecs.h"
 #include "client/Surligneur.h"
@@ -41,10 +43,15 @@ HRESULT Obtenir(const CLSID& clsid, const IID& iid, DetenteurInterface<I>& deten
 // Only a registry that is damaged is worth moving aside: one that is busy
 // or out of reach for now is sound, and discarding it would lose every
 // registration in it.
-std::string Conseil(HRESULT hr) {
+// serveur is the file that offers the component, for the advice to
+// register it.
+std::string Conseil(HRESULT hr, const char* serveur) {
   const std::string registre = Cite(plateforme::CheminRegistre());
   const auto avec_registre = [&registre](const char* modele) {
     return plateforme::Former(modele, {registre});
+  };
+  const auto avec_serveur = [serveur](const char* modele) {
+    return plateforme::Former(modele, {serveur});
   };
   switch (hr) {
     case REGDB_E_READREGDB:
@@ -69,17 +76,17 @@ std::string Conseil(HRESULT hr) {
       return avec_registre(
           _("the registry %s cannot be opened or read by the system; check that file"));
     case CO_E_DLLNOTFOUND:
-      return _(
-          "the registered server file is missing; register the server again, e.g. "
-          "\"enregistreur Oustrane.so\"");
+      return avec_serveur(
+          _("the registered server file is missing; register the server again, e.g. "
+            "\"enregistreur %s\""));
     case CO_E_ERRORINDLL:
-      return _(
-          "the registered server file cannot be loaded; register a working server, e.g. "
-          "\"enregistreur Oustrane.so\"");
+      return avec_serveur(
+          _("the registered server file cannot be loaded; register a working server, e.g. "
+            "\"enregistreur %s\""));
     case CLASS_E_CLASSNOTAVAILABLE:
-      return _(
-          "the registered server does not offer the component's class; register the server "
-          "that does, e.g. \"enregistreur Oustrane.so\"");
+      return avec_serveur(
+          _("the registered server does not offer the component's class; register the server "
+            "that does, e.g. \"enregistreur %s\""));
     case E_NOINTERFACE:
       return _("the registered server does not offer the component's interface");
     case E_OUTOFMEMORY:
@@ -94,51 +101,44 @@ std::string Conseil(HRESULT hr) {
     default:
       // Named, since a user who registered in another registry (another
       // PLATEFORME_REGISTRE) would otherwise be told only to do it again.
-      return avec_registre(
-          _("register the component server first (registry %s), e.g. \"enregistreur "
-            "Oustrane.so\""));
+      // TRANSLATORS: the registry, then the server's file.
+      return plateforme::Former(
+          _("register the component server first (registry %s), e.g. \"enregistreur %s\""),
+          {registre, serveur});
   }
 }
 
-std::string ComposantIntrouvable(const char* composant, HRESULT hr) {
+// The servers' files, as the user registers them.
+constexpr const char* kOustrane = "Oustrane.so";
+constexpr const char* kEcritures = "Ecritures.so";
+
+std::string ComposantIntrouvable(const char* composant, HRESULT hr, const char* serveur) {
   // TRANSLATORS: the component, the runtime's result, then the advice.
   return plateforme::Former(_("cannot obtain the %s: result %s; %s"),
-                            {composant, Hexadecimal(hr), Conseil(hr)});
+                            {composant, Hexadecimal(hr), Conseil(hr, serveur)});
 }
 
-// Runs the conversion and returns the thread's status; sets sortie->termine
-// before the interfaces are released and the runtime is left.
-DWORD Convertir(ParametresTraitement& traitement) {
-  ChargeurCOM chargeur(ChargeurCOM::MultiFil);
-  DetenteurInterface<IValidationMotsCles> validateur;
-  HRESULT hr = Obtenir(CLSID_ValidationMotsCles, IID_IValidationMotsCles, validateur);
-  if (FAILED(hr)) {
-    traitement.echec = ComposantIntrouvable(_("keyword validator (ValidationMotsCles)"), hr);
-    traitement.sortie->termine.store(true, std::memory_order_release);
-    return static_cast<DWORD>(-1);
-  }
-  DetenteurInterface<ITraductionAsciiHtml> traducteur;
-  hr = Obtenir(CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml, traducteur);
-  if (FAILED(hr)) {
-    traitement.echec = ComposantIntrouvable(_("character translator (TraductionAsciiHtml)"), hr);
-    traitement.sortie->termine.store(true, std::memory_order_release);
-    return static_cast<DWORD>(-1);
-  }
-  const bool rendu = Traiter(traitement, validateur.Get(), traducteur.Get());
-  traitement.sortie->termine.store(true, std::memory_order_release);
-  // Otherwise the writer stopped first, and its record says why.
-  return rendu ? 0 : static_cast<DWORD>(-1);
-}
-
-}  // namespace
-
-bool Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
-             ITraductionAsciiHtml* traducteur) {
+// The streaming and drain loops of Traiter, with either translator.
+template <class Traducteur>
+bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+             Traducteur* traducteur) {
   ParametresFil& entree = *traitement.entree;
   ParametresFil& sortie = *traitement.sortie;
   TamponPartage& source = *entree.tampon;
   TamponPartage& html = *sortie.tampon;
   TexteEnAttente attente;
+  // The reader hands on whole lines, so the first text that arrives holds
+  // the whole first line, and with it any mark at the start of the file.
+  bool marque_vue = !std::is_same_v<Traducteur, ITraductionUnicodeHtml>;
+  auto ajouter = [&] {
+    attente.Ajouter(source.Vider());
+    if (!marque_vue && !attente.Vide()) {
+      marque_vue = true;
+      if (attente.Vue().substr(0, utf8::kMarqueOrdre.size()) == utf8::kMarqueOrdre) {
+        attente.Retirer(utf8::kMarqueOrdre.size());
+      }
+    }
+  };
   // One token cut and handed on, once the HTML buffer has room for it;
   // false when the writer stopped draining it.
   auto rendre = [&] {
@@ -151,18 +151,69 @@ bool Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
   do {
     // Text piled up ahead of the cut stays in the source buffer, where it
     // holds the reader back.
-    if (attente.Taille() <= entree.limite) attente.Ajouter(source.Vider());
+    if (attente.Taille() <= entree.limite) ajouter();
     if (!rendre()) return false;
   } while (!entree.termine.load(std::memory_order_acquire));
   while (attente.Taille() > entree.limite) {
     if (!rendre()) return false;
   }
   // The reader made its last append before setting its flag.
-  attente.Ajouter(source.Vider());
+  ajouter();
   while (!attente.Vide()) {
     if (!rendre()) return false;
   }
   return true;
+}
+
+// Runs the conversion and returns the thread's status; sets sortie->termine
+// before the interfaces are released and the runtime is left.
+DWORD Convertir(ParametresTraitement& traitement) {
+  ChargeurCOM chargeur(ChargeurCOM::MultiFil);
+  DetenteurInterface<IValidationMotsCles> validateur;
+  HRESULT hr = Obtenir(CLSID_ValidationMotsCles, IID_IValidationMotsCles, validateur);
+  if (FAILED(hr)) {
+    traitement.echec =
+        ComposantIntrouvable(_("keyword validator (ValidationMotsCles)"), hr, kOustrane);
+    traitement.sortie->termine.store(true, std::memory_order_release);
+    return static_cast<DWORD>(-1);
+  }
+  bool rendu;
+  if (traitement.utf8) {
+    DetenteurInterface<ITraductionUnicodeHtml> traducteur;
+    hr = Obtenir(CLSID_TraductionUnicodeHtml, IID_ITraductionUnicodeHtml, traducteur);
+    if (FAILED(hr)) {
+      traitement.echec = ComposantIntrouvable(_("translator of characters (TraductionUnicodeHtml)"),
+                                              hr, kEcritures);
+      traitement.sortie->termine.store(true, std::memory_order_release);
+      return static_cast<DWORD>(-1);
+    }
+    rendu = Traiter(traitement, validateur.Get(), traducteur.Get());
+  } else {
+    DetenteurInterface<ITraductionAsciiHtml> traducteur;
+    hr = Obtenir(CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml, traducteur);
+    if (FAILED(hr)) {
+      traitement.echec =
+          ComposantIntrouvable(_("character translator (TraductionAsciiHtml)"), hr, kOustrane);
+      traitement.sortie->termine.store(true, std::memory_order_release);
+      return static_cast<DWORD>(-1);
+    }
+    rendu = Traiter(traitement, validateur.Get(), traducteur.Get());
+  }
+  traitement.sortie->termine.store(true, std::memory_order_release);
+  // Otherwise the writer stopped first, and its record says why.
+  return rendu ? 0 : static_cast<DWORD>(-1);
+}
+
+}  // namespace
+
+bool Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+             ITraductionAsciiHtml* traducteur) {
+  return Boucler(traitement, validateur, traducteur);
+}
+
+bool Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+             ITraductionUnicodeHtml* traducteur) {
+  return Boucler(traitement, validateur, traducteur);
 }
 
 DWORD WINAPI FilTraitement(LPVOID parametre) {

@@ -8,13 +8,13 @@
 #include "shared/contrat.h"
 
 // Thread routine. parametre is the ParametresTraitement. Enters the runtime
-// in the multithreaded apartment, obtains the validator and the translator
-// and runs Traiter. Returns 0 when the whole text was rendered, -1 when a
-// component could not be obtained, the runtime could not be entered or an
-// exception ended the conversion (the reason is then in echec), or when the
-// writer stopped draining first (the reason is in sortie->echec). On every
-// way out sortie->termine is set, so the writer ends, and then
-// entree->abandonne, so the reader does not wait for room forever.
+// in the multithreaded apartment, obtains the validator and the byte
+// translator, or the translator of characters when traitement.utf8 is set
+// (the default mode never needs it), and runs Traiter. Returns 0 when the whole text was rendered,
+// -1 when a component could not be obtained, the runtime could not be entered or an exception ended
+// the conversion (the reason is then in echec), or when the writer stopped draining first (the
+// reason is in sortie->echec). On every way out sortie->termine is set, so the writer ends, and
+// then entree->abandonne, so the reader does not wait for room forever.
 DWORD WINAPI FilTraitement(LPVOID parametre);
 
 // The streaming and drain loops: until entree->termine is seen, one token
@@ -27,5 +27,12 @@ DWORD WINAPI FilTraitement(LPVOID parametre);
 // REQUIRES: both components are valid for the whole call.
 bool Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
              ITraductionAsciiHtml* traducteur);
+
+// Traiter for a UTF-8 source: the same loops, each token through the
+// translator of characters, and a byte-order mark at the very start of the
+// text dropped before the first token.
+// REQUIRES: both components are valid for the whole call.
+bool Traiter(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+             ITraductionUnicodeHtml* traducteur);
 
 #endif  // CLIENT_FIL_TRAITEMENT_H_

@@ -56,6 +56,12 @@ struct ParametresFil {
   // limite plus one of them. Changed by tests only, to meet the waits on
   // small inputs.
   size_t limite = kLimiteTampon;
+  // On the reader's record only: reperer_utf8, set before the threads start,
+  // has the reader watch the lines for a well-formed multi-byte UTF-8
+  // sequence until it sees one, and then set utf8_vu, which the entry point
+  // reads after every thread has ended.
+  bool reperer_utf8 = false;
+  bool utf8_vu = false;
   // Why the file could not be read or written, without the program prefix;
   // empty when nothing failed.
   std::string echec;

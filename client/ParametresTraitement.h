@@ -21,6 +21,9 @@ struct ParametresTraitement {
 
   ParametresFil* entree;  // not owned
   ParametresFil* sortie;  // not owned
+  // The source is rendered as UTF-8 (quelvar --utf8); set before the
+  // threads start.
+  bool utf8 = false;
   // Why the conversion failed (a component, the runtime, memory), without
   // the program prefix; empty when nothing failed.
   std::string echec;

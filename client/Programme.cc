@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "client/Echecs.h"
@@ -42,6 +43,10 @@ void Usage(const char* programme, std::ostream& erreurs) {
   erreurs << "Produit une version HTML (2e param) d'un fichier CPP (1er param)\n";
   erreurs.flush();
 }
+
+// An argument that begins with "--" is an option, never a path; a path
+// that begins with a single '-' stays a path, as it always was.
+bool EstOption(const char* argument) { return std::strncmp(argument, "--", 2) == 0; }
 
 int Echec(std::ostream& erreurs, const std::string& raison) {
   erreurs << "quelvar: " << raison << '\n';
@@ -103,13 +108,29 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
 
 }  // namespace
 
+bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == nullptr) return false;
+  }
+  int premier = 1;
+  ligne->utf8 = argc > 1 && std::strcmp(argv[1], "--utf8") == 0;
+  if (ligne->utf8) premier = 2;
+  if (argc - premier != 2 || EstOption(argv[premier]) || EstOption(argv[premier + 1])) {
+    return false;
+  }
+  ligne->source = argv[premier];
+  ligne->page = argv[premier + 1];
+  return true;
+}
+
 int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& erreurs) {
-  if (argc != 3) {
+  LigneCommande ligne;
+  if (!LireLigneCommande(argc, argv, &ligne)) {
     Usage(argc > 0 && argv[0] != nullptr ? argv[0] : "quelvar", erreurs);
     return -1;
   }
-  const std::string entree(argv[1]);
-  const std::string sortie(argv[2]);
+  const std::string& entree = ligne.source;
+  const std::string& sortie = ligne.page;
 
   // Before the pipeline, so that a failure here costs no work. The page is
   // compared with the source that the reader will read, not with a path.
@@ -128,6 +149,7 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
                  plateforme::Former(_("cannot create a mutex: %s"), {RaisonNoyau(GetLastError())}));
   }
   ParametresFil lecture(entree, &source);
+  lecture.reperer_utf8 = !ligne.utf8;
   lecture.ouvert = std::move(ouverte.descripteur);
   ParametresFil ecriture(sortie, &html);
   if (!page.Directe()) {
@@ -135,12 +157,21 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
     if (!echec.empty()) return Echec(erreurs, echec);
   }
   ParametresTraitement traitement(&lecture, &ecriture);
+  traitement.utf8 = ligne.utf8;
 
   echec = ExecuterPipeline(fils, lecture, ecriture, traitement, erreurs);
   // The first failure in the order of the pipeline; the others follow from
   // it or would show once it is mended. The temporary page goes with it.
   for (const std::string* raison : {&echec, &lecture.echec, &traitement.echec, &ecriture.echec}) {
     if (!raison->empty()) return Echec(erreurs, *raison);
+  }
+  if (lecture.utf8_vu) {
+    erreurs << "quelvar: "
+            << plateforme::Former(
+                   // TRANSLATORS: the source's path.
+                   _("%s looks like UTF-8; quelvar --utf8 shows its characters"), {Cite(entree)})
+            << '\n';
+    erreurs.flush();
   }
   if (page.Directe()) return 0;
   // Again, since the page's name may have been given to the source

@@ -6,16 +6,31 @@
 #define CLIENT_PROGRAMME_H_
 
 #include <ostream>
+#include <string>
 
 #include "client/ServicesFils.h"
 
-// Converts argv[1] into the page argv[2]. Returns 0 when the page was fully
-// written (and, for a regular file, renamed into place); -1 after the usage
-// text (wrong argument count); 1 after one "quelvar: " line on erreurs
-// naming the file or component and the reason, with a page that is a
-// regular file left as it was.
-// Never returns while a thread it started may still run.
-// REQUIRES: argv holds argc strings; fils outlives the call.
+// What the command line asks: "quelvar [--utf8] SOURCE PAGE".
+struct LigneCommande {
+  bool utf8 = false;  // the source is rendered as UTF-8
+  std::string source;
+  std::string page;
+};
+
+// Fills *ligne and returns true when argv is "PROGRAM SOURCE PAGE" or
+// "PROGRAM --utf8 SOURCE PAGE"; false for any other option (an argument
+// that begins with "--"), a null argument, or another count of paths.
+// REQUIRES: argv holds argc pointers.
+bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne);
+
+// Converts SOURCE into the page PAGE, as UTF-8 with --utf8, else as
+// Windows-1252 (then with one "quelvar: " line on erreurs when the source
+// holds a well-formed multi-byte UTF-8 sequence). Returns 0 when the page
+// was fully written (and, for a regular file, renamed into place); -1 after
+// the usage text (a command line LireLigneCommande refuses); 1 after one "quelvar: " line on
+// erreurs naming the file or component and the reason, with a page that is a regular file left as
+// it was. Never returns while a thread it started may still run. REQUIRES: argv holds argc strings;
+// fils outlives the call.
 int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& erreurs);
 
 #endif  // CLIENT_PROGRAMME_H_

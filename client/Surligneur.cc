@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "CopieCourte.h"
+#include "client/DecodageUtf8.h"
 
 namespace {
 
@@ -54,19 +56,32 @@ __attribute__((noinline)) void Deverser(std::string& debordement, const char* bl
 }
 
 // Renders source[0, fin) into bloc and debordement; returns how much of
-// the block is filled. Only the record's 64 text bytes are ever read,
-// whatever longueur says, and a failed call (record not filled) contributes
-// nothing rather than the previous byte's text. The count stays a local
-// whose address is never taken, so that it lives in a register across the
-// translator's calls.
-size_t Rendre(std::string_view source, size_t fin, ITraductionAsciiHtml* traducteur,
+// the block is filled. The byte translator is called once per byte, the
+// translator of characters once per character decoded from the token's own
+// bytes (a sequence cut at fin decodes byte by byte). Only the record's 64
+// text bytes are ever read, whatever longueur says, and a failed call
+// (record not filled) contributes nothing rather than the previous
+// character's text. The count stays a local whose address is never taken,
+// so that it lives in a register across the translator's calls.
+template <class Traducteur>
+size_t Rendre(std::string_view source, size_t fin, Traducteur* traducteur,
               char (&bloc)[kTailleBloc + 1], std::string& debordement) {
   // One record for the whole token, as the translator's contract has it;
   // zeroed so that nothing uninitialised is ever copied.
   TexteHtml texte{};
   size_t taille = 0;
-  for (size_t i = 0; i < fin; ++i) {
-    if (FAILED(traducteur->Traduire(static_cast<BYTE>(source[i]), &texte))) continue;
+  const std::string_view jeton = source.substr(0, fin);
+  for (size_t i = 0; i < fin;) {
+    HRESULT hr;
+    if constexpr (std::is_same_v<Traducteur, ITraductionAsciiHtml>) {
+      hr = traducteur->Traduire(static_cast<BYTE>(jeton[i]), &texte);
+      ++i;
+    } else {
+      const utf8::Caractere c = utf8::Decoder(jeton, i);
+      hr = traducteur->Traduire(c.point, &texte);
+      i += c.longueur;
+    }
+    if (FAILED(hr)) continue;
     const size_t longueur = std::min<size_t>(texte.longueur, sizeof texte.caracteres);
     if (longueur > kTailleBloc - taille) [[unlikely]] {
       Deverser(debordement, bloc, taille);
@@ -107,10 +122,10 @@ std::string Marque(std::string_view marque, std::string_view texte) {
   return html;
 }
 
-}  // namespace
-
-std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validateur,
-                          ITraductionAsciiHtml* traducteur) {
+// ExtraireJeton with either translator.
+template <class Traducteur>
+std::string Extraire(TexteEnAttente& attente, IValidationMotsCles* validateur,
+                     Traducteur* traducteur) {
   const std::string_view source = attente.Vue();
   if (source.empty()) {
     std::string html;
@@ -152,6 +167,18 @@ std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validate
   validateur->EstMotCle(bloc, &trouve);
   if (trouve != 0) return Marque(kMarqueMotCle, rendu);
   return std::string(rendu);
+}
+
+}  // namespace
+
+std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validateur,
+                          ITraductionAsciiHtml* traducteur) {
+  return Extraire(attente, validateur, traducteur);
+}
+
+std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validateur,
+                          ITraductionUnicodeHtml* traducteur) {
+  return Extraire(attente, validateur, traducteur);
 }
 
 std::string Colorer(const std::string& jeton, IValidationMotsCles* validateur) {

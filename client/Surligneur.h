@@ -2,7 +2,7 @@
 // text and renders it as HTML, through the two components only. It keeps no
 // state between calls, so comments and literals are not recognised.
 //
-// Free functions working with any objects implementing the two interfaces;
+// Free functions working with any objects implementing the interfaces;
 // they add and release no references (the caller owns both objects for the
 // whole call). Run on one thread at a time per pending text.
 #ifndef CLIENT_SURLIGNEUR_H_
@@ -21,6 +21,13 @@
 // REQUIRES: validateur and traducteur are valid.
 std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validateur,
                           ITraductionAsciiHtml* traducteur);
+
+// ExtraireJeton for a UTF-8 source: the same tokens (bytes from 0x80 are
+// word bytes), each character of a token (client/DecodageUtf8.h, decoded
+// from that token's bytes alone) through Traduire.
+// REQUIRES: validateur and traducteur are valid.
+std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validateur,
+                          ITraductionUnicodeHtml* traducteur);
 
 // jeton wrapped in the directive colour when it starts with '#', else in the
 // keyword colour when the validator says the text before its first NUL is a

@@ -1,6 +1,7 @@
 # Installation and the Debian package.
 #
-# Programs go to bin/, libplateforme.so and Oustrane.so to the library
+# Programs go to bin/, libplateforme.so and the two component servers,
+# Oustrane.so and Ecritures.so, to the library
 # directory, the manuals to share/man/man1. Run paths are relative to the
 # installed file, so nothing needs LD_LIBRARY_PATH wherever the tree lands.
 #
@@ -23,8 +24,10 @@ endforeach()
 
 set_target_properties(plateforme PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS plateforme LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-set_target_properties(Oustrane PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
-install(TARGETS Oustrane LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+foreach(serveur Oustrane Ecritures)
+  set_target_properties(${serveur} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
+  install(TARGETS ${serveur} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endforeach()
 
 install(FILES docs/man/quelvar.1 docs/man/enregistreur.1 docs/man/registre.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

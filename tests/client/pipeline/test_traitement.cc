@@ -147,4 +147,60 @@ TEST(FilTraitement, ComposantNonEnregistre) {
   EXPECT_NE(t.traitement.echec.find("0x80040154"), std::string::npos) << t.traitement.echec;
 }
 
+// The mark at the very start of a UTF-8 source, whole in the reader's first
+// line, is dropped; anywhere else it is a character (U+FEFF).
+struct CasMarque {
+  const char* nom;
+  std::vector<std::string> lignes;  // as the reader hands them on
+  std::string texte;                // what the highlighter must get
+};
+
+void PrintTo(const CasMarque& cas, std::ostream* os) { *os << cas.nom; }
+
+class MarqueOrdre : public ::testing::TestWithParam<CasMarque> {};
+
+TEST_P(MarqueOrdre, RetireeAuDebutDuFichierSeulement) {
+  Traitement t;
+  ValidateurFactice validateur;
+  essai::TraducteurUnicodeFactice traducteur;
+  std::vector<std::string> lignes = GetParam().lignes;
+  size_t suivante = 0;
+  // A line per validator call, so that the first pass may find nothing.
+  validateur.apres_appel = [&] {
+    if (suivante < lignes.size()) t.source.Ajouter(lignes[suivante++]);
+    if (suivante == lignes.size()) t.entree.termine.store(true);
+  };
+  if (lignes.empty()) t.entree.termine.store(true);
+  EXPECT_TRUE(Traiter(t.traitement, &validateur, &traducteur));
+
+  ValidateurFactice v;
+  essai::TraducteurUnicodeFactice u;
+  TexteEnAttente attente(GetParam().texte);
+  std::string corps;
+  while (!attente.Vide()) corps += ExtraireJeton(attente, &v, &u);
+  EXPECT_EQ(t.html.Vider(), corps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, MarqueOrdre,
+                         ::testing::Values(CasMarque{"AvantInclude",
+                                                     {"\xEF\xBB\xBF#include <x>\n", "int y;\n"},
+                                                     "#include <x>\nint y;\n"},
+                                           CasMarque{"Seule", {"\xEF\xBB\xBF\n"}, "\n"},
+                                           CasMarque{"Double",
+                                                     {"\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                      "a\n"},
+                                                     "\xEF\xBB\xBF"
+                                                     "a\n"},
+                                           CasMarque{"SecondeLigne",
+                                                     {"a\n",
+                                                      "\xEF\xBB\xBF"
+                                                      "b\n"},
+                                                     "a\n\xEF\xBB\xBF"
+                                                     "b\n"},
+                                           CasMarque{"Tronquee", {"\xEF\xBB\n"}, "\xEF\xBB\n"},
+                                           CasMarque{"Vide", {}, ""}),
+                         [](const ::testing::TestParamInfo<CasMarque>& info) {
+                           return info.param.nom;
+                         });
+
 }  // namespace

@@ -49,6 +49,7 @@ const std::string kBinaires = QUELVAR_REPERTOIRE_BINAIRES;
 const std::string kQuelvar = kBinaires + "/quelvar";
 const std::string kEnregistreur = kBinaires + "/enregistreur";
 const std::string kServeur = kBinaires + "/Oustrane.so";
+const std::string kEcritures = kBinaires + "/Ecritures.so";
 
 // Every LF stored as CR LF, as the page is written.
 std::string EnCrLf(const std::string& texte) {
@@ -270,7 +271,22 @@ TEST_F(Quelvar, MemePageSurUnSeulCoeur) {
 TEST_F(Quelvar, Usage) {
   const std::string page = dossier / "page.html";
   const std::vector<std::vector<std::string>> lignes = {
-      {"./mon quelvar"}, {"qv", "a.cpp"}, {"qv", "a.cpp", page, "c"}};
+      {"./mon quelvar"},
+      {"qv", "a.cpp"},
+      {"qv", "a.cpp", page, "c"},
+      // The one option, with the wrong number of paths or after them.
+      {"qv", "--utf8"},
+      {"qv", "--utf8", "a.cpp"},
+      {"qv", "--utf8", "a.cpp", page, "c"},
+      {"qv", "a.cpp", "--utf8"},
+      {"qv", "a.cpp", page, "--utf8"},
+      {"qv", "--utf8", "--utf8", page},
+      // Any other option.
+      {"qv", "--utf-8", "a.cpp", page},
+      {"qv", "-u", "a.cpp", page},
+      {"qv", "--aide", "a.cpp"},
+      {"qv", "a.cpp", "--"},
+      {"qv", "--", "a.cpp", page}};
   for (const auto& argv : lignes) {
     Issue issue = Executer(kQuelvar, argv, dossier.chemin());
     EXPECT_EQ(issue.code, 255);
@@ -280,6 +296,120 @@ TEST_F(Quelvar, Usage) {
                   " FichEntree.cpp FichSortie.html\n"
                   "Produit une version HTML (2e param) d'un fichier CPP (1er param)\n");
   }
+  EXPECT_FALSE(fs::exists(page));
+}
+
+// In the default mode, a source that holds a well-formed multi-byte UTF-8
+// sequence gets its Windows-1252 page all the same, and one line that
+// points to --utf8; an ASCII or Windows-1252 source gets none.
+struct CasIndice {
+  const char* nom;
+  std::string source;
+  bool indice;
+};
+
+void PrintTo(const CasIndice& cas, std::ostream* os) { *os << cas.nom; }
+
+class IndiceUtf8 : public Quelvar, public ::testing::WithParamInterface<CasIndice> {};
+
+TEST_P(IndiceUtf8, UneLigneSeulementPourUnSourceUtf8) {
+  Enregistrer();
+  const std::string source = dossier / "-s\xC3\xA9.cpp";
+  EcrireFichier(source, GetParam().source);
+  const std::string page = dossier / "page.html";
+  Issue issue = Convertir(source, page);
+  ASSERT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_TRUE(LireFichier(page) == Page(page, Corps(GetParam().source)));
+  EXPECT_EQ(issue.erreurs, GetParam().indice ? "quelvar: '" + source +
+                                                   "' looks like UTF-8; quelvar --utf8 shows its "
+                                                   "characters\n"
+                                             : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, IndiceUtf8,
+    ::testing::Values(
+        CasIndice{"Ascii", "int main() { return 0; }\n", false}, CasIndice{"Vide", "", false},
+        CasIndice{"Windows1252", "// R\xE9ussite g\xE9n\xE9rale \x93quoted\x94 \x80\n", false},
+        CasIndice{"Francais", "// R\xC3\xA9ussite\n", true},
+        CasIndice{"ChinoisLoinDuDebut", std::string(5000, '\n') + "// \xE4\xB8\xAD\n", true},
+        CasIndice{"Emoji", "x; // \xF0\x9F\x98\x80\n", true},
+        CasIndice{"MarqueSeule", "\xEF\xBB\xBFint x;\n", true}),
+    [](const ::testing::TestParamInfo<CasIndice>& info) { return info.param.nom; });
+
+// quelvar --utf8 with both servers registered: each page byte for byte, as
+// written here rather than through a stand-in, and nothing on standard error.
+struct CasUtf8 {
+  const char* nom;
+  std::string source;
+  std::string corps;
+};
+
+void PrintTo(const CasUtf8& cas, std::ostream* os) { *os << cas.nom; }
+
+class PagesUtf8 : public Quelvar, public ::testing::WithParamInterface<CasUtf8> {};
+
+TEST_P(PagesUtf8, OctetPourOctet) {
+  Enregistrer();
+  Enregistrer(kEcritures);
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, GetParam().source);
+  const std::string page = dossier / "page.html";
+  Issue issue = Executer(kQuelvar, {kQuelvar, "--utf8", source, page}, dossier.chemin());
+  ASSERT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_EQ(issue.erreurs, "");
+  EXPECT_EQ(LireFichier(page), Page(page, GetParam().corps));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, PagesUtf8,
+    ::testing::Values(
+        CasUtf8{
+            "Francais",
+            "// R\xC3\xA9ussite g\xC3\xA9n\xC3\xA9rale \xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D "
+            "\xE2\x82\xAC \xC5\x93 \xC2\xABok\xC2\xBB\n",
+            "// R&eacute;ussite g&eacute;n&eacute;rale &#8212; &#8220;quoted&#8221; &#8364; &#339; "
+            "&laquo;ok&raquo;\n"},
+        CasUtf8{"Grec", "int \xCE\xB1\xCE\xB2 = 1; // \xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5\n",
+                "<font color=#ff6633>int</font> &#945;&#946; = 1; // "
+                "&#954;&#972;&#963;&#956;&#949;\n"},
+        CasUtf8{"Chinois", "// \xE4\xB8\xAD\xE6\x96\x87\n", "// &#20013;&#25991;\n"},
+        CasUtf8{"Emoji", "return 0; // \xF0\x9F\x98\x80",
+                "<font color=#ff6633>return</font> 0; // &#128512;\n"},
+        CasUtf8{
+            "Invalides", "x = \xE9t\xE9 \x80\xC3; // \xED\xA0\x80 \xC0\xAF\x81\n",
+            "x = &eacute;t&eacute; &#8364;&#195;; // &#237;&#160;&#8364; &Agrave;&#175;&#129;\n"},
+        CasUtf8{"MarqueAvantInclude", "\xEF\xBB\xBF#include <x>\r\nint y;\r\n",
+                "<font color=Blue>#include</font> &lt;x&gt;\n<font color=#ff6633>int</font> y;\n"}),
+    [](const ::testing::TestParamInfo<CasUtf8>& info) { return info.param.nom; });
+
+TEST_F(Quelvar, SourceAsciiMemePageDansLesDeuxModes) {
+  Enregistrer();
+  Enregistrer(kEcritures);
+  const std::string page = dossier / "page.html";
+  for (const std::string& source :
+       {std::string(QUELVAR_REPERTOIRE_SOURCES) + "/client/FilTraitement.cc",
+        std::string(QUELVAR_REPERTOIRE_SOURCES) + "/plateforme/include/plateforme/com.h"}) {
+    ASSERT_EQ(Convertir(source, page).code, 0);
+    const std::string defaut = LireFichier(page);
+    Issue issue = Executer(kQuelvar, {kQuelvar, "--utf8", source, page}, dossier.chemin());
+    ASSERT_EQ(issue.code, 0) << issue.erreurs;
+    EXPECT_TRUE(LireFichier(page) == defaut) << source;
+  }
+}
+
+TEST_F(Quelvar, Utf8SansLeSecondServeur) {
+  // Oustrane alone: the default mode works, --utf8 says what to register.
+  Enregistrer();
+  const std::string source = dossier / "s.cpp";
+  EcrireFichier(source, "int x;\n");
+  const std::string page = dossier / "page.html";
+  ASSERT_EQ(Convertir(source, page).code, 0);
+  fs::remove(page);
+  Issue issue = Executer(kQuelvar, {kQuelvar, "--utf8", source, page}, dossier.chemin());
+  EchecSignale(issue, "TraductionUnicodeHtml");
+  EXPECT_NE(issue.erreurs.find("0x80040154"), std::string::npos) << issue.erreurs;
+  EXPECT_NE(issue.erreurs.find("enregistreur Ecritures.so"), std::string::npos) << issue.erreurs;
   EXPECT_FALSE(fs::exists(page));
 }
 

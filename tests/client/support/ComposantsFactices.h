@@ -1,12 +1,14 @@
-// In-process stand-ins for the two components, for tests of the highlighter
-// and the processing loop: the same answers as the server's (the 46 keywords,
-// the byte table), plus a record of the calls and hooks to change answers.
+// In-process stand-ins for the components, for tests of the highlighter
+// and the processing loop: the same answers as the servers' (the 46 keywords,
+// the byte table, the characters' rule), plus a record of the calls and hooks
+// to change answers.
 //
 // Live on the test's stack; reference counts are not tracked. Used from one
 // thread at a time.
 #ifndef TESTS_CLIENT_SUPPORT_COMPOSANTS_FACTICES_H_
 #define TESTS_CLIENT_SUPPORT_COMPOSANTS_FACTICES_H_
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -91,6 +93,61 @@ class TraducteurFactice : public ITraductionAsciiHtml {
 
   std::string octets;                 // every byte passed, in order
   std::function<void()> apres_appel;  // called after each call is recorded
+};
+
+// The translator of characters as its contract words it: below U+0080 the
+// byte table's text, from U+0080 the byte table's entity for the
+// character's Windows-1252 byte where it has one, else "&#N;"; surrogates
+// and points above U+10FFFF refused.
+class TraducteurUnicodeFactice : public ITraductionUnicodeHtml {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
+    *sortie = this;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Traduire(DWORD point, TexteHtml* texte) override {
+    points.push_back(point);
+    if (texte == nullptr || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+      return E_INVALIDARG;
+    }
+    const std::string t = Texte(point);
+    std::memcpy(texte->caracteres, t.data(), t.size());
+    texte->longueur = static_cast<DWORD>(t.size());
+    return S_OK;
+  }
+
+  // The text of a valid point, by the rule above.
+  static std::string Texte(uint32_t point) {
+    if (point < 0x80) return TraducteurFactice::Table()[point];
+    const int octet = OctetWindows1252(point);
+    if (octet >= 0 && !TraducteurFactice::Table()[octet].empty()) {
+      return TraducteurFactice::Table()[octet];
+    }
+    return "&#" + std::to_string(point) + ";";
+  }
+
+  // The Windows-1252 byte of a point from U+0080, or -1 when it has none.
+  static int OctetWindows1252(uint32_t point) {
+    if (point >= 0xA0 && point <= 0xFF) return static_cast<int>(point);
+    for (int octet = 0x80; octet < 0xA0; ++octet) {
+      if (PointWindows1252(static_cast<uint8_t>(octet)) == point) return octet;
+    }
+    return -1;
+  }
+
+  // The character of a Windows-1252 byte, as the WHATWG standard decodes
+  // it (the five unassigned bytes as the C1 control of the same value).
+  static uint32_t PointWindows1252(uint8_t octet) {
+    static const uint32_t de_80_a_9f[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return octet >= 0x80 && octet < 0xA0 ? de_80_a_9f[octet - 0x80] : octet;
+  }
+
+  std::vector<uint32_t> points;  // every point passed, in order
 };
 
 }  // namespace essai

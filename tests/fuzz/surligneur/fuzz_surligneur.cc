@@ -6,9 +6,11 @@
 // rest, and the validator must be asked exactly the rendered word. Some
 // inputs give components that misbehave: a translator that fails without
 // filling the record or claims more than its 64 bytes, a validator that
-// fails without touching the flag.
+// fails without touching the flag. Some inputs run the UTF-8 mode, against
+// a plain reading of Unicode's table of well-formed sequences.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "client/Surligneur.h"
 #include "client/TexteEnAttente.h"
@@ -70,6 +72,51 @@ class Traducteur : public ITraductionAsciiHtml {
   uint8_t cle_;
 };
 
+// The translator of characters, misbehaving on some points as Traducteur
+// does on some bytes.
+class TraducteurPoints : public ITraductionUnicodeHtml {
+ public:
+  explicit TraducteurPoints(uint8_t cle) : cle_(cle) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
+    *sortie = this;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Traduire(DWORD point, TexteHtml* texte) override {
+    points.push_back(point);
+    switch (ReponsePour(point)) {
+      case Reponse::Echec:
+        std::memset(texte->caracteres, '!', sizeof texte->caracteres);
+        texte->longueur = 5;
+        return E_FAIL;
+      case Reponse::Debordement:
+        std::memcpy(texte->caracteres, Traducteur::Debordement().data(), sizeof texte->caracteres);
+        texte->longueur = 1000;
+        return S_OK;
+      case Reponse::Normale:
+        break;
+    }
+    VERIFIER(point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF));
+    const std::string t = essai::TraducteurUnicodeFactice::Texte(point);
+    std::memcpy(texte->caracteres, t.data(), t.size());
+    texte->longueur = static_cast<DWORD>(t.size());
+    return S_OK;
+  }
+
+  Reponse ReponsePour(uint32_t point) const {
+    if (cle_ == 0) return Reponse::Normale;
+    uint32_t m = (point ^ cle_) % 11;
+    return m == 0 ? Reponse::Echec : m == 1 ? Reponse::Debordement : Reponse::Normale;
+  }
+
+  std::vector<uint32_t> points;
+
+ private:
+  uint8_t cle_;
+};
+
 class Validateur : public IValidationMotsCles {
  public:
   explicit Validateur(bool defaillant) : defaillant_(defaillant) {}
@@ -116,6 +163,66 @@ std::string Rendu(const Traducteur& traducteur, char octet) {
   return essai::TraducteurFactice::Table()[o];
 }
 
+// Unicode's table of well-formed byte sequences, row by row: the lead
+// byte's range, then each later byte's.
+struct Rangee {
+  uint8_t bornes[4][2];
+  size_t longueur;
+};
+const Rangee kBienFormees[] = {
+    {{{0xC2, 0xDF}, {0x80, 0xBF}}, 2},
+    {{{0xE0, 0xE0}, {0xA0, 0xBF}, {0x80, 0xBF}}, 3},
+    {{{0xE1, 0xEC}, {0x80, 0xBF}, {0x80, 0xBF}}, 3},
+    {{{0xED, 0xED}, {0x80, 0x9F}, {0x80, 0xBF}}, 3},
+    {{{0xEE, 0xEF}, {0x80, 0xBF}, {0x80, 0xBF}}, 3},
+    {{{0xF0, 0xF0}, {0x90, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}, 4},
+    {{{0xF1, 0xF3}, {0x80, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}, 4},
+    {{{0xF4, 0xF4}, {0x80, 0x8F}, {0x80, 0xBF}, {0x80, 0xBF}}, 4},
+};
+
+// The points of a token's bytes: each well-formed sequence one point, any
+// other byte its Windows-1252 character.
+std::vector<uint32_t> PointsDe(std::string_view jeton) {
+  std::vector<uint32_t> points;
+  for (size_t i = 0; i < jeton.size();) {
+    size_t pris = 0;
+    for (const Rangee& r : kBienFormees) {
+      if (jeton.size() - i < r.longueur) continue;
+      bool ok = true;
+      for (size_t k = 0; k < r.longueur; ++k) {
+        uint8_t o = static_cast<uint8_t>(jeton[i + k]);
+        ok = ok && o >= r.bornes[k][0] && o <= r.bornes[k][1];
+      }
+      if (ok) pris = r.longueur;
+    }
+    if (pris == 0) {
+      points.push_back(
+          essai::TraducteurUnicodeFactice::PointWindows1252(static_cast<uint8_t>(jeton[i])));
+      ++i;
+      continue;
+    }
+    // The lead keeps 7 - length bits, every later byte 6.
+    uint32_t point = static_cast<uint8_t>(jeton[i]) & (0x7F >> pris);
+    for (size_t k = 1; k < pris; ++k) point = point << 6 | (jeton[i + k] & 0x3F);
+    points.push_back(point);
+    i += pris;
+  }
+  return points;
+}
+
+// What Traduire contributes for `point` with these components.
+std::string RenduPoint(const TraducteurPoints& traducteur, uint32_t point) {
+  switch (traducteur.ReponsePour(point)) {
+    case Reponse::Echec:
+      return "";
+    case Reponse::Debordement:
+      return Traducteur::Debordement();
+    case Reponse::Normale:
+      break;
+  }
+  return essai::TraducteurUnicodeFactice::Texte(point);
+}
+
 // One token cut off `attente`, with the word the validator must be asked
 // (none for white space and punctuation).
 struct Attendu {
@@ -124,8 +231,9 @@ struct Attendu {
   std::string mot;
 };
 
+// points is the translator of characters in UTF-8 mode, else null.
 Attendu Reference(std::string_view attente, const Traducteur& traducteur,
-                  bool validateur_defaillant, size_t* pris) {
+                  const TraducteurPoints* points, bool validateur_defaillant, size_t* pris) {
   Attendu a;
   size_t n = 0;
   char premier = attente.empty() ? 'a' : attente[0];
@@ -144,7 +252,9 @@ Attendu Reference(std::string_view attente, const Traducteur& traducteur,
     for (n = 1; n < attente.size() && Separateur(attente[n]) && !Espace(attente[n]); ++n) {
     }
   }
-  if (mot || !Espace(premier)) {
+  if ((mot || !Espace(premier)) && points != nullptr) {
+    for (uint32_t point : PointsDe(attente.substr(0, n))) a.html += RenduPoint(*points, point);
+  } else if (mot || !Espace(premier)) {
     for (size_t i = 0; i < n; ++i) a.html += Rendu(traducteur, attente[i]);
   }
   *pris = n;
@@ -182,6 +292,10 @@ CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
   fuzz::Entree e(donnees, taille);
   uint8_t choix = e.Octet();
   Traducteur traducteur((choix & 1) ? e.Octet() | 1 : 0);
+  const bool utf8 = (choix & 8) != 0;
+  // Its key is read only in UTF-8 mode, so that the inputs of the byte
+  // mode keep their meaning.
+  TraducteurPoints points(utf8 && (choix & 1) ? e.Octet() | 1 : 0);
   const bool defaillant = (choix & 6) == 6;
   Validateur validateur(defaillant);
   Alea alea(e.Octet() | uint32_t{e.Octet()} << 8);
@@ -204,9 +318,10 @@ CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
     }
     const std::string_view reference = std::string_view(texte).substr(consomme, ajoute - consomme);
     size_t demandes = validateur.demandes.size();
-    std::string html = ExtraireJeton(attente, &validateur, &traducteur);
+    std::string html = utf8 ? ExtraireJeton(attente, &validateur, &points)
+                            : ExtraireJeton(attente, &validateur, &traducteur);
     size_t pris = 0;
-    Attendu attendu = Reference(reference, traducteur, defaillant, &pris);
+    Attendu attendu = Reference(reference, traducteur, utf8 ? &points : nullptr, defaillant, &pris);
     consomme += pris;
     VERIFIER(reference.empty() ? pris == 0 : pris >= 1);
     VERIFIER(attente.Taille() == ajoute - consomme);

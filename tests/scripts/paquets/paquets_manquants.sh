@@ -67,7 +67,7 @@ tout="$construction $tests $clang chromium"
 # exit status | in the journal | not in the journal | in the output
 # (lists separated by ';')
 cas=(
-  "demarrer.sh|-|0|non|$tout|-|0|cmake --preset defaut -DQUELVAR_TESTS=ON -DQUELVAR_BENCH=ON;enregistreur ./build/Oustrane.so;quelvar exemples/moyenne.cpp build/moyenne.html|apt-get|Page written"
+  "demarrer.sh|-|0|non|$tout|-|0|cmake --preset defaut -DQUELVAR_TESTS=ON -DQUELVAR_BENCH=ON;enregistreur ./build/Oustrane.so ./build/Ecritures.so;quelvar exemples/moyenne.cpp build/moyenne.html|apt-get|Page written"
   "demarrer.sh|-|0|non|cmake libsqlite3-dev gettext|-|0|root apt-get update -qq;root apt-get install -y -q g++ ninja-build;cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=OFF;cmake --build --preset defaut|libgtest-dev|GoogleTest is not installed"
   "demarrer.sh|-|1000|oui|g++ ninja-build libsqlite3-dev $tests gettext|-|0|root apt-get install -y -q cmake;cmake --preset defaut -DQUELVAR_TESTS=ON -DQUELVAR_BENCH=ON|user apt-get|Page written"
   "demarrer.sh|-|1000|non|g++ libsqlite3-dev gettext|-|1|-|apt-get;cmake|    apt-get install cmake ninja-build"

@@ -1,0 +1,30 @@
+/* The registry entries through which the component runtime finds the
+ * character translator from its class identifier or its ProgID, written and
+ * removed under HKEY_CLASSES_ROOT as Oustrane writes each of its own:
+ *   CLSID\{clsid}                           friendly name
+ *   CLSID\{clsid}\InprocServer32            the server's absolute path
+ *   CLSID\{clsid}\ProgID                    ProgID
+ *   CLSID\{clsid}\VersionIndependentProgID  version-independent ProgID
+ *   <version-independent ProgID>            friendly name
+ *   <version-independent ProgID>\CLSID      {clsid}
+ *   <version-independent ProgID>\CurVer     ProgID
+ *   <ProgID>                                friendly name
+ *   <ProgID>\CLSID                          {clsid}
+ * Runs on the caller's thread and takes no lock. */
+#ifndef ECRITURES_ENREGISTREMENT_H_
+#define ECRITURES_ENREGISTREMENT_H_
+
+#include "plateforme/types.h"
+
+/* Writes the nine keys in the order above. The first that cannot be
+ * created or given its value ends the sequence, the earlier ones left
+ * written: E_FAIL (E_OUTOFMEMORY when memory ran out), else S_OK. */
+HRESULT EnregistrerTraduction(void);
+
+/* Deletes CLSID\{clsid}, then the version-independent ProgID, then the
+ * ProgID, each with everything below it. The first that is missing or
+ * cannot be deleted stops the sequence, the later ones left in place:
+ * E_FAIL, else S_OK. */
+HRESULT DesenregistrerTraduction(void);
+
+#endif /* ECRITURES_ENREGISTREMENT_H_ */
