@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "ChargeurCOM.h"
+#include "bibliothèques/src/ChargeurCOM.h"
 #include "client/AttentePlace.h"
 #include "client/DecodageUtf8.h"
 #include "client/DetenteurInterface.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "CopieCourte.h"
+#include "bibliothèques/src/CopieCourte.h"
 #include "client/DecodageUtf8.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "client/TamponPartage.h"
 
-#include "Verrou.h"
+#include "bibliothèques/src/Verrou.h"
 
 void TamponPartage::Ajouter(const std::string& texte) {
   Verrou verrou(&mutex);

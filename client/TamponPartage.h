@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <string>
 
-#include "Mutex.h"
+#include "bibliothèques/src/Mutex.h"
 #include "client/TexteEnAttente.h"
 
 class TamponPartage {

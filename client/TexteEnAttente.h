@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "CopieCourte.h"
+#include "bibliothèques/src/CopieCourte.h"
 
 class TexteEnAttente {
  public:

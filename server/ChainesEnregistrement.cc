@@ -1,6 +1,6 @@
 #include "server/ChainesEnregistrement.h"
 
-#include "ObjetDuModule.h"
+#include "bibliothèques/src/ObjetDuModule.h"
 
 // The accented letters are written as their Windows-1252 bytes (0xE9 é,
 // 0xE8 è, 0xE0 à), whatever the encoding of this file.

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "CompteurModule.h"
-#include "Enregistrement.h"
+#include "bibliothèques/src/CompteurModule.h"
+#include "bibliothèques/src/Enregistrement.h"
 #include "server/ChainesEnregistrement.h"
 #include "server/FabriqueTraductionAsciiHtml.h"
 #include "server/FabriqueValidationMotsCles.h"

@@ -4,7 +4,7 @@
 #ifndef SERVER_FABRIQUE_TRADUCTION_ASCII_HTML_H_
 #define SERVER_FABRIQUE_TRADUCTION_ASCII_HTML_H_
 
-#include "FabriqueBase.h"
+#include "bibliothèques/src/FabriqueBase.h"
 
 class FabriqueTraductionAsciiHtml : public FabriqueBase {
  public:

@@ -4,7 +4,7 @@
 #ifndef SERVER_FABRIQUE_VALIDATION_MOTS_CLES_H_
 #define SERVER_FABRIQUE_VALIDATION_MOTS_CLES_H_
 
-#include "FabriqueBase.h"
+#include "bibliothèques/src/FabriqueBase.h"
 
 class FabriqueValidationMotsCles : public FabriqueBase {
  public:

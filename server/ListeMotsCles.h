@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ObjetDuModule.h"
+#include "bibliothèques/src/ObjetDuModule.h"
 
 class ListeMotsCles {
  public:

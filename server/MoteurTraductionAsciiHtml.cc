@@ -1,6 +1,6 @@
 #include "server/MoteurTraductionAsciiHtml.h"
 
-#include "CopieCourte.h"
+#include "bibliothèques/src/CopieCourte.h"
 #include "server/TableEntites.h"
 
 HRESULT STDMETHODCALLTYPE MoteurTraductionAsciiHtml::Traduire(BYTE octet, TexteHtml* texte) {

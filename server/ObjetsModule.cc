@@ -3,9 +3,9 @@
 #include <atomic>
 #include <new>
 
-#include "CompteurModule.h"
-#include "ObjetDuModule.h"
-#include "registry.h"
+#include "bibliothèques/src/CompteurModule.h"
+#include "bibliothèques/src/ObjetDuModule.h"
+#include "bibliothèques/src/registry.h"
 #include "server/ChainesEnregistrement.h"
 #include "server/ListeMotsCles.h"
 #include "server/TableEntites.h"

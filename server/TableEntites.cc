@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ObjetDuModule.h"
+#include "bibliothèques/src/ObjetDuModule.h"
 
 std::atomic<const TableEntites::Compacte*> TableEntites::publies_{nullptr};
 

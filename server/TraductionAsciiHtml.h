@@ -7,7 +7,7 @@
 #ifndef SERVER_TRADUCTION_ASCII_HTML_H_
 #define SERVER_TRADUCTION_ASCII_HTML_H_
 
-#include "ObjetCompte.h"
+#include "bibliothèques/src/ObjetCompte.h"
 #include "server/MoteurTraductionAsciiHtml.h"
 
 // Two IUnknown bases by design: the virtual one under ObjetCompte and the one

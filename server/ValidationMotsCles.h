@@ -7,7 +7,7 @@
 #ifndef SERVER_VALIDATION_MOTS_CLES_H_
 #define SERVER_VALIDATION_MOTS_CLES_H_
 
-#include "ObjetCompte.h"
+#include "bibliothèques/src/ObjetCompte.h"
 #include "server/MoteurValidationMotsCles.h"
 
 // Two IUnknown bases by design: the virtual one under ObjetCompte and the one

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ComposantsDirects.h"
-#include "Mutex.h"
-#include "Verrou.h"
+#include "bibliothèques/src/Mutex.h"
+#include "bibliothèques/src/Verrou.h"
 #include "client/Surligneur.h"
 #include "client/TamponPartage.h"
 #include "client/TexteEnAttente.h"

@@ -1,4 +1,4 @@
-#include "ChargeurCOM.h"
+#include "bibliothèques/src/ChargeurCOM.h"
 
 #include "plateforme/com.h"
 

@@ -1,7 +1,7 @@
-#include "CompteurModule.h"
+#include "bibliothèques/src/CompteurModule.h"
 
-#include "ObjetDuModule.h"
-#include "Verrou.h"
+#include "bibliothèques/src/ObjetDuModule.h"
+#include "bibliothèques/src/Verrou.h"
 
 CompteurModule::CompteurModule()
     : compte(0), mutex(new Mutex), evenementInactif(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Mutex.h"
+#include "bibliothèques/src/Mutex.h"
 #include "plateforme/noyau.h"
 
 class CompteurModule {

@@ -1,11 +1,11 @@
-#include "Enregistrement.h"
+#include "bibliothèques/src/Enregistrement.h"
 
 #include <new>
 
 #include "plateforme/erreurs.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre.h"
-#include "registry.h"
+#include "bibliothèques/src/registry.h"
 
 HMODULE ModuleServeur(const std::string& nomModule) {
   // The name alone can miss (the file renamed, or found under its ".so" name)

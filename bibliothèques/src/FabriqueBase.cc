@@ -1,6 +1,6 @@
-#include "FabriqueBase.h"
+#include "bibliothèques/src/FabriqueBase.h"
 
-#include "CompteurModule.h"
+#include "bibliothèques/src/CompteurModule.h"
 
 ULONG STDMETHODCALLTYPE FabriqueBase::AddRef() { return static_cast<ULONG>(++compte); }
 

@@ -1,4 +1,4 @@
-#include "Mutex.h"
+#include "bibliothèques/src/Mutex.h"
 
 Mutex::Mutex() : poignee(CreateMutexA(nullptr, FALSE, nullptr)) {}
 

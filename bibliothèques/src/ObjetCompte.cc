@@ -1,6 +1,6 @@
-#include "ObjetCompte.h"
+#include "bibliothèques/src/ObjetCompte.h"
 
-#include "CompteurModule.h"
+#include "bibliothèques/src/CompteurModule.h"
 
 ObjetCompte::ObjetCompte() : compte(1) { CompteurModule::Instance().Incrementer(); }
 

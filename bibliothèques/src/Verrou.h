@@ -6,7 +6,7 @@
 #ifndef BIBLIOTHEQUES_VERROU_H_
 #define BIBLIOTHEQUES_VERROU_H_
 
-#include "Mutex.h"
+#include "bibliothèques/src/Mutex.h"
 
 class Verrou {
  public:

@@ -1,4 +1,4 @@
-#include "registry.h"
+#include "bibliothèques/src/registry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ObjetDuModule.h"
+#include "bibliothèques/src/ObjetDuModule.h"
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
 

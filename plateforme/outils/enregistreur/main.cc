@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Enregistrement.h"
+#include "AppelServeur.h"
 #include "plateforme/affichage.h"
 #include "plateforme/com.h"
 #include "plateforme/langue.h"

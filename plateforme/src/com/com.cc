@@ -5,10 +5,10 @@
 #include <new>
 #include <string>
 
-#include "com/Appartement.h"
-#include "com/CheminServeur.h"
-#include "com/ServeursCharges.h"
-#include "com/TexteGuid.h"
+#include "com/appartement.h"
+#include "com/chemin_serveur.h"
+#include "com/serveurs_charges.h"
+#include "com/texte_guid.h"
 #include "plateforme/com.h"
 
 using plateforme::com::Appartement;

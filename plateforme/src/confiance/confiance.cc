@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "confiance/Examen.h"
+#include "confiance/examen.h"
 #include "plateforme/erreurs.h"
 
 using plateforme::confiance::DernierRefus;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "modules/NomsModule.h"
-#include "modules/TableModules.h"
+#include "modules/noms_module.h"
+#include "modules/table_modules.h"
 #include "plateforme/langue.h"
 #include "plateforme/noyau.h"
 #include "texte_du_fil.h"

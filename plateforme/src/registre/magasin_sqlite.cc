@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "confiance/FichierRegistre.h"
+#include "confiance/fichier_registre.h"
 #include "plateforme/registre_magasin.h"
 #include "registre/entete.h"
 #include "registre/noms.h"

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <condition_variable>
@@ -388,8 +389,11 @@ TEST_F(Quelvar, SourceAsciiMemePageDansLesDeuxModes) {
   Enregistrer(kEcritures);
   const std::string page = dossier / "page.html";
   for (const std::string& source :
-       {std::string(QUELVAR_REPERTOIRE_SOURCES) + "/client/FilTraitement.cc",
+       {std::string(QUELVAR_REPERTOIRE_SOURCES) + "/client/PageProvisoire.cc",
         std::string(QUELVAR_REPERTOIRE_SOURCES) + "/plateforme/include/plateforme/com.h"}) {
+    const std::string texte = LireFichier(source);
+    ASSERT_TRUE(std::all_of(texte.begin(), texte.end(), [](char c) { return (c & 0x80) == 0; }))
+        << source << " is no longer pure ASCII: pick another sample";
     ASSERT_EQ(Convertir(source, page).code, 0);
     const std::string defaut = LireFichier(page);
     Issue issue = Executer(kQuelvar, {kQuelvar, "--utf8", source, page}, dossier.chemin());

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "plateforme/noyau.h"
-#include "plateforme/noyau/outils_noyau.h"
 #include "support/Epinglage.h"
+#include "support/PoigneeNoyau.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define CESSION_SOUS_TSAN 1

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "plateforme/noyau/outils_noyau.h"
+#include "support/PoigneeNoyau.h"
 
 namespace {
 

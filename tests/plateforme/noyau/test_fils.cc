@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "plateforme/noyau/outils_noyau.h"
+#include "support/PoigneeNoyau.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "plateforme/noyau/outils_noyau.h"
+#include "support/PoigneeNoyau.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ServeurCharge.h"
+#include "bibliothèques/src/registry.h"
 #include "plateforme/registre_magasin.h"
-#include "registry.h"
 #include "server/LectureRegistre.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/VariableTemporaire.h"

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "CompteurModule.h"
+#include "bibliothèques/src/CompteurModule.h"
 #include "server/Exports.h"
 #include "shared/contrat.h"
 

@@ -1,4 +1,4 @@
-#include "Enregistrement.h"
+#include "AppelServeur.h"
 
 #include "plateforme/com.h"
 #include "plateforme/confiance.h"

@@ -1,7 +1,7 @@
 // The modules of the process as HMODULEs. A handle is a number of this table,
 // never an address: an unknown or stale handle is refused, it cannot crash.
-#ifndef PLATEFORME_MODULES_TABLEMODULES_H_
-#define PLATEFORME_MODULES_TABLEMODULES_H_
+#ifndef PLATEFORME_MODULES_TABLE_MODULES_H_
+#define PLATEFORME_MODULES_TABLE_MODULES_H_
 
 #include <cstdint>
 #include <mutex>
@@ -87,4 +87,4 @@ class TableModules {
 
 }  // namespace plateforme::modules
 
-#endif  // PLATEFORME_MODULES_TABLEMODULES_H_
+#endif  // PLATEFORME_MODULES_TABLE_MODULES_H_

@@ -1,7 +1,7 @@
 // The text form of an identifier: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}",
 // the groups of the 16-byte layout in order, upper-case hexadecimal.
-#ifndef PLATEFORME_COM_TEXTEGUID_H_
-#define PLATEFORME_COM_TEXTEGUID_H_
+#ifndef PLATEFORME_COM_TEXTE_GUID_H_
+#define PLATEFORME_COM_TEXTE_GUID_H_
 
 #include <string>
 
@@ -21,4 +21,4 @@ bool LireTexteGuid(const char16_t* texte, GUID* guid);
 
 }  // namespace plateforme::com
 
-#endif  // PLATEFORME_COM_TEXTEGUID_H_
+#endif  // PLATEFORME_COM_TEXTE_GUID_H_

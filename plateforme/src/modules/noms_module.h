@@ -2,8 +2,8 @@
 // against file names, and the paths it is matched against. The components were written for a
 // platform where modules end in ".dll"; here they end in ".so", so both spellings name the same
 // module, and names compare without regard to ASCII case.
-#ifndef PLATEFORME_MODULES_NOMSMODULE_H_
-#define PLATEFORME_MODULES_NOMSMODULE_H_
+#ifndef PLATEFORME_MODULES_NOMS_MODULE_H_
+#define PLATEFORME_MODULES_NOMS_MODULE_H_
 
 #include <string>
 #include <string_view>
@@ -33,4 +33,4 @@ std::string CheminExecutable();
 
 }  // namespace plateforme::modules
 
-#endif  // PLATEFORME_MODULES_NOMSMODULE_H_
+#endif  // PLATEFORME_MODULES_NOMS_MODULE_H_

@@ -1,6 +1,6 @@
 // Where the registry says the in-process server of a class lives.
-#ifndef PLATEFORME_COM_CHEMINSERVEUR_H_
-#define PLATEFORME_COM_CHEMINSERVEUR_H_
+#ifndef PLATEFORME_COM_CHEMIN_SERVEUR_H_
+#define PLATEFORME_COM_CHEMIN_SERVEUR_H_
 
 #include <string>
 
@@ -21,4 +21,4 @@ HRESULT CheminServeur(const CLSID& clsid, std::string* chemin);
 
 }  // namespace plateforme::com
 
-#endif  // PLATEFORME_COM_CHEMINSERVEUR_H_
+#endif  // PLATEFORME_COM_CHEMIN_SERVEUR_H_

@@ -1,4 +1,4 @@
-#include "com/TexteGuid.h"
+#include "com/texte_guid.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "com/ServeursCharges.h"
+#include "com/serveurs_charges.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
-#include "com/CheminServeur.h"
+#include "com/chemin_serveur.h"
 
 #include <vector>
 
-#include "com/TexteGuid.h"
+#include "com/texte_guid.h"
 #include "plateforme/registre.h"
 
 namespace plateforme::com {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "CompteurModule.h"
+#include "bibliothèques/src/CompteurModule.h"
 
 namespace {
 

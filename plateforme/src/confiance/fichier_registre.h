@@ -1,7 +1,7 @@
 // The registry file made ready for SQLite: examined, and created when a
 // write needs it, never through a symbolic link.
-#ifndef PLATEFORME_CONFIANCE_FICHIERREGISTRE_H_
-#define PLATEFORME_CONFIANCE_FICHIERREGISTRE_H_
+#ifndef PLATEFORME_CONFIANCE_FICHIER_REGISTRE_H_
+#define PLATEFORME_CONFIANCE_FICHIER_REGISTRE_H_
 
 #include <string>
 
@@ -23,4 +23,4 @@ LONG PreparerRegistre(const std::string& fichier, bool creer, std::string* a_ouv
 
 }  // namespace plateforme::confiance
 
-#endif  // PLATEFORME_CONFIANCE_FICHIERREGISTRE_H_
+#endif  // PLATEFORME_CONFIANCE_FICHIER_REGISTRE_H_

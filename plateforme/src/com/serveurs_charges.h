@@ -1,6 +1,6 @@
 // The in-process servers that the runtime has loaded.
-#ifndef PLATEFORME_COM_SERVEURSCHARGES_H_
-#define PLATEFORME_COM_SERVEURSCHARGES_H_
+#ifndef PLATEFORME_COM_SERVEURS_CHARGES_H_
+#define PLATEFORME_COM_SERVEURS_CHARGES_H_
 
 #include <map>
 #include <mutex>
@@ -71,4 +71,4 @@ class ServeursCharges {
 
 }  // namespace plateforme::com
 
-#endif  // PLATEFORME_COM_SERVEURSCHARGES_H_
+#endif  // PLATEFORME_COM_SERVEURS_CHARGES_H_

@@ -1,4 +1,4 @@
-#include "com/Appartement.h"
+#include "com/appartement.h"
 
 #include <pthread.h>
 

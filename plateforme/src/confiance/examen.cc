@@ -1,4 +1,4 @@
-#include "confiance/Examen.h"
+#include "confiance/examen.h"
 
 #include <errno.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "modules/NomsModule.h"
+#include "modules/noms_module.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 // One registration: load a server, call its registration export, unload it.
-#ifndef OUTILS_ENREGISTREUR_ENREGISTREMENT_H_
-#define OUTILS_ENREGISTREUR_ENREGISTREMENT_H_
+#ifndef OUTILS_ENREGISTREUR_APPELSERVEUR_H_
+#define OUTILS_ENREGISTREUR_APPELSERVEUR_H_
 
 #include <string>
 
@@ -37,4 +37,4 @@ const char* NomPointEntree(bool desenregistrer);
 
 }  // namespace enregistreur
 
-#endif  // OUTILS_ENREGISTREUR_ENREGISTREMENT_H_
+#endif  // OUTILS_ENREGISTREUR_APPELSERVEUR_H_

@@ -1,4 +1,4 @@
-#include "modules/TableModules.h"
+#include "modules/table_modules.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "modules/NomsModule.h"
+#include "modules/noms_module.h"
 #include "plateforme/erreurs.h"
 #include "plateforme/langue.h"
 

@@ -1,4 +1,4 @@
-#include "confiance/FichierRegistre.h"
+#include "confiance/fichier_registre.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "confiance/Examen.h"
+#include "confiance/examen.h"
 #include "plateforme/langue.h"
 #include "registre/entete.h"
 

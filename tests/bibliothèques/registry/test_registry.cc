@@ -8,7 +8,7 @@
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre_magasin.h"
-#include "registry.h"
+#include "bibliothèques/src/registry.h"
 #include "server/LectureRegistre.h"
 #include "shared/contrat.h"
 #include "support/RepertoireTemporaire.h"

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "Mutex.h"
-#include "Verrou.h"
+#include "bibliothèques/src/Mutex.h"
+#include "bibliothèques/src/Verrou.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Helpers of the kernel tests: a handle closed at scope end, and a thread
 // routine made from a lambda.
-#ifndef TESTS_PLATEFORME_NOYAU_OUTILS_NOYAU_H_
-#define TESTS_PLATEFORME_NOYAU_OUTILS_NOYAU_H_
+#ifndef TESTS_SUPPORT_POIGNEENOYAU_H_
+#define TESTS_SUPPORT_POIGNEENOYAU_H_
 
 #include <functional>
 #include <utility>
@@ -55,4 +55,4 @@ inline HANDLE Lancer(std::function<DWORD()> corps, DWORD drapeaux = 0) {
 
 }  // namespace essai
 
-#endif  // TESTS_PLATEFORME_NOYAU_OUTILS_NOYAU_H_
+#endif  // TESTS_SUPPORT_POIGNEENOYAU_H_
