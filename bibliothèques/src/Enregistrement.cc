@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "bibliothèques/src/registry.h"
 #include "plateforme/erreurs.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre.h"
-#include "bibliothèques/src/registry.h"
 
 HMODULE ModuleServeur(const std::string& nomModule) {
   // The name alone can miss (the file renamed, or found under its ".so" name)

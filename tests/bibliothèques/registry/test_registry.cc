@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "bibliothèques/src/registry.h"
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre_magasin.h"
-#include "bibliothèques/src/registry.h"
 #include "server/LectureRegistre.h"
 #include "shared/contrat.h"
 #include "support/RepertoireTemporaire.h"
