@@ -58,6 +58,8 @@ std::string Cause(LONG code) {
       return _("damaged registry, or a file that is not a registry");
     case ERROR_BUSY:
       return _("registry busy: another process holds it");
+    case ERROR_UNKNOWN_REVISION:
+      return _("registry written by a newer version of the platform");
     case ERROR_DISK_FULL:
       return plateforme::Former(_("ERROR_DISK_FULL: %s"), {std::strerror(ENOSPC)});
     case ERROR_TOO_MANY_OPEN_FILES:

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "plateforme/affichage.h"
@@ -299,8 +300,10 @@ class Parcours {
 
 Examen Examiner(const std::string& chemin, Usage usage) { return Parcours(chemin, usage).Suivre(); }
 
+void NoterRefus(std::string phrase) { dernier_refus.Noter(phrase); }
+
 LONG Refuser(std::string phrase) {
-  dernier_refus.Noter(phrase);
+  NoterRefus(std::move(phrase));
   return kRefus;
 }
 

@@ -4,7 +4,9 @@
 // that two writers never deadlock on an upgrade), committed with synchronous
 // FULL in the rollback journal: a process killed at any point leaves either
 // the state before the call or the state after it. A file that does not
-// carry our application id and schema version is never written to.
+// carry our application id is never written to; ours of an older schema is
+// brought up to this one (schema.h) by the first call that meets it, in
+// that call's transaction, and ours of a newer one is left alone.
 #include <errno.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -22,12 +24,13 @@
 #include "plateforme/registre_magasin.h"
 #include "registre/entete.h"
 #include "registre/noms.h"
+#include "registre/schema.h"
 
 namespace plateforme {
 namespace {
 
+using registre::kErreurPlusRecent;
 using registre::kIdApplication;
-using registre::kVersionSchema;
 
 // How long a call waits for a registry another process holds, through every
 // retry: enough for other users' calls, which hold the lock for one call
@@ -41,16 +44,6 @@ constexpr LONG kErreurOccupe = ERROR_BUSY;
 // the text of kArbreSain).
 constexpr int kProfondeurMaxArbre = 512;
 
-constexpr const char* kSchema =
-    "CREATE TABLE cles(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER,"
-    " nom TEXT NOT NULL COLLATE NOCASE);"
-    "CREATE UNIQUE INDEX cles_par_nom ON cles(parent, nom);"
-    "CREATE TABLE valeurs(cle INTEGER NOT NULL, nom TEXT NOT NULL COLLATE NOCASE,"
-    " type INTEGER NOT NULL, donnees BLOB NOT NULL, PRIMARY KEY(cle, nom)) WITHOUT ROWID;"
-    "INSERT INTO cles(id, parent, nom) VALUES(1, NULL, '');"
-    "PRAGMA application_id = 1364346183;"
-    "PRAGMA user_version = 1;";
-static_assert(kIdApplication == 1364346183, "the schema text repeats the id");
 static_assert(kProfondeurMaxArbre == registre::kProfondeurMax, "kArbreSain repeats the depth");
 
 // 1 when the keys form one tree under the root: the root (id 1, no parent)
@@ -357,7 +350,9 @@ enum class Mode {
 // for concurrent use. Other processes are kept out by SQLite's file locks.
 class MagasinSqlite : public MagasinRegistre {
  public:
-  explicit MagasinSqlite(std::string fichier) : fichier_(std::move(fichier)) {}
+  // REQUIRES: `etapes` is the system's schema, or that and later steps.
+  MagasinSqlite(std::string fichier, std::vector<std::string> etapes)
+      : fichier_(std::move(fichier)), etapes_(std::move(etapes)) {}
   ~MagasinSqlite() override {
     if (db_ && pid_ == getpid()) {
       requetes_.Vider();
@@ -539,13 +534,24 @@ class MagasinSqlite : public MagasinRegistre {
     const char* debut = mode == Mode::kLecture ? "BEGIN" : "BEGIN IMMEDIATE";
     int rc = Simple(debut);
     if (rc != SQLITE_OK) return Echec(rc);
-    bool vide = false;
-    LONG code = VerifierSchema(&vide);
-    if (code == ERROR_SUCCESS && vide && mode == Mode::kCreation) {
-      rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-      code = CodeSqlite(rc, db_);
-      vide = false;
+    int64_t version = 0;
+    LONG code = VerifierSchema(&version);
+    if (code == ERROR_SUCCESS && version > 0 && version < Version() && mode == Mode::kLecture) {
+      // An older schema is brought up by whoever meets it first, a reader
+      // too: a read must take the write lock for that, with the pragmas of
+      // writing set, which only happens outside a transaction.
+      Simple("ROLLBACK");
+      return Transaction(Mode::kEcriture, corps);
     }
+    if (code == ERROR_SUCCESS && (version > 0 || mode == Mode::kCreation) && version < Version()) {
+      // In this transaction: a failure or a crash part-way leaves the
+      // older version whole.
+      rc = sqlite3_exec(db_, registre::TexteMontee(etapes_, version).c_str(), nullptr, nullptr,
+                        nullptr);
+      code = CodeSqlite(rc, db_);
+      version = Version();
+    }
+    const bool vide = version == 0;
     if (code == ERROR_SUCCESS && !vide) code = VerifierArbre();
     if (code == ERROR_SUCCESS) {
       Session s(&requetes_, vide);
@@ -553,7 +559,7 @@ class MagasinSqlite : public MagasinRegistre {
     }
     if (code != ERROR_SUCCESS) {
       Simple("ROLLBACK");
-      if (code == ERROR_BADDB) Fermer();
+      if (code == ERROR_BADDB || code == kErreurPlusRecent) Fermer();
       return code;
     }
     // The commit waits for the readers of the moment afresh, however long
@@ -604,7 +610,7 @@ class MagasinSqlite : public MagasinRegistre {
     if (*absent) return ERROR_SUCCESS;
     // Before SQLite sees the file, which it would change on opening it
     // (a journal rolled back, a log replayed) were it another program's.
-    if (LONG code = registre::ExaminerEntete(a_ouvrir)) return code;
+    if (LONG code = registre::ExaminerEntete(a_ouvrir, Version())) return code;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(a_ouvrir.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
@@ -623,17 +629,24 @@ class MagasinSqlite : public MagasinRegistre {
     return ERROR_SUCCESS;
   }
 
-  // Within the open transaction: ERROR_SUCCESS for our schema, or for a
-  // database without any (then *vide); ERROR_BADDB for anything else.
-  LONG VerifierSchema(bool* vide) {
-    int64_t id = 0, version = 0, objets = 0;
+  // The schema version this store writes.
+  int64_t Version() const { return static_cast<int64_t>(etapes_.size()); }
+
+  // Within the open transaction: ERROR_SUCCESS for our registry of this
+  // schema or an older one, its version in *version, or for a database
+  // without any schema (*version 0); kErreurPlusRecent for ours of a newer
+  // schema (the sentence noted); ERROR_BADDB for anything else.
+  LONG VerifierSchema(int64_t* version) {
+    int64_t id = 0, objets = 0;
     if (LONG code = Pragma("PRAGMA application_id", &id)) return code;
-    if (LONG code = Pragma("PRAGMA user_version", &version)) return code;
-    if (id == kIdApplication && version == kVersionSchema) return ERROR_SUCCESS;
-    if (id != 0 || version != 0) return ERROR_BADDB;
+    if (LONG code = Pragma("PRAGMA user_version", version)) return code;
+    if (id == kIdApplication && *version > Version()) {
+      return registre::RefuserPlusRecent(fichier_, *version, Version());
+    }
+    if (id == kIdApplication && *version > 0) return ERROR_SUCCESS;
+    if ((id != 0 && id != kIdApplication) || *version != 0) return ERROR_BADDB;
     if (LONG code = Pragma("SELECT count(*) FROM sqlite_master", &objets)) return code;
     if (objets != 0) return ERROR_BADDB;
-    *vide = true;
     return ERROR_SUCCESS;
   }
 
@@ -675,6 +688,7 @@ class MagasinSqlite : public MagasinRegistre {
   }
 
   const std::string fichier_;
+  const std::vector<std::string> etapes_;  // the schema, as schema.h has it
   // Recursive: the operations of a batch take it again on its thread.
   std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;            // owned; opened lazily
@@ -691,7 +705,14 @@ class MagasinSqlite : public MagasinRegistre {
 }  // namespace
 
 std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier) {
-  return std::make_shared<MagasinSqlite>(fichier);
+  return std::make_shared<MagasinSqlite>(fichier, registre::EtapesSchema());
 }
+
+std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier,
+                                                    std::vector<std::string> etapes) {
+  return std::make_shared<MagasinSqlite>(fichier, std::move(etapes));
+}
+
+const std::vector<std::string>& EtapesSchemaRegistre() { return registre::EtapesSchema(); }
 
 }  // namespace plateforme

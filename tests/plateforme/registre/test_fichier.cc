@@ -306,9 +306,9 @@ TEST(RegistreFichier, FichierEtrangerRefuseEtIntact) {
   } cas[] = {
       {"texte", nullptr},
       {"autre base", "CREATE TABLE t(x); INSERT INTO t VALUES(1);"},
-      {"notre id, autre version",
-       "PRAGMA application_id = 1364346183; PRAGMA user_version = 9;"
-       "CREATE TABLE cles(id);"},
+      {"notre id, version 0 et des tables",
+       "PRAGMA application_id = 1364346183; CREATE TABLE cles(id);"},
+      {"une autre id, notre version", "PRAGMA application_id = 7; PRAGMA user_version = 1;"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.quoi);

@@ -200,6 +200,32 @@ TEST_F(OutilRegistre, RegistreRefuseEtNomsAffichables) {
   EXPECT_EQ(r.sortie.find('\n'), r.sortie.size() - 1) << r.sortie;
 }
 
+// A registry that a newer version of the platform wrote is refused by
+// every command in the platform's sentence, which says so, and kept.
+TEST_F(OutilRegistre, RegistrePlusRecentDitPourquoiSurChaqueCommande) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(registre_.fichier().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA application_id = 1364346183; PRAGMA user_version = 99;"
+                         " CREATE TABLE cles(id);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::string import = Fichier("a.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Y]\n");
+  for (const std::string& arguments : {std::string("exporter"), std::string("supprimer CLSID"),
+                                       "importer " + essai::PourLeShell(import)}) {
+    SCOPED_TRACE(arguments);
+    Resultat r = Lancer(arguments);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.sortie.find("registre: registry '" + registre_.fichier() +
+                            "' has schema version 99, newer than the"),
+              std::string::npos)
+        << r.sortie;
+    EXPECT_NE(r.sortie.find("a newer version of the platform wrote it"), std::string::npos)
+        << r.sortie;
+  }
+}
+
 // A file whose fault the registry alone would find (a name or a depth
 // over its limits, an empty component, the root deleted) is refused whole
 // before anything is written, like a file that does not parse.
