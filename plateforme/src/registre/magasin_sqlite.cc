@@ -266,6 +266,14 @@ class Session {
     return r.Lier(1, id).Pas(existe);
   }
 
+  // ERROR_SUCCESS when the key `id` exists, ERROR_KEY_DELETED when it does
+  // not (any more); the failure of the look-up itself otherwise.
+  LONG ExigerCle(IdCle id) {
+    bool existe = false;
+    if (LONG code = Existe(id, &existe)) return code;
+    return existe ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+  }
+
   // *id is 0 when `parent` has no child `nom`.
   LONG Enfant(IdCle parent, const std::string& nom, IdCle* id) {
     *id = 0;
@@ -278,9 +286,7 @@ class Session {
   }
 
   LONG Suivre(IdCle depuis, const CheminCle& chemin, IdCle* cle) {
-    bool existe = false;
-    if (LONG code = Existe(depuis, &existe)) return code;
-    if (!existe) return ERROR_KEY_DELETED;
+    if (LONG code = ExigerCle(depuis)) return code;
     IdCle courante = depuis;
     for (const std::string& nom : chemin) {
       if (LONG code = Enfant(courante, nom, &courante)) return code;
@@ -369,9 +375,7 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG Creer(IdCle depuis, const CheminCle& chemin, IdCle* cle, bool* creee) override {
     return Executer(Mode::kCreation, [&](Session& s) -> LONG {
-      bool existe = false;
-      if (LONG code = s.Existe(depuis, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      if (LONG code = s.ExigerCle(depuis)) return code;
       IdCle courante = depuis;
       *creee = false;
       for (const std::string& nom : chemin) {
@@ -391,9 +395,7 @@ class MagasinSqlite : public MagasinRegistre {
   LONG EcrireValeur(IdCle cle, const std::string& nom, DWORD type,
                     const std::string& donnees) override {
     return Executer(Mode::kCreation, [&](Session& s) -> LONG {
-      bool existe = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      if (LONG code = s.ExigerCle(cle)) return code;
       // The first spelling of a value name stays, as with keys.
       Requete r(s.requetes(),
                 "INSERT INTO valeurs(cle, nom, type, donnees) VALUES(?1, ?2, ?3, ?4)"
@@ -405,9 +407,8 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG LireValeur(IdCle cle, const std::string& nom, ValeurRegistre* valeur) override {
     return Executer(Mode::kLecture, [&](Session& s) -> LONG {
-      bool existe = false, trouvee = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      bool trouvee = false;
+      if (LONG code = s.ExigerCle(cle)) return code;
       if (LONG code = s.Valeur(cle, nom, valeur, &trouvee)) return code;
       return trouvee ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
@@ -415,9 +416,8 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG SousCle(IdCle cle, DWORD index, std::string* nom) override {
     return Executer(Mode::kLecture, [&](Session& s) -> LONG {
-      bool existe = false, trouvee = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      bool trouvee = false;
+      if (LONG code = s.ExigerCle(cle)) return code;
       if (LONG code = s.SousCle(cle, index, nom, &trouvee)) return code;
       return trouvee ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
     });
@@ -425,9 +425,8 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG ValeurNumero(IdCle cle, DWORD index, ValeurRegistre* valeur) override {
     return Executer(Mode::kLecture, [&](Session& s) -> LONG {
-      bool existe = false, trouvee = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      bool trouvee = false;
+      if (LONG code = s.ExigerCle(cle)) return code;
       if (LONG code = s.ValeurNumero(cle, index, valeur, &trouvee)) return code;
       return trouvee ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
     });
@@ -451,9 +450,8 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG SupprimerValeur(IdCle cle, const std::string& nom) override {
     return Executer(Mode::kEcriture, [&](Session& s) -> LONG {
-      bool existe = false, trouvee = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      bool trouvee = false;
+      if (LONG code = s.ExigerCle(cle)) return code;
       ValeurRegistre valeur;
       if (LONG code = s.Valeur(cle, nom, &valeur, &trouvee)) return code;
       if (!trouvee) return ERROR_FILE_NOT_FOUND;
