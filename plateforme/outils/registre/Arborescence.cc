@@ -46,9 +46,9 @@ std::string Affichee(const std::string& chemin) {
   return chemin.empty() ? std::string(kRacine) : std::string(kRacine) + "\\" + chemin;
 }
 
-// The deepest a key may lie (plateforme/registre.h): a walk that goes
-// deeper is walking a damaged registry, and stops there.
-constexpr size_t kProfondeurMax = 512;
+// The deepest a key may lie: a walk that goes deeper is walking a damaged
+// registry, and stops there.
+using plateforme::kProfondeurMax;
 
 // What a code means for the registry file, for the codes whose cause the
 // number alone hides; empty for the others.
@@ -106,9 +106,9 @@ LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::os
   }
   sortie << '[' << Affichee(chemin) << "]\n";
   for (DWORD i = 0;; ++i) {
-    // Sizes are asked first, so that any value fits.
-    // On the heap: this frame recurses once per level of the tree.
-    std::string tampon(16384, '\0');
+    // Sizes are asked first, so that any value fits; the longest name
+    // with its NUL. On the heap: this frame recurses once per level.
+    std::string tampon(plateforme::kLongueurMaxNomValeur + 1, '\0');
     char* nom = tampon.data();
     DWORD taille_nom = static_cast<DWORD>(tampon.size()), taille = 0, type = 0;
     LONG code = RegEnumValueA(cle, i, nom, &taille_nom, nullptr, &type, nullptr, &taille);

@@ -124,12 +124,11 @@ bool LireDonnees(const std::string& texte, Changement* c) {
   return false;
 }
 
-// The registry's limits (plateforme/registre.h), checked while reading so
-// that a file the registry would refuse halfway is refused before anything
-// is written.
-constexpr size_t kLongueurMaxNomCle = 255;
-constexpr size_t kLongueurMaxNomValeur = 16383;
-constexpr size_t kProfondeurMax = 512;
+// The registry's limits, checked while reading so that a file the registry
+// would refuse halfway is refused before anything is written.
+using plateforme::kLongueurMaxNomCle;
+using plateforme::kLongueurMaxNomValeur;
+using plateforme::kProfondeurMax;
 
 // Empty when the registry takes `cle` (a path below the root, one trailing
 // backslash allowed) as a key to create or delete, else why not.

@@ -40,11 +40,11 @@ constexpr auto kAttenteOccupe = std::chrono::seconds(4);
 // What a call gives when the file stayed locked until then; also how a busy
 // file is told apart inside.
 constexpr LONG kErreurOccupe = ERROR_BUSY;
-// The deepest key of a sound tree (kProfondeurMax of noms.h, repeated in
+// The deepest key of a sound tree (kProfondeurMax of registre.h, repeated in
 // the text of kArbreSain).
 constexpr int kProfondeurMaxArbre = 512;
 
-static_assert(kProfondeurMaxArbre == registre::kProfondeurMax, "kArbreSain repeats the depth");
+static_assert(kProfondeurMaxArbre == kProfondeurMax, "kArbreSain repeats the depth");
 
 // 1 when the keys form one tree under the root: the root (id 1, no parent)
 // exists and every key is reached from it through parents, with a name,
