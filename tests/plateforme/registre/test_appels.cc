@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chaque_appel.h"
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
 #include "support/RepertoireTemporaire.h"
@@ -15,11 +16,16 @@ namespace {
 using plateforme::CreerMagasinMemoire;
 using plateforme::MagasinInstalle;
 
+// The store under the calls of one run of the suite.
+enum class Magasin { Sqlite, Memoire };
+
 // A registry of the test's own: a temporary SQLite file, or a memory store.
-class RegistreTest : public ::testing::TestWithParam<bool> {
+class RegistreTest : public ::testing::TestWithParam<Magasin> {
  protected:
   void SetUp() override {
-    if (!GetParam()) installe_ = std::make_unique<MagasinInstalle>(CreerMagasinMemoire());
+    if (GetParam() == Magasin::Memoire) {
+      installe_ = std::make_unique<MagasinInstalle>(CreerMagasinMemoire());
+    }
   }
   void TearDown() override {
     for (HKEY cle : ouvertes_) RegCloseKey(cle);
@@ -243,23 +249,10 @@ TEST_P(RegistreTest, CleSupprimeeRefuseToutSaufFermer) {
   HKEY nouvelle = Creer("Morte");
   ASSERT_EQ(EcrireTexte(nouvelle, "", "neuve"), ERROR_SUCCESS);
 
-  HKEY enfant = nullptr;
-  EXPECT_EQ(
-      RegCreateKeyExA(cle, "Enfant", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &enfant, nullptr),
-      ERROR_KEY_DELETED);
-  EXPECT_EQ(RegOpenKeyExA(cle, "", 0, KEY_READ, &enfant), ERROR_KEY_DELETED);
-  EXPECT_EQ(EcrireTexte(cle, "", "x"), ERROR_KEY_DELETED);
-  LONG code;
-  Lire(cle, "", &code);
-  EXPECT_EQ(code, ERROR_KEY_DELETED);
-  char nom[8];
-  DWORD taille = sizeof nom;
-  EXPECT_EQ(RegEnumKeyExA(cle, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            ERROR_KEY_DELETED);
-  EXPECT_EQ(RegEnumValueA(cle, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            ERROR_KEY_DELETED);
-  EXPECT_EQ(RegDeleteValueA(cle, ""), ERROR_KEY_DELETED);
-  EXPECT_EQ(RegDeleteKeyA(cle, ""), ERROR_KEY_DELETED);
+  essai::AppelsAttendus attendus = essai::ToutDonne(ERROR_KEY_DELETED);
+  attendus.a_creer = "Enfant";
+  attendus.a_ouvrir = attendus.a_supprimer = attendus.valeur = "";
+  essai::VerifierAppels(cle, attendus);
   EXPECT_EQ(Lire(nouvelle, ""), std::string("neuve\0", 6));
 }
 
@@ -271,22 +264,13 @@ TEST_P(RegistreTest, PoigneesInconnuesOuFermees) {
   ASSERT_EQ(RegCloseKey(cle), ERROR_SUCCESS);
   HKEY inconnue = reinterpret_cast<HKEY>(static_cast<intptr_t>(0x12345678));
   HKEY hkcu = reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(0x80000001)));
+  essai::AppelsAttendus attendus = essai::ToutDonne(ERROR_INVALID_HANDLE);
+  attendus.fermer = ERROR_INVALID_HANDLE;
+  attendus.a_creer = attendus.a_supprimer = "x";
+  attendus.a_ouvrir = "";
   for (HKEY h : {cle, inconnue, hkcu, static_cast<HKEY>(nullptr)}) {
-    HKEY r;
-    char nom[8];
-    DWORD taille = sizeof nom;
-    EXPECT_EQ(RegCloseKey(h), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegOpenKeyExA(h, "", 0, KEY_READ, &r), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegCreateKeyExA(h, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &r, nullptr),
-              ERROR_INVALID_HANDLE);
-    EXPECT_EQ(EcrireTexte(h, "", "x"), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegQueryValueExA(h, "", nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegEnumKeyExA(h, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-              ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegEnumValueA(h, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-              ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegDeleteKeyA(h, "x"), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegDeleteValueA(h, "x"), ERROR_INVALID_HANDLE);
+    SCOPED_TRACE(reinterpret_cast<intptr_t>(h));
+    essai::VerifierAppels(h, attendus);
   }
 }
 
@@ -346,7 +330,10 @@ TEST_P(RegistreTest, NomsEtArgumentsInvalides) {
             ERROR_FILE_NOT_FOUND);
 }
 
-INSTANTIATE_TEST_SUITE_P(Magasins, RegistreTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Sqlite" : "Memoire"; });
+INSTANTIATE_TEST_SUITE_P(Magasins, RegistreTest,
+                         ::testing::Values(Magasin::Sqlite, Magasin::Memoire),
+                         [](const auto& info) {
+                           return info.param == Magasin::Sqlite ? "Sqlite" : "Memoire";
+                         });
 
 }  // namespace

@@ -57,6 +57,12 @@ class OutilRegistre : public ::testing::Test {
               ERROR_SUCCESS);
     RegCloseKey(h);
   }
+  // The arguments of each command that reaches the registry: an export,
+  // a deletion, an import.
+  std::vector<std::string> ChaqueCommande() {
+    std::string import = Fichier("a.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Y]\n");
+    return {"exporter", "supprimer CLSID", "importer " + essai::PourLeShell(import)};
+  }
   static std::string Lire(const char* cle, const char* nom, DWORD* type) {
     HKEY h;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, cle, 0, KEY_READ, &h)) return "!cle";
@@ -180,9 +186,7 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
 TEST_F(OutilRegistre, RegistreRefuseEtNomsAffichables) {
   Valeur("CLSID", "", REG_SZ, "x");
   ASSERT_EQ(chmod(registre_.fichier().c_str(), 0606), 0);
-  std::string import = Fichier("a.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Y]\n");
-  for (const std::string& arguments : {std::string("exporter"), std::string("supprimer CLSID"),
-                                       "importer " + essai::PourLeShell(import)}) {
+  for (const std::string& arguments : ChaqueCommande()) {
     SCOPED_TRACE(arguments);
     Resultat r = Lancer(arguments);
     EXPECT_EQ(r.code, 1);
@@ -211,9 +215,7 @@ TEST_F(OutilRegistre, RegistrePlusRecentDitPourquoiSurChaqueCommande) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
-  std::string import = Fichier("a.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Y]\n");
-  for (const std::string& arguments : {std::string("exporter"), std::string("supprimer CLSID"),
-                                       "importer " + essai::PourLeShell(import)}) {
+  for (const std::string& arguments : ChaqueCommande()) {
     SCOPED_TRACE(arguments);
     Resultat r = Lancer(arguments);
     EXPECT_EQ(r.code, 1);

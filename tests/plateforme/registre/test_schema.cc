@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "chaque_appel.h"
 #include "plateforme/confiance.h"
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
@@ -156,28 +157,6 @@ TEST(SchemaRegistre, VersionZeroFaiteALaMainDevientUnRegistre) {
             static_cast<int64_t>(plateforme::EtapesSchemaRegistre().size()));
 }
 
-// Every Reg* call on HKEY_CLASSES_ROOT gives `attendu`.
-void ToutAppelDonne(LONG attendu) {
-  HKEY h;
-  char nom[16];
-  DWORD taille = sizeof nom;
-  EXPECT_EQ(
-      RegCreateKeyExA(HKEY_CLASSES_ROOT, "K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-      attendu);
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "A\\B", 0, KEY_READ, &h), attendu);
-  EXPECT_EQ(
-      RegSetValueExA(HKEY_CLASSES_ROOT, "v", 0, REG_BINARY, reinterpret_cast<const BYTE*>("ab"), 2),
-      attendu);
-  EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "v", nullptr, nullptr, nullptr, nullptr), attendu);
-  EXPECT_EQ(RegEnumKeyExA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            attendu);
-  taille = sizeof nom;
-  EXPECT_EQ(RegEnumValueA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            attendu);
-  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "A\\B"), attendu);
-  EXPECT_EQ(RegDeleteValueA(HKEY_CLASSES_ROOT, "v"), attendu);
-}
-
 // A newer registry is sound, only beyond this build: every call says so,
 // with a sentence naming the file and both versions, and no byte of it
 // changes, whether the file was newer when first opened or became so
@@ -222,7 +201,7 @@ TEST(SchemaRegistre, PlusRecentRefuseIntactAvecSonMessage) {
     ASSERT_EQ(Version(fichier), version);
     const std::string avant = LireFichier(fichier);
     OublierDernierRefus();
-    ToutAppelDonne(ERROR_UNKNOWN_REVISION);
+    essai::VerifierAppels(HKEY_CLASSES_ROOT, essai::ToutDonne(ERROR_UNKNOWN_REVISION));
     char raison[2048];
     ASSERT_GT(RaisonDernierRefusA(raison, sizeof raison), 0u);
     EXPECT_EQ(std::string(raison),
