@@ -110,6 +110,10 @@ LONG CodeSqlite(int rc, sqlite3* db) {
   }
 }
 
+// Whose a statement of CacheRequetes is: the cache's, kept for the next
+// call, or one of its own for a nested use, finalized once given back.
+enum class Exemplaire { DuCache, APart };
+
 // The prepared statements of one connection, kept from one call to the
 // next: preparing (parsing) a statement costs more than the look-up it
 // makes, and a client's way to a component takes some thirty. One per SQL
@@ -118,7 +122,7 @@ LONG CodeSqlite(int rc, sqlite3* db) {
 class CacheRequetes {
  public:
   CacheRequetes() = default;
-  ~CacheRequetes() { Vider(); }
+  ~CacheRequetes() { Finaliser(); }
   CacheRequetes(const CacheRequetes&) = delete;
   CacheRequetes& operator=(const CacheRequetes&) = delete;
 
@@ -130,11 +134,11 @@ class CacheRequetes {
   void Attacher(sqlite3* db) { db_ = db; }
 
   // The statement for `sql`, prepared on first use and then reset by
-  // Rendre: *rc tells why it is null. A text whose statement is in use
-  // already (a nested call) gets one of its own, *propre set, for the
-  // caller to finalize.
-  sqlite3_stmt* Prendre(const char* sql, int* rc, bool* propre) {
-    *propre = false;
+  // Restituer: *rc tells why it is null. A text whose statement is in use
+  // already (a nested call) gets one of its own, *exemplaire
+  // Exemplaire::APart, for Restituer to finalize.
+  sqlite3_stmt* Prendre(const char* sql, int* rc, Exemplaire* exemplaire) {
+    *exemplaire = Exemplaire::DuCache;
     for (Entree& e : entrees_) {
       if (e.sql != sql) continue;
       if (e.pris) break;
@@ -151,7 +155,7 @@ class CacheRequetes {
     const bool deja = std::any_of(entrees_.begin(), entrees_.end(),
                                   [sql](const Entree& e) { return e.sql == sql; });
     if (deja) {
-      *propre = true;
+      *exemplaire = Exemplaire::APart;
       return stmt;
     }
     entrees_.push_back({sql, stmt, true});
@@ -160,9 +164,9 @@ class CacheRequetes {
 
   // Gives back a statement of Prendre: reset, its bindings cleared, ready
   // for the next call; one of its own is finalized.
-  void Rendre(sqlite3_stmt* stmt, bool propre) {
+  void Restituer(sqlite3_stmt* stmt, Exemplaire exemplaire) {
     if (stmt == nullptr) return;
-    if (propre) {
+    if (exemplaire == Exemplaire::APart) {
       sqlite3_finalize(stmt);
       return;
     }
@@ -174,7 +178,7 @@ class CacheRequetes {
   }
 
   // Finalizes every statement, before the connection closes.
-  void Vider() {
+  void Finaliser() {
     for (Entree& e : entrees_) sqlite3_finalize(e.stmt);
     Oublier();
   }
@@ -200,9 +204,9 @@ class CacheRequetes {
 class Requete {
  public:
   Requete(CacheRequetes& cache, const char* sql) : cache_(cache), db_(cache.db()) {
-    stmt_ = cache.Prendre(sql, &rc_, &propre_);
+    stmt_ = cache.Prendre(sql, &rc_, &exemplaire_);
   }
-  ~Requete() { cache_.Rendre(stmt_, propre_); }
+  ~Requete() { cache_.Restituer(stmt_, exemplaire_); }
   Requete(const Requete&) = delete;
   Requete& operator=(const Requete&) = delete;
 
@@ -247,15 +251,15 @@ class Requete {
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   int rc_;
-  bool propre_ = false;
+  Exemplaire exemplaire_ = Exemplaire::DuCache;
 };
 
-// The reads and writes of one transaction. When `vide` (no file yet, or a
-// file with no schema yet) it answers as an empty registry.
+// The reads and writes of one transaction. Without statements (no file
+// yet, or a file with no schema yet) it answers as an empty registry.
 class Session {
  public:
-  // REQUIRES: `requetes` is bound to the open connection unless `vide`.
-  Session(CacheRequetes* requetes, bool vide) : requetes_(requetes), vide_(vide) {}
+  // `requetes`: the open connection's, or null for an empty registry.
+  explicit Session(CacheRequetes* requetes) : requetes_(requetes), vide_(requetes == nullptr) {}
 
   LONG Existe(IdCle id, bool* existe) {
     if (vide_) {
@@ -342,7 +346,7 @@ class Session {
   }
 
   CacheRequetes* requetes_;
-  bool vide_;
+  const bool vide_;
 };
 
 enum class Mode {
@@ -361,7 +365,7 @@ class MagasinSqlite : public MagasinRegistre {
       : fichier_(std::move(fichier)), etapes_(std::move(etapes)) {}
   ~MagasinSqlite() override {
     if (db_ && pid_ == getpid()) {
-      requetes_.Vider();
+      requetes_.Finaliser();
       sqlite3_close_v2(db_);
     } else {
       requetes_.Oublier();
@@ -502,7 +506,7 @@ class MagasinSqlite : public MagasinRegistre {
     // to itself however long the batch has run.
     echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
     if (int rc = Simple("SAVEPOINT operation"); rc != SQLITE_OK) return CodeSqlite(rc, db_);
-    Session s(&requetes_, false);
+    Session s(&requetes_);
     LONG code = corps(s);
     if (code != ERROR_SUCCESS) Simple("ROLLBACK TO operation");
     Simple("RELEASE operation");
@@ -514,7 +518,7 @@ class MagasinSqlite : public MagasinRegistre {
     bool absent = false;
     if (LONG code = Connecter(mode, &absent)) return code;
     if (absent) {
-      Session s(nullptr, true);
+      Session s(nullptr);
       return corps(s);
     }
     if (mode != Mode::kLecture && !reglee_pour_ecrire_) {
@@ -552,7 +556,7 @@ class MagasinSqlite : public MagasinRegistre {
     const bool vide = version == 0;
     if (code == ERROR_SUCCESS && !vide) code = VerifierArbre();
     if (code == ERROR_SUCCESS) {
-      Session s(&requetes_, vide);
+      Session s(vide ? nullptr : &requetes_);
       code = corps(s);
     }
     if (code != ERROR_SUCCESS) {
@@ -582,7 +586,7 @@ class MagasinSqlite : public MagasinRegistre {
   }
 
   void Fermer() {
-    requetes_.Vider();
+    requetes_.Finaliser();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
   }
@@ -601,8 +605,10 @@ class MagasinSqlite : public MagasinRegistre {
     // if need be before SQLite sees it; SQLite then opens that very file,
     // by its path without links.
     std::string a_ouvrir;
-    if (LONG code =
-            confiance::PreparerRegistre(fichier_, mode == Mode::kCreation, &a_ouvrir, absent)) {
+    if (LONG code = confiance::PreparerRegistre(
+            fichier_,
+            mode == Mode::kCreation ? confiance::SiAbsent::Creer : confiance::SiAbsent::Laisser,
+            &a_ouvrir, absent)) {
       return code;
     }
     if (*absent) return ERROR_SUCCESS;
@@ -669,11 +675,11 @@ class MagasinSqlite : public MagasinRegistre {
   // cache: SQLITE_OK when done, else SQLite's result.
   int Simple(const char* sql) {
     int rc = SQLITE_OK;
-    bool propre = false;
-    sqlite3_stmt* stmt = requetes_.Prendre(sql, &rc, &propre);
+    Exemplaire exemplaire = Exemplaire::DuCache;
+    sqlite3_stmt* stmt = requetes_.Prendre(sql, &rc, &exemplaire);
     if (stmt == nullptr) return rc;
     rc = sqlite3_step(stmt);
-    requetes_.Rendre(stmt, propre);
+    requetes_.Restituer(stmt, exemplaire);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
 
