@@ -19,8 +19,12 @@ using plateforme::MagasinInstalle;
 // The store under the calls of one run of the suite.
 enum class Magasin { Sqlite, Memoire };
 
+void PrintTo(Magasin magasin, std::ostream* os) {
+  *os << (magasin == Magasin::Sqlite ? "Sqlite" : "Memoire");
+}
+
 // A registry of the test's own: a temporary SQLite file, or a memory store.
-class RegistreTest : public ::testing::TestWithParam<Magasin> {
+class AppelsRegistre : public ::testing::TestWithParam<Magasin> {
  protected:
   void SetUp() override {
     if (GetParam() == Magasin::Memoire) {
@@ -78,7 +82,7 @@ class RegistreTest : public ::testing::TestWithParam<Magasin> {
   std::vector<HKEY> ouvertes_;
 };
 
-TEST_P(RegistreTest, CreerFaitChaqueNiveauEtDitSiLaCleExistait) {
+TEST_P(AppelsRegistre, CreerFaitChaqueNiveauEtDitSiLaCleExistait) {
   HKEY cle = nullptr;
   DWORD disposition = 0;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "A\\B\\C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -105,7 +109,7 @@ TEST_P(RegistreTest, CreerFaitChaqueNiveauEtDitSiLaCleExistait) {
   EXPECT_EQ(SousCles(meme), std::vector<std::string>{"B"});
 }
 
-TEST_P(RegistreTest, OuvrirNeCreeJamais) {
+TEST_P(AppelsRegistre, OuvrirNeCreeJamais) {
   HKEY cle = reinterpret_cast<HKEY>(1);
   EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Absente\\X", 0, KEY_READ, &cle),
             ERROR_FILE_NOT_FOUND);
@@ -117,7 +121,7 @@ TEST_P(RegistreTest, OuvrirNeCreeJamais) {
   EXPECT_TRUE(SousCles(HKEY_CLASSES_ROOT).empty());
 }
 
-TEST_P(RegistreTest, ValeursGardeesOctetPourOctet) {
+TEST_P(AppelsRegistre, ValeursGardeesOctetPourOctet) {
   HKEY cle = Creer("CLSID\\{X}");
   const std::string binaire("\x00\x01\xE9\xFF", 4);
   ASSERT_EQ(
@@ -146,7 +150,7 @@ TEST_P(RegistreTest, ValeursGardeesOctetPourOctet) {
   EXPECT_EQ(code, ERROR_FILE_NOT_FOUND);
 }
 
-TEST_P(RegistreTest, LectureDansUnTamponTropPetit) {
+TEST_P(AppelsRegistre, LectureDansUnTamponTropPetit) {
   HKEY cle = Creer("K");
   ASSERT_EQ(EcrireTexte(cle, "", "abc"), ERROR_SUCCESS);
   BYTE tampon[8] = {'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z'};
@@ -161,7 +165,7 @@ TEST_P(RegistreTest, LectureDansUnTamponTropPetit) {
   EXPECT_EQ(RegQueryValueExA(cle, "", nullptr, &type, tampon, nullptr), ERROR_INVALID_PARAMETER);
 }
 
-TEST_P(RegistreTest, EnumerationParNomSansCasseEtTailles) {
+TEST_P(AppelsRegistre, EnumerationParNomSansCasseEtTailles) {
   HKEY cle = Creer("P");
   for (const char* nom : {"b", "C", "A", "\xE9t\xE9"}) Creer((std::string("P\\") + nom).c_str());
   EXPECT_EQ(SousCles(cle), (std::vector<std::string>{"A", "b", "C", "\xE9t\xE9"}));
@@ -201,7 +205,7 @@ TEST_P(RegistreTest, EnumerationParNomSansCasseEtTailles) {
   EXPECT_EQ(td, 3u);
 }
 
-TEST_P(RegistreTest, DroitsDAcces) {
+TEST_P(AppelsRegistre, DroitsDAcces) {
   Creer("Droits");
   struct Cas {
     REGSAM acces;
@@ -227,7 +231,7 @@ TEST_P(RegistreTest, DroitsDAcces) {
   }
 }
 
-TEST_P(RegistreTest, Suppressions) {
+TEST_P(AppelsRegistre, Suppressions) {
   HKEY p = Creer("P\\Enfant");
   Creer("P\\Enfant\\Petit");
   EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "P\\Enfant"), ERROR_ACCESS_DENIED);
@@ -242,7 +246,7 @@ TEST_P(RegistreTest, Suppressions) {
   EXPECT_EQ(RegDeleteValueA(p, "v"), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_P(RegistreTest, CleSupprimeeRefuseToutSaufFermer) {
+TEST_P(AppelsRegistre, CleSupprimeeRefuseToutSaufFermer) {
   HKEY cle = Creer("Morte");
   ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Morte"), ERROR_SUCCESS);
   // A new key of the same name is another key.
@@ -256,7 +260,7 @@ TEST_P(RegistreTest, CleSupprimeeRefuseToutSaufFermer) {
   EXPECT_EQ(Lire(nouvelle, ""), std::string("neuve\0", 6));
 }
 
-TEST_P(RegistreTest, PoigneesInconnuesOuFermees) {
+TEST_P(AppelsRegistre, PoigneesInconnuesOuFermees) {
   HKEY cle = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "F", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &cle,
                             nullptr),
@@ -274,7 +278,7 @@ TEST_P(RegistreTest, PoigneesInconnuesOuFermees) {
   }
 }
 
-TEST_P(RegistreTest, NomsEtArgumentsInvalides) {
+TEST_P(AppelsRegistre, NomsEtArgumentsInvalides) {
   const std::string long255(255, 'n'), long256(256, 'n');
   std::string profond512 = "p";
   for (int i = 1; i < 512; ++i) profond512 += "\\p";
@@ -330,10 +334,8 @@ TEST_P(RegistreTest, NomsEtArgumentsInvalides) {
             ERROR_FILE_NOT_FOUND);
 }
 
-INSTANTIATE_TEST_SUITE_P(Magasins, RegistreTest,
+INSTANTIATE_TEST_SUITE_P(Magasins, AppelsRegistre,
                          ::testing::Values(Magasin::Sqlite, Magasin::Memoire),
-                         [](const auto& info) {
-                           return info.param == Magasin::Sqlite ? "Sqlite" : "Memoire";
-                         });
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 }  // namespace
