@@ -245,6 +245,35 @@ TEST_F(Enregistreur, UnRegistreQueDAutresPeuventEcrireEstDitTel) {
   EXPECT_EQ(CheminInscrit(), kServeur) << "the refused registry was changed";
 }
 
+// A registry a newer version of the platform wrote: the server fails,
+// and the line says why in the registry's own sentence; no byte changes.
+TEST_F(Enregistreur, UnRegistrePlusRecentEstDitTelEtGarde) {
+  {
+    std::vector<std::string> etapes = plateforme::EtapesSchemaRegistre();
+    etapes.push_back("CREATE INDEX valeurs_par_type ON valeurs(type)");
+    auto suivant = plateforme::CreerMagasinSqlite(registre_.fichier(), std::move(etapes));
+    plateforme::IdCle cle = 0;
+    bool creee = false;
+    ASSERT_EQ(suivant->Creer(plateforme::kIdRacine, {"CLSID"}, &cle, &creee), ERROR_SUCCESS);
+  }
+  auto octets = [this] {
+    std::ifstream f(registre_.fichier(), std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  };
+  const std::string avant = octets();
+  Sortie s = Lancer({kServeur});
+  EXPECT_EQ(s.code, 1);
+  EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;
+  EXPECT_NE(s.erreurs.find("registry '" + registre_.fichier() + "' has schema version " +
+                           std::to_string(plateforme::EtapesSchemaRegistre().size() + 1) +
+                           ", newer than the"),
+            std::string::npos)
+      << s.erreurs;
+  EXPECT_EQ(octets(), avant);
+}
+
 // A file name cannot drive the terminal: its control characters are shown
 // written out, on both outputs.
 TEST_F(Enregistreur, LesCaracteresDeControleDUnNomSontEcritsEnClair) {
