@@ -7,31 +7,16 @@
 #include <vector>
 
 #include "bibliothèques/src/ObjetDuModule.h"
+#include "plateforme/cle_ouverte.h"
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
 
 namespace {
 
-// An open key, closed when the object ends, also when an exception leaves
-// the scope. Owns the handle; never copied.
-class CleOuverte {
- public:
-  CleOuverte() = default;
-  ~CleOuverte() {
-    if (cle != nullptr) RegCloseKey(cle);
-  }
-  CleOuverte(const CleOuverte&) = delete;
-  CleOuverte& operator=(const CleOuverte&) = delete;
-
-  HKEY* Adresse() { return &cle; }
-  HKEY Poignee() const { return cle; }
-
- private:
-  HKEY cle = nullptr;
-};
+using plateforme::CleOuverte;
 
 // The registry's largest key name, 255 bytes, and its terminating NUL.
-constexpr DWORD kTailleNom = 256;
+constexpr DWORD kTailleNom = plateforme::kLongueurMaxNomCle + 1;
 
 // The calls read names up to their first NUL: a name with one inside would
 // reach another key than the one meant (a parent, for a deletion).
@@ -54,7 +39,7 @@ void CleRegistre::Creer() const {
                       nullptr, cle.Adresse(), nullptr) != ERROR_SUCCESS) {
     throw ErreurCreation();
   }
-  EcrireValeur(cle.Poignee(), "");
+  EcrireValeur(cle.Cle(), "");
 }
 
 void CleRegistre::Modifier(const std::string& nom) const {
@@ -63,7 +48,7 @@ void CleRegistre::Modifier(const std::string& nom) const {
   if (RegOpenKeyExA(racine, cheminCle.c_str(), 0, KEY_SET_VALUE, cle.Adresse()) != ERROR_SUCCESS) {
     throw ErreurOuverture();
   }
-  EcrireValeur(cle.Poignee(), nom);
+  EcrireValeur(cle.Cle(), nom);
 }
 
 void CleRegistre::EcrireValeur(HKEY cle, const std::string& nom) const {
@@ -120,11 +105,11 @@ LONG SupprimerArborescence(HKEY parent, const std::string& nom) {
       char nomSousCle[kTailleNom];
       DWORD taille = kTailleNom;
       FILETIME ecriture;
-      if (RegEnumKeyExA(cle.Poignee(), 0, nomSousCle, &taille, nullptr, nullptr, nullptr,
-                        &ecriture) != ERROR_SUCCESS) {
+      if (RegEnumKeyExA(cle.Cle(), 0, nomSousCle, &taille, nullptr, nullptr, nullptr, &ecriture) !=
+          ERROR_SUCCESS) {
         break;
       }
-      if (SupprimerArborescence(cle.Poignee(), std::string(nomSousCle, taille)) != ERROR_SUCCESS) {
+      if (SupprimerArborescence(cle.Cle(), std::string(nomSousCle, taille)) != ERROR_SUCCESS) {
         throw CleRegistre::ErreurSuppression();
       }
     }

@@ -41,6 +41,7 @@
 #define ERROR_REGISTRY_IO_FAILED 1016L
 #define ERROR_KEY_DELETED 1018L
 #define ERROR_CHILD_MUST_BE_VOLATILE 1021L
+#define ERROR_UNKNOWN_REVISION 1305L
 #define ERROR_TOO_MANY_POSTS 298L
 // The platform's code for a path it will not trust; here, a registry file
 // or a server that someone else could have changed (see confiance.h).

@@ -43,6 +43,26 @@
 #define REG_CREATED_NEW_KEY 1u
 #define REG_OPENED_EXISTING_KEY 2u
 
+#ifdef __cplusplus
+#include <cstddef>
+
+namespace plateforme {
+
+// The registry's limits, which the Reg* calls enforce and a tool that
+// checks a file before writing any of it must know.
+// The longest key name component, in bytes.
+inline constexpr size_t kLongueurMaxNomCle = 255;
+// The longest value name, in bytes.
+inline constexpr size_t kLongueurMaxNomValeur = 16383;
+// The deepest a key may lie below HKEY_CLASSES_ROOT, as on the platform.
+// Whatever walks a whole tree (export, deletion of a subtree) recurses
+// once per level, so a deeper tree read from an outside file would
+// exhaust its stack.
+inline constexpr size_t kProfondeurMax = 512;
+
+}  // namespace plateforme
+#endif
+
 PLATEFORME_DEBUT_C
 
 // Common results: ERROR_INVALID_HANDLE for a handle that is unknown or

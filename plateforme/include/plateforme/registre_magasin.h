@@ -57,7 +57,10 @@ struct ValeurRegistre {
 // no space; ERROR_INVALID_PARAMETER for value data over the store's size
 // limit; ERROR_UNTRUSTED_MOUNT_POINT for a file that someone else could
 // have changed (confiance.h; RaisonDernierRefusA says why);
-// ERROR_REGISTRY_IO_FAILED for other I/O failures.
+// ERROR_UNKNOWN_REVISION for our registry written by a newer version of
+// this layer, in a schema this one cannot read: the file is left as it is
+// (RaisonDernierRefusA says so); ERROR_REGISTRY_IO_FAILED for other I/O
+// failures.
 //
 // Thread-safety: implementations are safe for concurrent use.
 class PLATEFORME_API MagasinRegistre {
@@ -114,6 +117,22 @@ PLATEFORME_API std::string CheminRegistre();
 // until then reads see an empty registry and create nothing. A file that
 // fails the checks of confiance.h is neither read nor written.
 PLATEFORME_API std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier);
+
+// The registry file's schema, as the SQL steps that built it, oldest first:
+// step i takes a file of schema version i to version i + 1. A store makes a
+// new file with all of them, and brings a file of an older version up to
+// its own with the steps it lacks, in the transaction of the first call
+// that meets it (a reader's too), so that a failure or a crash part-way
+// leaves the older version whole. It refuses a newer version with
+// ERROR_UNKNOWN_REVISION, never writing to it.
+PLATEFORME_API const std::vector<std::string>& EtapesSchemaRegistre();
+
+// CreerMagasinSqlite with the schema `etapes` for the system's: the seam for
+// tests of a change of schema, which need a store a version ahead of every
+// registry file this build makes.
+// REQUIRES: `etapes` begins with EtapesSchemaRegistre().
+PLATEFORME_API std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier,
+                                                                   std::vector<std::string> etapes);
 
 // A store in memory, empty but for the root, gone with the last reference.
 PLATEFORME_API std::shared_ptr<MagasinRegistre> CreerMagasinMemoire();

@@ -60,11 +60,11 @@ bool Refuse(const std::string& chemin, std::string* refus) {
 
 }  // namespace
 
-const char* NomPointEntree(bool desenregistrer) {
-  return desenregistrer ? "DllUnregisterServer" : "DllRegisterServer";
+const char* NomPointEntree(Sens sens) {
+  return sens == Sens::Desenregistrer ? "DllUnregisterServer" : "DllRegisterServer";
 }
 
-Bilan Enregistrer(const std::string& chemin, bool desenregistrer) {
+Bilan Enregistrer(const std::string& chemin, Sens sens) {
   std::string refus;
   const bool par_chemin = chemin.find('/') != std::string::npos;
   if (par_chemin && Refuse(chemin, &refus)) return {Bilan::Etat::Refuse, S_OK, refus, chemin};
@@ -82,8 +82,8 @@ Bilan Enregistrer(const std::string& chemin, bool desenregistrer) {
   DWORD longueur = GetModuleFileNameA(serveur.Module(), tampon, sizeof tampon);
   if (longueur > 0 && longueur < sizeof tampon) charge.assign(tampon, longueur);
   if (!par_chemin && Refuse(charge, &refus)) return {Bilan::Etat::Refuse, S_OK, refus, charge};
-  auto point_entree = reinterpret_cast<LPFNREGISTRATION>(
-      GetProcAddress(serveur.Module(), NomPointEntree(desenregistrer)));
+  auto point_entree =
+      reinterpret_cast<LPFNREGISTRATION>(GetProcAddress(serveur.Module(), NomPointEntree(sens)));
   if (point_entree == nullptr) return {Bilan::Etat::SansPointEntree, S_OK, "", charge};
   OublierDernierRefus();
   HRESULT resultat = point_entree();

@@ -8,6 +8,9 @@
 
 namespace enregistreur {
 
+// Which of the two registration exports a call makes.
+enum class Sens { Enregistrer, Desenregistrer };
+
 // How one registration went.
 struct Bilan {
   enum class Etat {
@@ -26,14 +29,14 @@ struct Bilan {
 };
 
 // Loads the server `chemin` (LoadLibraryA's rules), calls DllRegisterServer, or
-// DllUnregisterServer when `desenregistrer`, and unloads it again. A file
+// DllUnregisterServer for Sens::Desenregistrer, and unloads it again. A file
 // that the runtime would refuse to load (VerifierServeurA) is refused here
 // too: a path before anything of it runs, a bare name that the loader
 // finds in the program's directory once loaded, before its entry point.
-Bilan Enregistrer(const std::string& chemin, bool desenregistrer);
+Bilan Enregistrer(const std::string& chemin, Sens sens);
 
 // The name of the export Enregistrer calls.
-const char* NomPointEntree(bool desenregistrer);
+const char* NomPointEntree(Sens sens);
 
 }  // namespace enregistreur
 

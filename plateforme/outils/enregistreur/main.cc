@@ -111,9 +111,9 @@ void Afficher(const std::string& message) {
 }
 
 // Runs one registration and prints its line; returns its exit code.
-int Traiter(const std::string& argument, bool desenregistrer) {
-  const char* point_entree = enregistreur::NomPointEntree(desenregistrer);
-  enregistreur::Bilan bilan = enregistreur::Enregistrer(CheminAbsolu(argument), desenregistrer);
+int Traiter(const std::string& argument, enregistreur::Sens sens) {
+  const char* point_entree = enregistreur::NomPointEntree(sens);
+  enregistreur::Bilan bilan = enregistreur::Enregistrer(CheminAbsolu(argument), sens);
   // Shown with its control characters written out: a file name must not
   // drive the terminal.
   const std::string chemin = plateforme::TexteAffichable(bilan.chemin);
@@ -121,10 +121,12 @@ int Traiter(const std::string& argument, bool desenregistrer) {
   using Etat = enregistreur::Bilan::Etat;
   switch (bilan.etat) {
     case Etat::Reussi:
-      std::fputs(plateforme::Former(
-                     desenregistrer ? _("unregistered: %s\n") : _("registered: %s\n"), {chemin})
-                     .c_str(),
-                 stdout);
+      std::fputs(
+          plateforme::Former(sens == enregistreur::Sens::Desenregistrer ? _("unregistered: %s\n")
+                                                                        : _("registered: %s\n"),
+                             {chemin})
+              .c_str(),
+          stdout);
       return kReussi;
     case Etat::Echoue:
       // The server's result rarely says why (E_FAIL for any registry step);
@@ -161,7 +163,7 @@ int Traiter(const std::string& argument, bool desenregistrer) {
 
 int main(int argc, char** argv) {
   plateforme::ActiverLangue();
-  bool desenregistrer = false;
+  enregistreur::Sens sens = enregistreur::Sens::Enregistrer;
   bool fin_options = false;
   std::vector<std::string> serveurs;
   for (int i = 1; i < argc; ++i) {
@@ -170,7 +172,7 @@ int main(int argc, char** argv) {
       if (std::strcmp(argument, "--") == 0) {
         fin_options = true;
       } else if (std::strcmp(argument, "-u") == 0) {
-        desenregistrer = true;
+        sens = enregistreur::Sens::Desenregistrer;
       } else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
         Aide(stdout);
         return kReussi;
@@ -187,7 +189,7 @@ int main(int argc, char** argv) {
   HRESULT entree = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = kReussi;
   for (const auto& serveur : serveurs) {
-    int resultat = Traiter(serveur, desenregistrer);
+    int resultat = Traiter(serveur, sens);
     if (resultat > code) code = resultat;
   }
   std::fflush(stdout);

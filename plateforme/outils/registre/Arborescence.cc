@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Noms.h"
+#include "plateforme/cle_ouverte.h"
 #include "plateforme/langue.h"
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
@@ -13,42 +14,15 @@
 namespace registre {
 namespace {
 
-// An open key, closed when the object ends.
-class Cle {
- public:
-  Cle() = default;
-  ~Cle() {
-    if (cle_) RegCloseKey(cle_);
-  }
-  Cle(const Cle&) = delete;
-  Cle& operator=(const Cle&) = delete;
-
-  LONG Ouvrir(HKEY parent, const std::string& chemin, REGSAM acces) {
-    Fermer();
-    return RegOpenKeyExA(parent, chemin.c_str(), 0, acces, &cle_);
-  }
-  LONG Creer(const std::string& chemin) {
-    Fermer();
-    return RegCreateKeyExA(HKEY_CLASSES_ROOT, chemin.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                           nullptr, &cle_, nullptr);
-  }
-  void Fermer() {
-    if (cle_) RegCloseKey(cle_);
-    cle_ = nullptr;
-  }
-  HKEY get() const { return cle_; }
-
- private:
-  HKEY cle_ = nullptr;
-};
+using plateforme::CleOuverte;
 
 std::string Affichee(const std::string& chemin) {
   return chemin.empty() ? std::string(kRacine) : std::string(kRacine) + "\\" + chemin;
 }
 
-// The deepest a key may lie (plateforme/registre.h): a walk that goes
-// deeper is walking a damaged registry, and stops there.
-constexpr size_t kProfondeurMax = 512;
+// The deepest a key may lie: a walk that goes deeper is walking a damaged
+// registry, and stops there.
+using plateforme::kProfondeurMax;
 
 // What a code means for the registry file, for the codes whose cause the
 // number alone hides; empty for the others.
@@ -58,6 +32,8 @@ std::string Cause(LONG code) {
       return _("damaged registry, or a file that is not a registry");
     case ERROR_BUSY:
       return _("registry busy: another process holds it");
+    case ERROR_UNKNOWN_REVISION:
+      return _("registry written by a newer version of the platform");
     case ERROR_DISK_FULL:
       return plateforme::Former(_("ERROR_DISK_FULL: %s"), {std::strerror(ENOSPC)});
     case ERROR_TOO_MANY_OPEN_FILES:
@@ -104,9 +80,9 @@ LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::os
   }
   sortie << '[' << Affichee(chemin) << "]\n";
   for (DWORD i = 0;; ++i) {
-    // Sizes are asked first, so that any value fits.
-    // On the heap: this frame recurses once per level of the tree.
-    std::string tampon(16384, '\0');
+    // Sizes are asked first, so that any value fits; the longest name
+    // with its NUL. On the heap: this frame recurses once per level.
+    std::string tampon(plateforme::kLongueurMaxNomValeur + 1, '\0');
     char* nom = tampon.data();
     DWORD taille_nom = static_cast<DWORD>(tampon.size()), taille = 0, type = 0;
     LONG code = RegEnumValueA(cle, i, nom, &taille_nom, nullptr, &type, nullptr, &taille);
@@ -129,7 +105,7 @@ LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::os
   }
   sortie << '\n';
   for (DWORD i = 0;; ++i) {
-    char nom[256];
+    char nom[plateforme::kLongueurMaxNomCle + 1];
     DWORD taille = sizeof nom;
     LONG code = RegEnumKeyExA(cle, i, nom, &taille, nullptr, nullptr, nullptr, nullptr);
     if (code == ERROR_NO_MORE_ITEMS) break;
@@ -137,11 +113,11 @@ LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::os
       return Echec(code, _("cannot read the subkeys of %s %s"), chemin, erreur);
     if (taille == 0 || profondeur + 1 > kProfondeurMax) return Endommage(chemin, erreur);
     std::string sous_chemin = chemin.empty() ? nom : chemin + "\\" + nom;
-    Cle enfant;
-    if ((code = enfant.Ouvrir(cle, nom, KEY_READ)) != ERROR_SUCCESS) {
+    CleOuverte enfant;
+    if ((code = RegOpenKeyExA(cle, nom, 0, KEY_READ, enfant.Adresse())) != ERROR_SUCCESS) {
       return Echec(code, _("cannot open %s %s"), sous_chemin, erreur);
     }
-    if ((code = ExporterCle(enfant.get(), sous_chemin, profondeur + 1, sortie, erreur)) !=
+    if ((code = ExporterCle(enfant.Cle(), sous_chemin, profondeur + 1, sortie, erreur)) !=
         ERROR_SUCCESS) {
       return code;
     }
@@ -151,19 +127,19 @@ LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::os
 
 LONG Supprimer(HKEY parent, const std::string& nom, const std::string& chemin, size_t profondeur,
                std::string* erreur) {
-  Cle cle;
-  if (LONG code = cle.Ouvrir(parent, nom, KEY_ALL_ACCESS)) {
+  CleOuverte cle;
+  if (LONG code = RegOpenKeyExA(parent, nom.c_str(), 0, KEY_ALL_ACCESS, cle.Adresse())) {
     return Echec(code, _("cannot open %s %s"), chemin, erreur);
   }
   while (true) {
-    char enfant[256];
+    char enfant[plateforme::kLongueurMaxNomCle + 1];
     DWORD taille = sizeof enfant;
-    LONG code = RegEnumKeyExA(cle.get(), 0, enfant, &taille, nullptr, nullptr, nullptr, nullptr);
+    LONG code = RegEnumKeyExA(cle.Cle(), 0, enfant, &taille, nullptr, nullptr, nullptr, nullptr);
     if (code == ERROR_NO_MORE_ITEMS) break;
     if (code != ERROR_SUCCESS)
       return Echec(code, _("cannot read the subkeys of %s %s"), chemin, erreur);
     if (taille == 0 || profondeur + 1 > kProfondeurMax) return Endommage(chemin, erreur);
-    if ((code = Supprimer(cle.get(), enfant, chemin + "\\" + enfant, profondeur + 1, erreur)))
+    if ((code = Supprimer(cle.Cle(), enfant, chemin + "\\" + enfant, profondeur + 1, erreur)))
       return code;
   }
   cle.Fermer();
@@ -176,14 +152,14 @@ LONG Supprimer(HKEY parent, const std::string& nom, const std::string& chemin, s
 // `chemin` spelt as the registry keeps it (names match without case).
 std::string CheminExact(const std::string& chemin) {
   std::string exact, reste = chemin;
-  Cle parent;
+  CleOuverte parent;
   HKEY courante = HKEY_CLASSES_ROOT;
   while (!reste.empty()) {
     size_t barre = reste.find('\\');
     std::string composant = reste.substr(0, barre);
     reste = barre == std::string::npos ? "" : reste.substr(barre + 1);
     for (DWORD i = 0;; ++i) {
-      char nom[256];
+      char nom[plateforme::kLongueurMaxNomCle + 1];
       DWORD taille = sizeof nom;
       if (RegEnumKeyExA(courante, i, nom, &taille, nullptr, nullptr, nullptr, nullptr)) break;
       if (EgauxSansCasseAscii(nom, composant)) {
@@ -192,8 +168,9 @@ std::string CheminExact(const std::string& chemin) {
       }
     }
     exact += (exact.empty() ? "" : "\\") + composant;
-    if (parent.Ouvrir(HKEY_CLASSES_ROOT, exact, KEY_READ)) return chemin;
-    courante = parent.get();
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, exact.c_str(), 0, KEY_READ, parent.Adresse()))
+      return chemin;
+    courante = parent.Cle();
   }
   return exact;
 }
@@ -201,15 +178,15 @@ std::string CheminExact(const std::string& chemin) {
 }  // namespace
 
 LONG Exporter(const std::string& chemin, std::ostream& sortie, std::string* erreur) {
-  Cle cle;
-  if (LONG code = cle.Ouvrir(HKEY_CLASSES_ROOT, chemin, KEY_READ)) {
+  CleOuverte cle;
+  if (LONG code = RegOpenKeyExA(HKEY_CLASSES_ROOT, chemin.c_str(), 0, KEY_READ, cle.Adresse())) {
     return Echec(code,
                  code == ERROR_FILE_NOT_FOUND ? _("no such key: %s %s") : _("cannot open %s %s"),
                  chemin, erreur);
   }
   sortie << "REGEDIT4\n\n";
   size_t profondeur = chemin.empty() ? 0 : std::count(chemin.begin(), chemin.end(), '\\') + 1;
-  LONG code = ExporterCle(cle.get(), CheminExact(chemin), profondeur, sortie, erreur);
+  LONG code = ExporterCle(cle.Cle(), CheminExact(chemin), profondeur, sortie, erreur);
   sortie.flush();
   if (code == ERROR_SUCCESS && !sortie) {
     *erreur = _("cannot write to standard output");
@@ -242,12 +219,13 @@ LONG EchecValeur(LONG code, const char* modele, const Changement& c, std::string
 }
 
 LONG AppliquerUnAUn(const std::vector<Changement>& changements, std::string* erreur) {
-  Cle cle;
+  CleOuverte cle;
   for (const Changement& c : changements) {
     LONG code = ERROR_SUCCESS;
     switch (c.genre) {
       case Changement::Genre::kCle:
-        if ((code = cle.Creer(c.cle)))
+        if ((code = RegCreateKeyExA(HKEY_CLASSES_ROOT, c.cle.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, cle.Adresse(), nullptr)))
           return ALaLigne(c, Echec(code, _("cannot create %s %s"), c.cle, erreur), erreur);
         break;
       case Changement::Genre::kSuppressionCle:
@@ -257,7 +235,7 @@ LONG AppliquerUnAUn(const std::vector<Changement>& changements, std::string* err
         if (code) return ALaLigne(c, code, erreur);
         break;
       case Changement::Genre::kValeur:
-        code = RegSetValueExA(cle.get(), c.nom.c_str(), 0, c.type,
+        code = RegSetValueExA(cle.Cle(), c.nom.c_str(), 0, c.type,
                               reinterpret_cast<const BYTE*>(c.donnees.data()),
                               static_cast<DWORD>(c.donnees.size()));
         if (code)
@@ -265,7 +243,7 @@ LONG AppliquerUnAUn(const std::vector<Changement>& changements, std::string* err
               c, EchecValeur(code, _("cannot write the value \"%s\" of %s %s"), c, erreur), erreur);
         break;
       case Changement::Genre::kSuppressionValeur:
-        code = RegDeleteValueA(cle.get(), c.nom.c_str());
+        code = RegDeleteValueA(cle.Cle(), c.nom.c_str());
         if (code && code != ERROR_FILE_NOT_FOUND) {
           return ALaLigne(
               c, EchecValeur(code, _("cannot delete the value \"%s\" of %s %s"), c, erreur),

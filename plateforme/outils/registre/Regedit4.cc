@@ -124,17 +124,20 @@ bool LireDonnees(const std::string& texte, Changement* c) {
   return false;
 }
 
-// The registry's limits (plateforme/registre.h), checked while reading so
-// that a file the registry would refuse halfway is refused before anything
-// is written.
-constexpr size_t kLongueurMaxNomCle = 255;
-constexpr size_t kLongueurMaxNomValeur = 16383;
-constexpr size_t kProfondeurMax = 512;
+// The registry's limits, checked while reading so that a file the registry
+// would refuse halfway is refused before anything is written.
+using plateforme::kLongueurMaxNomCle;
+using plateforme::kLongueurMaxNomValeur;
+using plateforme::kProfondeurMax;
 
 // Empty when the registry takes `cle` (a path below the root, one trailing
-// backslash allowed) as a key to create or delete, else why not.
-std::string FauteDeChemin(const std::string& cle, bool suppression) {
-  if (cle.empty()) return suppression ? _("HKEY_CLASSES_ROOT cannot be deleted") : "";
+// backslash allowed) as the key of a section of `genre` (a key to create,
+// or one to delete), else why not.
+std::string FauteDeChemin(const std::string& cle, Changement::Genre genre) {
+  if (cle.empty()) {
+    return genre == Changement::Genre::kSuppressionCle ? _("HKEY_CLASSES_ROOT cannot be deleted")
+                                                       : "";
+  }
   // The registry takes names as C strings: one holding a NUL would be cut
   // there, and another key than the one written would be made.
   if (cle.find('\0') != std::string::npos) return _("key name holding a NUL byte");
@@ -264,11 +267,11 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
       if (!racine || !CheminSousRacine(nom, &cle)) {
         return faute(numero, plateforme::Former(_("key outside HKEY_CLASSES_ROOT: %s"), {nom}));
       }
-      if (std::string pourquoi = FauteDeChemin(cle, suppression); !pourquoi.empty()) {
-        return faute(numero, pourquoi);
-      }
       Changement c;
       c.genre = suppression ? Changement::Genre::kSuppressionCle : Changement::Genre::kCle;
+      if (std::string pourquoi = FauteDeChemin(cle, c.genre); !pourquoi.empty()) {
+        return faute(numero, pourquoi);
+      }
       c.cle = cle;
       c.ligne = static_cast<int>(numero);
       changements->push_back(c);

@@ -53,10 +53,12 @@ int Echec(const std::string& message) {
 }
 
 // The message of a failed registry operation: for a registry file refused
-// as one that others could change, the platform's sentence on it.
+// as one that others could change, or as one of a newer schema, the
+// platform's sentence on it.
 int EchecRegistre(LONG code, const std::string& message) {
   char refus[2048];
-  if (code == ERROR_UNTRUSTED_MOUNT_POINT && RaisonDernierRefusA(refus, sizeof refus) > 0) {
+  const bool refuse = code == ERROR_UNTRUSTED_MOUNT_POINT || code == ERROR_UNKNOWN_REVISION;
+  if (refuse && RaisonDernierRefusA(refus, sizeof refus) > 0) {
     return Echec(refus);
   }
   return Echec(message);

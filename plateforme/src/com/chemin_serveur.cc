@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "com/texte_guid.h"
+#include "plateforme/cle_ouverte.h"
 #include "plateforme/registre.h"
 
 namespace plateforme::com {
@@ -22,22 +23,6 @@ HRESULT DeErreurRegistre(LONG erreur) {
   // is kept, so that no caller advises discarding it.
   return HRESULT_FROM_WIN32(erreur);
 }
-
-// Closes a registry key at the end of the scope.
-class CleOuverte {
- public:
-  CleOuverte() = default;
-  ~CleOuverte() {
-    if (cle_ != nullptr) RegCloseKey(cle_);
-  }
-  CleOuverte(const CleOuverte&) = delete;
-  CleOuverte& operator=(const CleOuverte&) = delete;
-  HKEY* Adresse() { return &cle_; }
-  HKEY Cle() const { return cle_; }
-
- private:
-  HKEY cle_ = nullptr;
-};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "plateforme/affichage.h"
@@ -22,20 +23,24 @@ constexpr int kLiensMax = 40;
 
 constinit TexteDuFil dernier_refus;
 
-// A component still to walk; `de_lien` when it came from a link's target.
+// Where a component still to walk came from.
+enum class Origine { Chemin, CibleDeLien };
+
+// A component still to walk.
 struct Composant {
   std::string nom;
-  bool de_lien;
+  Origine origine;
 };
 
-// Puts the components of `chemin` in front of `restants`, in order.
-void Devant(const std::string& chemin, bool de_lien, std::deque<Composant>* restants) {
+// Puts the components of `chemin`, of `origine`, in front of `restants`, in
+// order.
+void Devant(const std::string& chemin, Origine origine, std::deque<Composant>* restants) {
   std::vector<Composant> composants;
   size_t debut = 0;
   while (debut <= chemin.size()) {
     size_t fin = chemin.find('/', debut);
     if (fin == std::string::npos) fin = chemin.size();
-    if (fin > debut) composants.push_back({chemin.substr(debut, fin - debut), de_lien});
+    if (fin > debut) composants.push_back({chemin.substr(debut, fin - debut), origine});
     debut = fin + 1;
   }
   restants->insert(restants->begin(), composants.begin(), composants.end());
@@ -100,7 +105,7 @@ class Parcours {
 
   Examen Suivre() {
     std::deque<Composant> restants;
-    Devant(chemin_, false, &restants);
+    Devant(chemin_, Origine::Chemin, &restants);
     std::string courant = "/";
     if (chemin_.empty() || chemin_[0] != '/') {
       // Relative: from the current directory, which is walked from "/" too.
@@ -109,7 +114,7 @@ class Parcours {
         if (errno != ERANGE) return Echec(errno);
         ici.resize(ici.size() * 2);
       }
-      Devant(ici.data(), false, &restants);
+      Devant(ici.data(), Origine::Chemin, &restants);
     }
     struct stat etat;
     if (lstat("/", &etat) != 0) return Echec(errno);
@@ -138,7 +143,7 @@ class Parcours {
         std::string cible;
         if (!Lire(suivant, etat, &cible)) return Echec(errno);
         dernier_lien_ = suivant;
-        Devant(cible, true, &restants);
+        Devant(cible, Origine::CibleDeLien, &restants);
         if (!cible.empty() && cible[0] == '/') {
           courant.assign(1, '/');
           if (lstat("/", &etat_courant) != 0) return Echec(errno);
@@ -195,10 +200,10 @@ class Parcours {
     examen.code = restants.empty() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     examen.existant = courant.size();
     examen.resolu = Joindre(courant, composant.nom);
-    bool de_lien = composant.de_lien;
+    bool de_lien = composant.origine == Origine::CibleDeLien;
     for (const Composant& reste : restants) {
       if (reste.nom != ".") examen.resolu += "/" + reste.nom;
-      de_lien = de_lien || reste.de_lien;
+      de_lien = de_lien || reste.origine == Origine::CibleDeLien;
     }
     if (de_lien) examen.lien_pendant = dernier_lien_;
     return examen;
@@ -299,8 +304,10 @@ class Parcours {
 
 Examen Examiner(const std::string& chemin, Usage usage) { return Parcours(chemin, usage).Suivre(); }
 
+void NoterRefus(std::string phrase) { dernier_refus.Noter(phrase); }
+
 LONG Refuser(std::string phrase) {
-  dernier_refus.Noter(phrase);
+  NoterRefus(std::move(phrase));
   return kRefus;
 }
 

@@ -45,7 +45,11 @@ struct Examen {
 // Thread-safe.
 Examen Examiner(const std::string& chemin, Usage usage);
 
-// Notes `phrase` as the calling thread's last refusal; returns kRefus.
+// Notes `phrase` as the calling thread's last refusal, which names a file
+// this layer will not use, says why and how to mend it.
+void NoterRefus(std::string phrase);
+
+// NoterRefus(phrase) for a file that may not be trusted; returns kRefus.
 LONG Refuser(std::string phrase);
 
 // The calling thread's last refusal; empty when there is none.

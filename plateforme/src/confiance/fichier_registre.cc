@@ -95,11 +95,12 @@ LONG RefuserLienPendant(const std::string& fichier, const std::string& lien) {
 
 }  // namespace
 
-LONG PreparerRegistre(const std::string& fichier, bool creer, std::string* a_ouvrir, bool* absent) {
+LONG PreparerRegistre(const std::string& fichier, SiAbsent si_absent, std::string* a_ouvrir,
+                      bool* absent) {
   *absent = false;
   Examen examen = Examiner(fichier, Usage::kRegistre);
   const bool manque = examen.code == ERROR_FILE_NOT_FOUND || examen.code == ERROR_PATH_NOT_FOUND;
-  if (manque && !creer) {
+  if (manque && si_absent == SiAbsent::Laisser) {
     // Nothing to read: an empty registry, whatever lies on the way.
     *absent = true;
     return ERROR_SUCCESS;

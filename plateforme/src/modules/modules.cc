@@ -18,6 +18,8 @@ namespace {
 
 using plateforme::modules::CheminAbsolu;
 using plateforme::modules::CheminExecutable;
+using plateforme::modules::Comparaison;
+using plateforme::modules::Duree;
 using plateforme::modules::NomsCandidats;
 using plateforme::modules::TableModules;
 
@@ -63,10 +65,11 @@ bool EstChemin(LPCSTR nom) { return std::strchr(nom, '/') != nullptr; }
 
 HMODULE TrouverParNom(LPCSTR nom, uint32_t increment) {
   if (EstChemin(nom)) {
-    return TableModules::Instance().TrouverParNom(NomsCandidats(CheminAbsolu(nom)), true,
-                                                  increment);
+    return TableModules::Instance().TrouverParNom(NomsCandidats(CheminAbsolu(nom)),
+                                                  Comparaison::CheminComplet, increment);
   }
-  return TableModules::Instance().TrouverParNom(NomsCandidats(nom), false, increment);
+  return TableModules::Instance().TrouverParNom(NomsCandidats(nom), Comparaison::NomDeFichier,
+                                                increment);
 }
 
 }  // namespace
@@ -88,7 +91,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
   // own directory, and nowhere else (neither the current directory nor the
   // loader's search path, which a user could plant a file in).
   std::vector<std::string> candidats = NomsCandidats(lpLibFileName);
-  if (HMODULE module = table.TrouverParNom(candidats, false, 1)) return module;
+  if (HMODULE module = table.TrouverParNom(candidats, Comparaison::NomDeFichier, 1)) return module;
   std::string repertoire = RepertoireExecutable();
   raison = std::string(lpLibFileName) + ": not found in " + repertoire;
   for (const auto& candidat : candidats) {
@@ -157,8 +160,9 @@ BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phMo
     return FALSE;
   }
   if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) == 0) {
-    bool epingler = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0;
-    if (!table.Referencer(module, epingler)) {
+    const Duree duree =
+        (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) != 0 ? Duree::Permanent : Duree::Dechargeable;
+    if (!table.Referencer(module, duree)) {
       // Unloaded by another thread in the meantime.
       SetLastError(ERROR_MOD_NOT_FOUND);
       return FALSE;

@@ -45,9 +45,10 @@ std::vector<std::string> ModulesDuProcessus() {
   return noms;
 }
 
-bool Correspond(const std::vector<std::string>& candidats, bool chemin_complet,
+bool Correspond(const std::vector<std::string>& candidats, Comparaison comparaison,
                 const std::string& chemin) {
-  std::string_view compare = chemin_complet ? std::string_view(chemin) : NomFichier(chemin);
+  std::string_view compare =
+      comparaison == Comparaison::CheminComplet ? std::string_view(chemin) : NomFichier(chemin);
   for (const auto& candidat : candidats) {
     if (EgauxSansCasse(candidat, compare)) return true;
   }
@@ -94,7 +95,7 @@ TableModules& TableModules::Instance() {
 }
 
 HMODULE TableModules::Adopter(void* dl, const std::string& chemin, uint32_t increment,
-                              bool permanent) {
+                              Duree duree) {
   void* lien = LienDe(dl);
   if (lien == nullptr) {
     dlclose(dl);
@@ -111,7 +112,7 @@ HMODULE TableModules::Adopter(void* dl, const std::string& chemin, uint32_t incr
       modules_[poignee].compte += increment;
     } else {
       poignee = kBasePoignees + kPasPoignees * suivant_++;
-      modules_.emplace(poignee, Module{dl, lien, chemin, increment, permanent});
+      modules_.emplace(poignee, Module{dl, lien, chemin, increment, duree == Duree::Permanent});
       par_lien_.emplace(lien, poignee);
     }
   }
@@ -139,7 +140,7 @@ HMODULE TableModules::Charger(const std::string& chemin, DWORD* erreur, std::str
     *erreur = ErreurDeChargement(*raison);
     return nullptr;
   }
-  HMODULE module = Adopter(dl, chemin, 1, false);
+  HMODULE module = Adopter(dl, chemin, 1, Duree::Dechargeable);
   if (module == nullptr) {
     *erreur = ERROR_BAD_FORMAT;
     *raison = Former(_("%s: the loader gave no link map"), {chemin});
@@ -147,12 +148,12 @@ HMODULE TableModules::Charger(const std::string& chemin, DWORD* erreur, std::str
   return module;
 }
 
-HMODULE TableModules::TrouverParNom(const std::vector<std::string>& candidats, bool chemin_complet,
-                                    uint32_t increment) {
+HMODULE TableModules::TrouverParNom(const std::vector<std::string>& candidats,
+                                    Comparaison comparaison, uint32_t increment) {
   {
     std::lock_guard<std::mutex> verrou(mutex_);
     for (auto& [poignee, module] : modules_) {
-      if (Correspond(candidats, chemin_complet, module.chemin)) {
+      if (Correspond(candidats, comparaison, module.chemin)) {
         module.compte += increment;
         return VersPoignee(poignee);
       }
@@ -161,18 +162,20 @@ HMODULE TableModules::TrouverParNom(const std::vector<std::string>& candidats, b
   // Not handed out yet: a module that the process loaded by other means.
   for (const auto& nom : ModulesDuProcessus()) {
     if (nom.empty()) {
-      if (Correspond(candidats, chemin_complet, CheminExecutable())) {
+      if (Correspond(candidats, comparaison, CheminExecutable())) {
         HMODULE executable = Executable();
-        if (increment != 0 && !Referencer(executable, false)) return nullptr;
+        if (increment != 0 && !Referencer(executable, Duree::Dechargeable)) return nullptr;
         return executable;
       }
       continue;
     }
-    if (!Correspond(candidats, chemin_complet, CheminAbsolu(nom))) continue;
+    if (!Correspond(candidats, comparaison, CheminAbsolu(nom))) continue;
     // Taken by LoadLibraryA, the entry is held by its references like any
     // other; found by a look-up alone, nothing would ever give it back.
     void* dl = dlopen(nom.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (dl != nullptr) return Adopter(dl, CheminAbsolu(nom), increment, increment == 0);
+    if (dl != nullptr)
+      return Adopter(dl, CheminAbsolu(nom), increment,
+                     increment == 0 ? Duree::Permanent : Duree::Dechargeable);
   }
   return nullptr;
 }
@@ -192,19 +195,19 @@ HMODULE TableModules::TrouverParAdresse(const void* adresse) {
   bool executable = lien->l_name == nullptr || lien->l_name[0] == '\0';
   if (executable) return Executable();
   void* dl = dlopen(lien->l_name, RTLD_LAZY | RTLD_NOLOAD);
-  return dl == nullptr ? nullptr : Adopter(dl, CheminAbsolu(lien->l_name), 0, true);
+  return dl == nullptr ? nullptr : Adopter(dl, CheminAbsolu(lien->l_name), 0, Duree::Permanent);
 }
 
 HMODULE TableModules::Executable() {
   void* dl = dlopen(nullptr, RTLD_LAZY);
-  return dl == nullptr ? nullptr : Adopter(dl, CheminExecutable(), 0, true);
+  return dl == nullptr ? nullptr : Adopter(dl, CheminExecutable(), 0, Duree::Permanent);
 }
 
-bool TableModules::Referencer(HMODULE module, bool epingler) {
+bool TableModules::Referencer(HMODULE module, Duree duree) {
   std::lock_guard<std::mutex> verrou(mutex_);
   auto it = modules_.find(DePoignee(module));
   if (it == modules_.end()) return false;
-  if (epingler) {
+  if (duree == Duree::Permanent) {
     it->second.permanent = true;
   } else {
     ++it->second.compte;

@@ -13,6 +13,14 @@
 
 namespace plateforme::modules {
 
+// What TrouverParNom compares a candidate with: a loaded module's file
+// name, or its absolute path.
+enum class Comparaison { NomDeFichier, CheminComplet };
+
+// Whether a module goes with its last reference, or stays loaded for
+// good (not loaded by us, or pinned).
+enum class Duree { Dechargeable, Permanent };
+
 // The process-wide table of modules that have been handed out as HMODULEs.
 // Each entry owns exactly one reference of the dynamic loader, so that the
 // loader's own count decides when code really leaves the process; the
@@ -36,10 +44,10 @@ class TableModules {
   // ERROR_PROC_NOT_FOUND: an imported symbol missing) and *raison.
   HMODULE Charger(const std::string& chemin, DWORD* erreur, std::string* raison);
 
-  // The loaded module whose file name (or, with `chemin_complet`, whose
-  // absolute path) matches one of `candidats` without regard to case, with
+  // The loaded module whose file name (or, by Comparaison::CheminComplet,
+  // whose absolute path) matches one of `candidats` without regard to case, with
   // `increment` LoadLibraryA references added; nullptr when none matches.
-  HMODULE TrouverParNom(const std::vector<std::string>& candidats, bool chemin_complet,
+  HMODULE TrouverParNom(const std::vector<std::string>& candidats, Comparaison comparaison,
                         uint32_t increment);
 
   // The module that holds `adresse`, or nullptr.
@@ -48,9 +56,10 @@ class TableModules {
   // The executable's module.
   HMODULE Executable();
 
-  // Adds one reference, or pins the module so that it is never unloaded.
-  // False when the handle is unknown.
-  bool Referencer(HMODULE module, bool epingler);
+  // Adds one reference (Duree::Dechargeable), or pins the module so that
+  // it is never unloaded (Duree::Permanent). False when the handle is
+  // unknown.
+  bool Referencer(HMODULE module, Duree duree);
 
   // Gives back one reference; the module is unloaded with the last one.
   // False when the handle is unknown.
@@ -77,7 +86,7 @@ class TableModules {
 
   // Enters the module of loader reference `dl` (consumed) with `increment`
   // references, or adds them to its entry. nullptr if `dl` has no link map.
-  HMODULE Adopter(void* dl, const std::string& chemin, uint32_t increment, bool permanent);
+  HMODULE Adopter(void* dl, const std::string& chemin, uint32_t increment, Duree duree);
 
   std::mutex mutex_;
   std::unordered_map<uintptr_t, Module> modules_;  // guarded by mutex_

@@ -11,10 +11,10 @@ namespace {
 
 using plateforme::CheminCle;
 using plateforme::IdCle;
+using plateforme::kLongueurMaxNomValeur;
+using plateforme::kProfondeurMax;
 using plateforme::ValeurRegistre;
 using plateforme::registre::DecouperChemin;
-using plateforme::registre::kLongueurMaxNomValeur;
-using plateforme::registre::kProfondeurMax;
 using plateforme::registre::Poignee;
 using plateforme::registre::TrouverPoignee;
 

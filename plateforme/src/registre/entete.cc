@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "confiance/examen.h"
 #include "plateforme/erreurs.h"
+#include "plateforme/langue.h"
+#include "registre/schema.h"
 
 namespace plateforme::registre {
 namespace {
@@ -54,7 +57,17 @@ LONG CodeErrno(int erreur) {
   }
 }
 
-LONG ExaminerEntete(const std::string& fichier) {
+LONG RefuserPlusRecent(const std::string& fichier, int64_t version, int64_t version_connue) {
+  confiance::NoterRefus(Former(
+      _("%1$s has schema version %2$s, newer than the %3$s this program knows: a newer version "
+        "of the platform wrote it, and it is left as it is; use that version, or set "
+        "PLATEFORME_REGISTRE to another file"),
+      {confiance::Sujet(confiance::Usage::kRegistre, fichier), std::to_string(version),
+       std::to_string(version_connue)}));
+  return kErreurPlusRecent;
+}
+
+LONG ExaminerEntete(const std::string& fichier, int64_t version_connue) {
   // O_NONBLOCK: a FIFO named as the registry must not hang the caller.
   int fd = open(fichier.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return CodeErrno(errno);
@@ -80,7 +93,8 @@ LONG ExaminerEntete(const std::string& fichier) {
   const uint32_t id = Mot(entete + kIdApplicationEntete);
   const uint32_t version = Mot(entete + kVersionUtilisateur);
   if (id == static_cast<uint32_t>(kIdApplication)) {
-    return version == static_cast<uint32_t>(kVersionSchema) ? ERROR_SUCCESS : ERROR_BADDB;
+    if (version <= version_connue) return ERROR_SUCCESS;
+    return RefuserPlusRecent(fichier, version, version_connue);
   }
   // A database that never held anything may become the registry; one with
   // a journal or a log beside it is in the middle of someone's write.

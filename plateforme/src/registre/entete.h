@@ -8,25 +8,34 @@
 #ifndef PLATEFORME_SRC_REGISTRE_ENTETE_H_
 #define PLATEFORME_SRC_REGISTRE_ENTETE_H_
 
+#include <cstdint>
 #include <string>
 
+#include "plateforme/erreurs.h"
 #include "plateforme/types.h"
 
 namespace plateforme::registre {
 
-// Marks a database as this registry; anything else is a foreign file.
-inline constexpr int kIdApplication = 0x51524547;  // "QREG"
-inline constexpr int kVersionSchema = 1;
+// What a registry of a schema newer than this build's gives: the file is
+// sound, only beyond what this build can read, so it is left alone.
+inline constexpr LONG kErreurPlusRecent = ERROR_UNKNOWN_REVISION;
 
-// Whether SQLite may open `fichier` for writing. ERROR_SUCCESS for a file
-// that is empty (a registry being made, or made by a process killed before
-// its first commit: nothing in it to lose), for our registry in a rollback
-// journal mode, and for a SQLite database that never held a schema and has
-// no side file with data in it. ERROR_BADDB for anything else: a file too
-// short for a header, another format, another program's database, one in
-// WAL mode, or ours in another schema version. Errors of the read itself:
-// those of CodeErrno, and ERROR_REGISTRY_IO_FAILED.
-LONG ExaminerEntete(const std::string& fichier);
+// Whether SQLite may open `fichier` for writing, for a build that knows the
+// schema up to `version_connue`. ERROR_SUCCESS for a file that is empty (a
+// registry being made, or made by a process killed before its first commit:
+// nothing in it to lose), for our registry of that version or an older one
+// in a rollback journal mode, and for a SQLite database that never held a
+// schema and has no side file with data in it. kErreurPlusRecent for our
+// registry of a newer version (the sentence noted, see RefuserPlusRecent).
+// ERROR_BADDB for anything else: a file too short for a header, another
+// format, another program's database, one in WAL mode. Errors of the read
+// itself: those of CodeErrno, and ERROR_REGISTRY_IO_FAILED.
+LONG ExaminerEntete(const std::string& fichier, int64_t version_connue);
+
+// Notes, for RaisonDernierRefusA, that the registry `fichier` has the schema
+// `version`, newer than the `version_connue` of this build, and how to go
+// on; returns kErreurPlusRecent.
+LONG RefuserPlusRecent(const std::string& fichier, int64_t version, int64_t version_connue);
 
 // The system error code for an errno of opening or creating the registry:
 // ERROR_ACCESS_DENIED, ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY,

@@ -4,7 +4,9 @@
 // that two writers never deadlock on an upgrade), committed with synchronous
 // FULL in the rollback journal: a process killed at any point leaves either
 // the state before the call or the state after it. A file that does not
-// carry our application id and schema version is never written to.
+// carry our application id is never written to; ours of an older schema is
+// brought up to this one (schema.h) by the first call that meets it, in
+// that call's transaction, and ours of a newer one is left alone.
 #include <errno.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -22,12 +24,13 @@
 #include "plateforme/registre_magasin.h"
 #include "registre/entete.h"
 #include "registre/noms.h"
+#include "registre/schema.h"
 
 namespace plateforme {
 namespace {
 
+using registre::kErreurPlusRecent;
 using registre::kIdApplication;
-using registre::kVersionSchema;
 
 // How long a call waits for a registry another process holds, through every
 // retry: enough for other users' calls, which hold the lock for one call
@@ -37,21 +40,11 @@ constexpr auto kAttenteOccupe = std::chrono::seconds(4);
 // What a call gives when the file stayed locked until then; also how a busy
 // file is told apart inside.
 constexpr LONG kErreurOccupe = ERROR_BUSY;
-// The deepest key of a sound tree (kProfondeurMax of noms.h, repeated in
+// The deepest key of a sound tree (kProfondeurMax of registre.h, repeated in
 // the text of kArbreSain).
 constexpr int kProfondeurMaxArbre = 512;
 
-constexpr const char* kSchema =
-    "CREATE TABLE cles(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER,"
-    " nom TEXT NOT NULL COLLATE NOCASE);"
-    "CREATE UNIQUE INDEX cles_par_nom ON cles(parent, nom);"
-    "CREATE TABLE valeurs(cle INTEGER NOT NULL, nom TEXT NOT NULL COLLATE NOCASE,"
-    " type INTEGER NOT NULL, donnees BLOB NOT NULL, PRIMARY KEY(cle, nom)) WITHOUT ROWID;"
-    "INSERT INTO cles(id, parent, nom) VALUES(1, NULL, '');"
-    "PRAGMA application_id = 1364346183;"
-    "PRAGMA user_version = 1;";
-static_assert(kIdApplication == 1364346183, "the schema text repeats the id");
-static_assert(kProfondeurMaxArbre == registre::kProfondeurMax, "kArbreSain repeats the depth");
+static_assert(kProfondeurMaxArbre == kProfondeurMax, "kArbreSain repeats the depth");
 
 // 1 when the keys form one tree under the root: the root (id 1, no parent)
 // exists and every key is reached from it through parents, with a name,
@@ -117,6 +110,10 @@ LONG CodeSqlite(int rc, sqlite3* db) {
   }
 }
 
+// Whose a statement of CacheRequetes is: the cache's, kept for the next
+// call, or one of its own for a nested use, finalized once given back.
+enum class Exemplaire { DuCache, APart };
+
 // The prepared statements of one connection, kept from one call to the
 // next: preparing (parsing) a statement costs more than the look-up it
 // makes, and a client's way to a component takes some thirty. One per SQL
@@ -125,7 +122,7 @@ LONG CodeSqlite(int rc, sqlite3* db) {
 class CacheRequetes {
  public:
   CacheRequetes() = default;
-  ~CacheRequetes() { Vider(); }
+  ~CacheRequetes() { Finaliser(); }
   CacheRequetes(const CacheRequetes&) = delete;
   CacheRequetes& operator=(const CacheRequetes&) = delete;
 
@@ -137,11 +134,11 @@ class CacheRequetes {
   void Attacher(sqlite3* db) { db_ = db; }
 
   // The statement for `sql`, prepared on first use and then reset by
-  // Rendre: *rc tells why it is null. A text whose statement is in use
-  // already (a nested call) gets one of its own, *propre set, for the
-  // caller to finalize.
-  sqlite3_stmt* Prendre(const char* sql, int* rc, bool* propre) {
-    *propre = false;
+  // Restituer: *rc tells why it is null. A text whose statement is in use
+  // already (a nested call) gets one of its own, *exemplaire
+  // Exemplaire::APart, for Restituer to finalize.
+  sqlite3_stmt* Prendre(const char* sql, int* rc, Exemplaire* exemplaire) {
+    *exemplaire = Exemplaire::DuCache;
     for (Entree& e : entrees_) {
       if (e.sql != sql) continue;
       if (e.pris) break;
@@ -158,7 +155,7 @@ class CacheRequetes {
     const bool deja = std::any_of(entrees_.begin(), entrees_.end(),
                                   [sql](const Entree& e) { return e.sql == sql; });
     if (deja) {
-      *propre = true;
+      *exemplaire = Exemplaire::APart;
       return stmt;
     }
     entrees_.push_back({sql, stmt, true});
@@ -167,9 +164,9 @@ class CacheRequetes {
 
   // Gives back a statement of Prendre: reset, its bindings cleared, ready
   // for the next call; one of its own is finalized.
-  void Rendre(sqlite3_stmt* stmt, bool propre) {
+  void Restituer(sqlite3_stmt* stmt, Exemplaire exemplaire) {
     if (stmt == nullptr) return;
-    if (propre) {
+    if (exemplaire == Exemplaire::APart) {
       sqlite3_finalize(stmt);
       return;
     }
@@ -181,7 +178,7 @@ class CacheRequetes {
   }
 
   // Finalizes every statement, before the connection closes.
-  void Vider() {
+  void Finaliser() {
     for (Entree& e : entrees_) sqlite3_finalize(e.stmt);
     Oublier();
   }
@@ -207,9 +204,9 @@ class CacheRequetes {
 class Requete {
  public:
   Requete(CacheRequetes& cache, const char* sql) : cache_(cache), db_(cache.db()) {
-    stmt_ = cache.Prendre(sql, &rc_, &propre_);
+    stmt_ = cache.Prendre(sql, &rc_, &exemplaire_);
   }
-  ~Requete() { cache_.Rendre(stmt_, propre_); }
+  ~Requete() { cache_.Restituer(stmt_, exemplaire_); }
   Requete(const Requete&) = delete;
   Requete& operator=(const Requete&) = delete;
 
@@ -254,15 +251,15 @@ class Requete {
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   int rc_;
-  bool propre_ = false;
+  Exemplaire exemplaire_ = Exemplaire::DuCache;
 };
 
-// The reads and writes of one transaction. When `vide` (no file yet, or a
-// file with no schema yet) it answers as an empty registry.
+// The reads and writes of one transaction. Without statements (no file
+// yet, or a file with no schema yet) it answers as an empty registry.
 class Session {
  public:
-  // REQUIRES: `requetes` is bound to the open connection unless `vide`.
-  Session(CacheRequetes* requetes, bool vide) : requetes_(requetes), vide_(vide) {}
+  // `requetes`: the open connection's, or null for an empty registry.
+  explicit Session(CacheRequetes* requetes) : requetes_(requetes), vide_(requetes == nullptr) {}
 
   LONG Existe(IdCle id, bool* existe) {
     if (vide_) {
@@ -271,6 +268,14 @@ class Session {
     }
     Requete r(*requetes_, "SELECT 1 FROM cles WHERE id = ?1");
     return r.Lier(1, id).Pas(existe);
+  }
+
+  // ERROR_SUCCESS when the key `id` exists, ERROR_KEY_DELETED when it does
+  // not (any more); the failure of the look-up itself otherwise.
+  LONG ExigerCle(IdCle id) {
+    bool existe = false;
+    if (LONG code = Existe(id, &existe)) return code;
+    return existe ? ERROR_SUCCESS : ERROR_KEY_DELETED;
   }
 
   // *id is 0 when `parent` has no child `nom`.
@@ -285,9 +290,7 @@ class Session {
   }
 
   LONG Suivre(IdCle depuis, const CheminCle& chemin, IdCle* cle) {
-    bool existe = false;
-    if (LONG code = Existe(depuis, &existe)) return code;
-    if (!existe) return ERROR_KEY_DELETED;
+    if (LONG code = ExigerCle(depuis)) return code;
     IdCle courante = depuis;
     for (const std::string& nom : chemin) {
       if (LONG code = Enfant(courante, nom, &courante)) return code;
@@ -343,7 +346,7 @@ class Session {
   }
 
   CacheRequetes* requetes_;
-  bool vide_;
+  const bool vide_;
 };
 
 enum class Mode {
@@ -357,10 +360,12 @@ enum class Mode {
 // for concurrent use. Other processes are kept out by SQLite's file locks.
 class MagasinSqlite : public MagasinRegistre {
  public:
-  explicit MagasinSqlite(std::string fichier) : fichier_(std::move(fichier)) {}
+  // REQUIRES: `etapes` is the system's schema, or that and later steps.
+  MagasinSqlite(std::string fichier, std::vector<std::string> etapes)
+      : fichier_(std::move(fichier)), etapes_(std::move(etapes)) {}
   ~MagasinSqlite() override {
     if (db_ && pid_ == getpid()) {
-      requetes_.Vider();
+      requetes_.Finaliser();
       sqlite3_close_v2(db_);
     } else {
       requetes_.Oublier();
@@ -374,9 +379,7 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG Creer(IdCle depuis, const CheminCle& chemin, IdCle* cle, bool* creee) override {
     return Executer(Mode::kCreation, [&](Session& s) -> LONG {
-      bool existe = false;
-      if (LONG code = s.Existe(depuis, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      if (LONG code = s.ExigerCle(depuis)) return code;
       IdCle courante = depuis;
       *creee = false;
       for (const std::string& nom : chemin) {
@@ -396,9 +399,7 @@ class MagasinSqlite : public MagasinRegistre {
   LONG EcrireValeur(IdCle cle, const std::string& nom, DWORD type,
                     const std::string& donnees) override {
     return Executer(Mode::kCreation, [&](Session& s) -> LONG {
-      bool existe = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      if (LONG code = s.ExigerCle(cle)) return code;
       // The first spelling of a value name stays, as with keys.
       Requete r(s.requetes(),
                 "INSERT INTO valeurs(cle, nom, type, donnees) VALUES(?1, ?2, ?3, ?4)"
@@ -410,9 +411,8 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG LireValeur(IdCle cle, const std::string& nom, ValeurRegistre* valeur) override {
     return Executer(Mode::kLecture, [&](Session& s) -> LONG {
-      bool existe = false, trouvee = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      bool trouvee = false;
+      if (LONG code = s.ExigerCle(cle)) return code;
       if (LONG code = s.Valeur(cle, nom, valeur, &trouvee)) return code;
       return trouvee ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
@@ -420,9 +420,8 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG SousCle(IdCle cle, DWORD index, std::string* nom) override {
     return Executer(Mode::kLecture, [&](Session& s) -> LONG {
-      bool existe = false, trouvee = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      bool trouvee = false;
+      if (LONG code = s.ExigerCle(cle)) return code;
       if (LONG code = s.SousCle(cle, index, nom, &trouvee)) return code;
       return trouvee ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
     });
@@ -430,9 +429,8 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG ValeurNumero(IdCle cle, DWORD index, ValeurRegistre* valeur) override {
     return Executer(Mode::kLecture, [&](Session& s) -> LONG {
-      bool existe = false, trouvee = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      bool trouvee = false;
+      if (LONG code = s.ExigerCle(cle)) return code;
       if (LONG code = s.ValeurNumero(cle, index, valeur, &trouvee)) return code;
       return trouvee ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
     });
@@ -456,9 +454,8 @@ class MagasinSqlite : public MagasinRegistre {
 
   LONG SupprimerValeur(IdCle cle, const std::string& nom) override {
     return Executer(Mode::kEcriture, [&](Session& s) -> LONG {
-      bool existe = false, trouvee = false;
-      if (LONG code = s.Existe(cle, &existe)) return code;
-      if (!existe) return ERROR_KEY_DELETED;
+      bool trouvee = false;
+      if (LONG code = s.ExigerCle(cle)) return code;
       ValeurRegistre valeur;
       if (LONG code = s.Valeur(cle, nom, &valeur, &trouvee)) return code;
       if (!trouvee) return ERROR_FILE_NOT_FOUND;
@@ -509,7 +506,7 @@ class MagasinSqlite : public MagasinRegistre {
     // to itself however long the batch has run.
     echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
     if (int rc = Simple("SAVEPOINT operation"); rc != SQLITE_OK) return CodeSqlite(rc, db_);
-    Session s(&requetes_, false);
+    Session s(&requetes_);
     LONG code = corps(s);
     if (code != ERROR_SUCCESS) Simple("ROLLBACK TO operation");
     Simple("RELEASE operation");
@@ -521,7 +518,7 @@ class MagasinSqlite : public MagasinRegistre {
     bool absent = false;
     if (LONG code = Connecter(mode, &absent)) return code;
     if (absent) {
-      Session s(nullptr, true);
+      Session s(nullptr);
       return corps(s);
     }
     if (mode != Mode::kLecture && !reglee_pour_ecrire_) {
@@ -539,21 +536,32 @@ class MagasinSqlite : public MagasinRegistre {
     const char* debut = mode == Mode::kLecture ? "BEGIN" : "BEGIN IMMEDIATE";
     int rc = Simple(debut);
     if (rc != SQLITE_OK) return Echec(rc);
-    bool vide = false;
-    LONG code = VerifierSchema(&vide);
-    if (code == ERROR_SUCCESS && vide && mode == Mode::kCreation) {
-      rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-      code = CodeSqlite(rc, db_);
-      vide = false;
+    int64_t version = 0;
+    LONG code = VerifierSchema(&version);
+    if (code == ERROR_SUCCESS && version > 0 && version < Version() && mode == Mode::kLecture) {
+      // An older schema is brought up by whoever meets it first, a reader
+      // too: a read must take the write lock for that, with the pragmas of
+      // writing set, which only happens outside a transaction.
+      Simple("ROLLBACK");
+      return Transaction(Mode::kEcriture, corps);
     }
+    if (code == ERROR_SUCCESS && (version > 0 || mode == Mode::kCreation) && version < Version()) {
+      // In this transaction: a failure or a crash part-way leaves the
+      // older version whole.
+      rc = sqlite3_exec(db_, registre::TexteMontee(etapes_, version).c_str(), nullptr, nullptr,
+                        nullptr);
+      code = CodeSqlite(rc, db_);
+      version = Version();
+    }
+    const bool vide = version == 0;
     if (code == ERROR_SUCCESS && !vide) code = VerifierArbre();
     if (code == ERROR_SUCCESS) {
-      Session s(&requetes_, vide);
+      Session s(vide ? nullptr : &requetes_);
       code = corps(s);
     }
     if (code != ERROR_SUCCESS) {
       Simple("ROLLBACK");
-      if (code == ERROR_BADDB) Fermer();
+      if (code == ERROR_BADDB || code == kErreurPlusRecent) Fermer();
       return code;
     }
     // The commit waits for the readers of the moment afresh, however long
@@ -578,7 +586,7 @@ class MagasinSqlite : public MagasinRegistre {
   }
 
   void Fermer() {
-    requetes_.Vider();
+    requetes_.Finaliser();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
   }
@@ -597,14 +605,16 @@ class MagasinSqlite : public MagasinRegistre {
     // if need be before SQLite sees it; SQLite then opens that very file,
     // by its path without links.
     std::string a_ouvrir;
-    if (LONG code =
-            confiance::PreparerRegistre(fichier_, mode == Mode::kCreation, &a_ouvrir, absent)) {
+    if (LONG code = confiance::PreparerRegistre(
+            fichier_,
+            mode == Mode::kCreation ? confiance::SiAbsent::Creer : confiance::SiAbsent::Laisser,
+            &a_ouvrir, absent)) {
       return code;
     }
     if (*absent) return ERROR_SUCCESS;
     // Before SQLite sees the file, which it would change on opening it
     // (a journal rolled back, a log replayed) were it another program's.
-    if (LONG code = registre::ExaminerEntete(a_ouvrir)) return code;
+    if (LONG code = registre::ExaminerEntete(a_ouvrir, Version())) return code;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(a_ouvrir.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
@@ -623,17 +633,24 @@ class MagasinSqlite : public MagasinRegistre {
     return ERROR_SUCCESS;
   }
 
-  // Within the open transaction: ERROR_SUCCESS for our schema, or for a
-  // database without any (then *vide); ERROR_BADDB for anything else.
-  LONG VerifierSchema(bool* vide) {
-    int64_t id = 0, version = 0, objets = 0;
+  // The schema version this store writes.
+  int64_t Version() const { return static_cast<int64_t>(etapes_.size()); }
+
+  // Within the open transaction: ERROR_SUCCESS for our registry of this
+  // schema or an older one, its version in *version, or for a database
+  // without any schema (*version 0); kErreurPlusRecent for ours of a newer
+  // schema (the sentence noted); ERROR_BADDB for anything else.
+  LONG VerifierSchema(int64_t* version) {
+    int64_t id = 0, objets = 0;
     if (LONG code = Pragma("PRAGMA application_id", &id)) return code;
-    if (LONG code = Pragma("PRAGMA user_version", &version)) return code;
-    if (id == kIdApplication && version == kVersionSchema) return ERROR_SUCCESS;
-    if (id != 0 || version != 0) return ERROR_BADDB;
+    if (LONG code = Pragma("PRAGMA user_version", version)) return code;
+    if (id == kIdApplication && *version > Version()) {
+      return registre::RefuserPlusRecent(fichier_, *version, Version());
+    }
+    if (id == kIdApplication && *version > 0) return ERROR_SUCCESS;
+    if ((id != 0 && id != kIdApplication) || *version != 0) return ERROR_BADDB;
     if (LONG code = Pragma("SELECT count(*) FROM sqlite_master", &objets)) return code;
     if (objets != 0) return ERROR_BADDB;
-    *vide = true;
     return ERROR_SUCCESS;
   }
 
@@ -658,11 +675,11 @@ class MagasinSqlite : public MagasinRegistre {
   // cache: SQLITE_OK when done, else SQLite's result.
   int Simple(const char* sql) {
     int rc = SQLITE_OK;
-    bool propre = false;
-    sqlite3_stmt* stmt = requetes_.Prendre(sql, &rc, &propre);
+    Exemplaire exemplaire = Exemplaire::DuCache;
+    sqlite3_stmt* stmt = requetes_.Prendre(sql, &rc, &exemplaire);
     if (stmt == nullptr) return rc;
     rc = sqlite3_step(stmt);
-    requetes_.Rendre(stmt, propre);
+    requetes_.Restituer(stmt, exemplaire);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
 
@@ -675,6 +692,7 @@ class MagasinSqlite : public MagasinRegistre {
   }
 
   const std::string fichier_;
+  const std::vector<std::string> etapes_;  // the schema, as schema.h has it
   // Recursive: the operations of a batch take it again on its thread.
   std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;            // owned; opened lazily
@@ -691,7 +709,14 @@ class MagasinSqlite : public MagasinRegistre {
 }  // namespace
 
 std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier) {
-  return std::make_shared<MagasinSqlite>(fichier);
+  return std::make_shared<MagasinSqlite>(fichier, registre::EtapesSchema());
 }
+
+std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier,
+                                                    std::vector<std::string> etapes) {
+  return std::make_shared<MagasinSqlite>(fichier, std::move(etapes));
+}
+
+const std::vector<std::string>& EtapesSchemaRegistre() { return registre::EtapesSchema(); }
 
 }  // namespace plateforme

@@ -10,15 +10,8 @@
 
 namespace plateforme::registre {
 
-// The longest key name component, in bytes.
-inline constexpr size_t kLongueurMaxNomCle = 255;
-// The longest value name, in bytes.
-inline constexpr size_t kLongueurMaxNomValeur = 16383;
-// The deepest a key may lie below HKEY_CLASSES_ROOT, as on the platform.
-// Whatever walks a whole tree (export, deletion of a subtree) recurses
-// once per level, so a deeper tree read from an outside file would
-// exhaust its stack.
-inline constexpr size_t kProfondeurMax = 512;
+// The limits are plateforme::kLongueurMaxNomCle, kLongueurMaxNomValeur
+// and kProfondeurMax (plateforme/registre.h).
 
 // Splits `sous_cle` (NULL or empty: no component) at its backslashes into
 // `*chemin`. One trailing backslash is tolerated. Returns ERROR_SUCCESS;

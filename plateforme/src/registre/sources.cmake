@@ -8,5 +8,6 @@ target_sources(plateforme PRIVATE
   src/registre/magasin_memoire.cc
   src/registre/magasin_sqlite.cc
   src/registre/noms.cc
-  src/registre/poignees.cc)
+  src/registre/poignees.cc
+  src/registre/schema.cc)
 target_link_libraries(plateforme PRIVATE SQLite::SQLite3)

@@ -16,12 +16,12 @@
 namespace essai {
 namespace {
 
-class RegistryTest : public testing::Test {
+class RegistreBibliotheque : public testing::Test {
  protected:
   RegistreTemporaire registre;
 };
 
-TEST_F(RegistryTest, CreerMakesTheKeyAndItsDefaultValueWithTheZero) {
+TEST_F(RegistreBibliotheque, CreerFaitLaCleEtSaValeurParDefautAvecLeZero) {
   CleRegistre(HKEY_CLASSES_ROOT, "A\\B", "", "abc").Creer();
   EXPECT_EQ(Valeurs("A\\B"), (std::vector<Valeur>{{"", REG_SZ, std::string("abc\0", 4)}}));
 
@@ -38,7 +38,7 @@ TEST_F(RegistryTest, CreerMakesTheKeyAndItsDefaultValueWithTheZero) {
   EXPECT_TRUE(Valeurs("A\\Nue").empty());
 }
 
-TEST_F(RegistryTest, ModifierNeedsAnExistingKey) {
+TEST_F(RegistreBibliotheque, ModifierExigeUneCleExistante) {
   const CleRegistre absente(HKEY_CLASSES_ROOT, "Absente", "Ignoree", "v");
   EXPECT_THROW(absente.Modifier("Nom"), CleRegistre::ErreurOuverture);
   EXPECT_FALSE(ModifierCle("Absente", "Nom", "v"));
@@ -54,7 +54,7 @@ TEST_F(RegistryTest, ModifierNeedsAnExistingKey) {
   EXPECT_EQ(Valeurs("K").size(), 2u);
 }
 
-TEST_F(RegistryTest, SupprimerArborescenceRemovesEveryLevel) {
+TEST_F(RegistreBibliotheque, SupprimerArborescenceOteChaqueNiveau) {
   for (const char* c : {"R\\A\\A1", "R\\A\\A2", "R\\B\\B1", "R\\C", "Voisin"}) {
     ASSERT_TRUE(CreerCle(c, "", "v"));
   }
@@ -66,7 +66,7 @@ TEST_F(RegistryTest, SupprimerArborescenceRemovesEveryLevel) {
 
 // A name that the calls would read otherwise (empty: the parent itself; cut
 // at a NUL: a parent key) is refused, and nothing else is touched.
-TEST_F(RegistryTest, NamesThatWouldReachAnotherKeyAreRefused) {
+TEST_F(RegistreBibliotheque, NomsQuiAtteindraientUneAutreCleRefuses) {
   ASSERT_TRUE(CreerCle("Autre\\Programme", "", "v"));
   ASSERT_TRUE(CreerCle("CLSID\\{1}\\InprocServer32", "", "v"));
   for (const std::string& nom : {std::string(), std::string("CLSID\0{2}", 9)}) {
@@ -92,7 +92,7 @@ class MagasinEnPanne {
   plateforme::MagasinInstalle installe;
 };
 
-TEST(RegistryPanne, AValueThatCannotBeStoredFailsTheStep) {
+TEST(RegistreBibliothequePanne, UneValeurImpossibleAStockerFaitEchouerLEtape) {
   MagasinEnPanne panne;
   panne.magasin->FaireEchouer(plateforme::OperationMagasin::EcrireValeur, ERROR_ACCESS_DENIED);
   EXPECT_THROW(CleRegistre(HKEY_CLASSES_ROOT, "K", "", "v").Creer(), CleRegistre::ErreurEcriture);
@@ -103,7 +103,7 @@ TEST(RegistryPanne, AValueThatCannotBeStoredFailsTheStep) {
   EXPECT_TRUE(CreerCle("K", "", ""));
 }
 
-TEST(RegistryPanne, AKeyThatCannotBeDeletedStopsTheDeletion) {
+TEST(RegistreBibliothequePanne, UneCleImpossibleASupprimerArreteLaSuppression) {
   MagasinEnPanne panne;
   ASSERT_TRUE(CreerCle("R\\A", "", "v"));
   ASSERT_TRUE(CreerCle("R\\B", "", "v"));
@@ -117,7 +117,7 @@ TEST(RegistryPanne, AKeyThatCannotBeDeletedStopsTheDeletion) {
   EXPECT_EQ(SupprimerArborescence(HKEY_CLASSES_ROOT, "R"), ERROR_SUCCESS);
 }
 
-TEST(Registry, IdentifierTexts) {
+TEST(OutilsDuRegistre, TextesDesIdentifiants) {
   EXPECT_EQ(TexteClsid(CLSID_ValidationMotsCles), "{6EEE9B9D-DB12-4556-AAD3-F1278EF4A449}");
   EXPECT_EQ(TexteClsid(IID_ITraductionAsciiHtml), "{49E27F9D-E8C9-4235-82AC-29B3D41AA2C9}");
   EXPECT_EQ(CheminClsid(TexteClsid(CLSID_TraductionAsciiHtml)),
@@ -125,16 +125,16 @@ TEST(Registry, IdentifierTexts) {
   EXPECT_EQ(separateur(), "\\");
 }
 
-TEST(Registry, CheminModuleOfTheExecutable) {
+TEST(OutilsDuRegistre, CheminModuleDeLExecutable) {
   const std::string chemin = CheminModule(GetModuleHandleA(nullptr));
   ASSERT_FALSE(chemin.empty());
   EXPECT_EQ(chemin.front(), '/');
   EXPECT_TRUE(chemin.ends_with("/test_registry")) << chemin;
 }
 
-using RegistryDeathTest = testing::Test;
+using RegistreBibliothequeDeathTest = testing::Test;
 
-TEST_F(RegistryDeathTest, AssertionsNameTheExpressionTheFileAndTheLine) {
+TEST_F(RegistreBibliothequeDeathTest, LesAssertionsNommentLExpressionLeFichierEtLaLigne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(CheminModule(reinterpret_cast<HMODULE>(0x1234)), "dwResult.*registry.*361");
   EXPECT_DEATH(EchecAffirmationRegistre("SUCCEEDED(hr)", 425), "SUCCEEDED\\(hr\\).*registry.*425");

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fuzz/support/Entree.h"
+#include "fuzz/support/Repertoire.h"
 #include "fuzz/support/Verifier.h"
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
@@ -108,25 +109,6 @@ LONG Parcourir(size_t plafond, size_t* cles) {
   return ERROR_SUCCESS;
 }
 
-const std::string& Repertoire() {
-  static const std::string chemin = [] {
-    const char* base = getenv("TMPDIR");
-    std::string racine = base && *base                               ? base
-                         : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
-                                                                     : "/tmp";
-    std::string modele = racine + "/fuzz-arbre-XXXXXX";
-    VERIFIER(mkdtemp(modele.data()) != nullptr);
-    return modele;
-  }();
-  static const struct Nettoyage {
-    ~Nettoyage() {
-      std::error_code ec;
-      std::filesystem::remove_all(chemin, ec);
-    }
-  } nettoyage;
-  return chemin;
-}
-
 // Runs `sql` with `id`, `parent` (NULL when `sans_parent`) and `nom` bound to
 // ?1, ?2 and ?3 (as far as it has parameters); a row a unique index
 // refuses is no fault.
@@ -152,7 +134,7 @@ void Ecrire(sqlite3* db, const char* sql, int64_t id, bool sans_parent, int64_t 
 
 CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
   fuzz::Entree e(donnees, taille);
-  const std::string fichier = Repertoire() + "/registre.sqlite";
+  const std::string fichier = fuzz::RepertoireDuProcessus("fuzz-arbre") + "/registre.sqlite";
   std::error_code ec;
   std::filesystem::remove(fichier, ec);
   std::filesystem::remove(fichier + "-journal", ec);

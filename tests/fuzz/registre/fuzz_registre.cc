@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fuzz/support/Entree.h"
+#include "fuzz/support/Repertoire.h"
 #include "fuzz/support/Verifier.h"
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
@@ -439,29 +440,6 @@ class Programme {
   Modele modele_;
 };
 
-// A directory of this process for the SQLite files, removed at exit.
-const std::string& Repertoire() {
-  static const std::string chemin = [] {
-    // The user's TMPDIR when set, else in memory when the system offers
-    // it: the file's durability is not what is fuzzed here, and every call
-    // waits for its sync.
-    const char* base = getenv("TMPDIR");
-    std::string racine = base && *base                               ? base
-                         : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
-                                                                     : "/tmp";
-    std::string modele = racine + "/fuzz-registre-XXXXXX";
-    VERIFIER(mkdtemp(modele.data()) != nullptr);
-    return modele;
-  }();
-  static const struct Nettoyage {
-    ~Nettoyage() {
-      std::error_code ec;
-      std::filesystem::remove_all(chemin, ec);
-    }
-  } nettoyage;
-  return chemin;
-}
-
 }  // namespace
 
 CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
@@ -470,7 +448,7 @@ CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
   std::string fichier;
   std::shared_ptr<plateforme::MagasinRegistre> magasin;
   if (sqlite) {
-    fichier = Repertoire() + "/registre.sqlite";
+    fichier = fuzz::RepertoireDuProcessus("fuzz-registre") + "/registre.sqlite";
     std::error_code ec;
     std::filesystem::remove(fichier, ec);
     std::filesystem::remove(fichier + "-journal", ec);

@@ -83,7 +83,7 @@ class Enregistreur : public ::testing::Test {
   essai::RepertoireTemporaire temp_;
 };
 
-TEST_F(Enregistreur, RegistersAndUnregistersOneLineEach) {
+TEST_F(Enregistreur, EnregistreEtDesenregistreUneLigneChacun) {
   Sortie s = Lancer({kServeur});
   EXPECT_EQ(s.code, 0) << s.erreurs;
   EXPECT_EQ(s.normale, "registered: " + kServeur + "\n");
@@ -105,7 +105,7 @@ TEST_F(Enregistreur, RegistersAndUnregistersOneLineEach) {
       << s.erreurs;
 }
 
-TEST_F(Enregistreur, ARelativePathIsTakenFromTheCurrentDirectory) {
+TEST_F(Enregistreur, UnCheminRelatifPartDuRepertoireCourant) {
   std::filesystem::path serveur(kServeur);
   Sortie s = Lancer({serveur.filename().string()}, serveur.parent_path().string());
   EXPECT_EQ(s.code, 0) << s.erreurs;
@@ -117,7 +117,7 @@ TEST_F(Enregistreur, ARelativePathIsTakenFromTheCurrentDirectory) {
 
 // ".." after a symbolic link to a directory goes up from the link's target,
 // as the system reads the path: here/link/.. is elsewhere, not here.
-TEST_F(Enregistreur, DotDotAfterASymbolicLinkLeavesItsTarget) {
+TEST_F(Enregistreur, PointPointApresUnLienSymboliqueQuitteSaCible) {
   namespace fs = std::filesystem;
   fs::create_directories(temp_ / "ailleurs/dossier");
   fs::create_directories(temp_ / "ici");
@@ -131,7 +131,7 @@ TEST_F(Enregistreur, DotDotAfterASymbolicLinkLeavesItsTarget) {
 
 // Installed, the server lies in the library directory, not beside the
 // program: a bare name is found there too, from any directory.
-TEST_F(Enregistreur, ABareNameIsFoundInTheInstalledLibraryDirectory) {
+TEST_F(Enregistreur, UnNomNuEstTrouveDansLeRepertoireDesBibliothequesInstalle) {
   namespace fs = std::filesystem;
   const fs::path bin = temp_ / "arbre/bin";
   const fs::path lib = bin / BIN_VERS_LIB;
@@ -150,7 +150,7 @@ TEST_F(Enregistreur, ABareNameIsFoundInTheInstalledLibraryDirectory) {
   EXPECT_EQ(Lire(temp_ / "sortie"), "registered: " + installe + "\n");
 }
 
-TEST_F(Enregistreur, TheWorstOutcomeDecidesTheExitCode) {
+TEST_F(Enregistreur, LePireResultatDecideDuCodeDeSortie) {
   std::ofstream(temp_ / "texte.so") << "pas un module\n";
   struct Cas {
     std::vector<std::string> arguments;
@@ -210,7 +210,7 @@ class EnregistreurRefus : public Enregistreur {
   }
 };
 
-TEST_F(EnregistreurRefus, AServerOthersCanWrite) {
+TEST_F(EnregistreurRefus, UnServeurQueDAutresPeuventEcrire) {
   Essayer({
       {"writable by others", {0757, 0755}, "chmod go-w", false},
       {"writable by its group", {0775, 0755}, "chmod go-w", false},
@@ -218,7 +218,7 @@ TEST_F(EnregistreurRefus, AServerOthersCanWrite) {
   });
 }
 
-TEST_F(EnregistreurRefus, AServerOfAnotherUser) {
+TEST_F(EnregistreurRefus, UnServeurDUnAutreUtilisateur) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   constexpr uid_t kAutre = 65534;  // nobody
   Essayer({
@@ -229,7 +229,7 @@ TEST_F(EnregistreurRefus, AServerOfAnotherUser) {
 
 // A registry others can write: the server's own failure code, and the
 // registry's refusal, which that code cannot tell.
-TEST_F(Enregistreur, ARegistryOthersCanWriteIsToldAsSuch) {
+TEST_F(Enregistreur, UnRegistreQueDAutresPeuventEcrireEstDitTel) {
   ASSERT_EQ(Lancer({kServeur}).code, 0);
   ASSERT_EQ(chmod(registre_.fichier().c_str(), 0666), 0);
   Sortie s = Lancer({"-u", kServeur});
@@ -245,9 +245,38 @@ TEST_F(Enregistreur, ARegistryOthersCanWriteIsToldAsSuch) {
   EXPECT_EQ(CheminInscrit(), kServeur) << "the refused registry was changed";
 }
 
+// A registry a newer version of the platform wrote: the server fails,
+// and the line says why in the registry's own sentence; no byte changes.
+TEST_F(Enregistreur, UnRegistrePlusRecentEstDitTelEtGarde) {
+  {
+    std::vector<std::string> etapes = plateforme::EtapesSchemaRegistre();
+    etapes.push_back("CREATE INDEX valeurs_par_type ON valeurs(type)");
+    auto suivant = plateforme::CreerMagasinSqlite(registre_.fichier(), std::move(etapes));
+    plateforme::IdCle cle = 0;
+    bool creee = false;
+    ASSERT_EQ(suivant->Creer(plateforme::kIdRacine, {"CLSID"}, &cle, &creee), ERROR_SUCCESS);
+  }
+  auto octets = [this] {
+    std::ifstream f(registre_.fichier(), std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  };
+  const std::string avant = octets();
+  Sortie s = Lancer({kServeur});
+  EXPECT_EQ(s.code, 1);
+  EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;
+  EXPECT_NE(s.erreurs.find("registry '" + registre_.fichier() + "' has schema version " +
+                           std::to_string(plateforme::EtapesSchemaRegistre().size() + 1) +
+                           ", newer than the"),
+            std::string::npos)
+      << s.erreurs;
+  EXPECT_EQ(octets(), avant);
+}
+
 // A file name cannot drive the terminal: its control characters are shown
 // written out, on both outputs.
-TEST_F(Enregistreur, ControlCharactersOfANameAreWrittenOut) {
+TEST_F(Enregistreur, LesCaracteresDeControleDUnNomSontEcritsEnClair) {
   const std::string nom = "a\x1b[31m\nb.so";
   const std::string copie = temp_ / nom;
   std::filesystem::copy_file(kServeur, copie);
@@ -262,7 +291,7 @@ TEST_F(Enregistreur, ControlCharactersOfANameAreWrittenOut) {
   EXPECT_NE(s.erreurs.find("a\\x1b[31m\\nb.so.txt"), std::string::npos) << s.erreurs;
 }
 
-TEST_F(Enregistreur, UsageErrorsAndHelp) {
+TEST_F(Enregistreur, ErreursDUsageEtAide) {
   Sortie s = Lancer({"--help"});
   EXPECT_EQ(s.code, 0);
   EXPECT_NE(s.normale.find("Usage: enregistreur [-u] SERVER..."), std::string::npos);

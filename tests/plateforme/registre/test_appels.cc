@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "chaque_appel.h"
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
 #include "support/RepertoireTemporaire.h"
@@ -15,11 +17,20 @@ namespace {
 using plateforme::CreerMagasinMemoire;
 using plateforme::MagasinInstalle;
 
+// The store under the calls of one run of the suite.
+enum class Magasin { Sqlite, Memoire };
+
+void PrintTo(Magasin magasin, std::ostream* os) {
+  *os << (magasin == Magasin::Sqlite ? "Sqlite" : "Memoire");
+}
+
 // A registry of the test's own: a temporary SQLite file, or a memory store.
-class RegistreTest : public ::testing::TestWithParam<bool> {
+class AppelsRegistre : public ::testing::TestWithParam<Magasin> {
  protected:
   void SetUp() override {
-    if (!GetParam()) installe_ = std::make_unique<MagasinInstalle>(CreerMagasinMemoire());
+    if (GetParam() == Magasin::Memoire) {
+      installe_ = std::make_unique<MagasinInstalle>(CreerMagasinMemoire());
+    }
   }
   void TearDown() override {
     for (HKEY cle : ouvertes_) RegCloseKey(cle);
@@ -72,7 +83,7 @@ class RegistreTest : public ::testing::TestWithParam<bool> {
   std::vector<HKEY> ouvertes_;
 };
 
-TEST_P(RegistreTest, CreerFaitChaqueNiveauEtDitSiLaCleExistait) {
+TEST_P(AppelsRegistre, CreerFaitChaqueNiveauEtDitSiLaCleExistait) {
   HKEY cle = nullptr;
   DWORD disposition = 0;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "A\\B\\C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -99,7 +110,7 @@ TEST_P(RegistreTest, CreerFaitChaqueNiveauEtDitSiLaCleExistait) {
   EXPECT_EQ(SousCles(meme), std::vector<std::string>{"B"});
 }
 
-TEST_P(RegistreTest, OuvrirNeCreeJamais) {
+TEST_P(AppelsRegistre, OuvrirNeCreeJamais) {
   HKEY cle = reinterpret_cast<HKEY>(1);
   EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Absente\\X", 0, KEY_READ, &cle),
             ERROR_FILE_NOT_FOUND);
@@ -111,7 +122,7 @@ TEST_P(RegistreTest, OuvrirNeCreeJamais) {
   EXPECT_TRUE(SousCles(HKEY_CLASSES_ROOT).empty());
 }
 
-TEST_P(RegistreTest, ValeursGardeesOctetPourOctet) {
+TEST_P(AppelsRegistre, ValeursGardeesOctetPourOctet) {
   HKEY cle = Creer("CLSID\\{X}");
   const std::string binaire("\x00\x01\xE9\xFF", 4);
   ASSERT_EQ(
@@ -140,7 +151,7 @@ TEST_P(RegistreTest, ValeursGardeesOctetPourOctet) {
   EXPECT_EQ(code, ERROR_FILE_NOT_FOUND);
 }
 
-TEST_P(RegistreTest, LectureDansUnTamponTropPetit) {
+TEST_P(AppelsRegistre, LectureDansUnTamponTropPetit) {
   HKEY cle = Creer("K");
   ASSERT_EQ(EcrireTexte(cle, "", "abc"), ERROR_SUCCESS);
   BYTE tampon[8] = {'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z'};
@@ -155,7 +166,7 @@ TEST_P(RegistreTest, LectureDansUnTamponTropPetit) {
   EXPECT_EQ(RegQueryValueExA(cle, "", nullptr, &type, tampon, nullptr), ERROR_INVALID_PARAMETER);
 }
 
-TEST_P(RegistreTest, EnumerationParNomSansCasseEtTailles) {
+TEST_P(AppelsRegistre, EnumerationParNomSansCasseEtTailles) {
   HKEY cle = Creer("P");
   for (const char* nom : {"b", "C", "A", "\xE9t\xE9"}) Creer((std::string("P\\") + nom).c_str());
   EXPECT_EQ(SousCles(cle), (std::vector<std::string>{"A", "b", "C", "\xE9t\xE9"}));
@@ -195,7 +206,7 @@ TEST_P(RegistreTest, EnumerationParNomSansCasseEtTailles) {
   EXPECT_EQ(td, 3u);
 }
 
-TEST_P(RegistreTest, DroitsDAcces) {
+TEST_P(AppelsRegistre, DroitsDAcces) {
   Creer("Droits");
   struct Cas {
     REGSAM acces;
@@ -221,7 +232,7 @@ TEST_P(RegistreTest, DroitsDAcces) {
   }
 }
 
-TEST_P(RegistreTest, Suppressions) {
+TEST_P(AppelsRegistre, Suppressions) {
   HKEY p = Creer("P\\Enfant");
   Creer("P\\Enfant\\Petit");
   EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "P\\Enfant"), ERROR_ACCESS_DENIED);
@@ -236,34 +247,21 @@ TEST_P(RegistreTest, Suppressions) {
   EXPECT_EQ(RegDeleteValueA(p, "v"), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_P(RegistreTest, CleSupprimeeRefuseToutSaufFermer) {
+TEST_P(AppelsRegistre, CleSupprimeeRefuseToutSaufFermer) {
   HKEY cle = Creer("Morte");
   ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Morte"), ERROR_SUCCESS);
   // A new key of the same name is another key.
   HKEY nouvelle = Creer("Morte");
   ASSERT_EQ(EcrireTexte(nouvelle, "", "neuve"), ERROR_SUCCESS);
 
-  HKEY enfant = nullptr;
-  EXPECT_EQ(
-      RegCreateKeyExA(cle, "Enfant", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &enfant, nullptr),
-      ERROR_KEY_DELETED);
-  EXPECT_EQ(RegOpenKeyExA(cle, "", 0, KEY_READ, &enfant), ERROR_KEY_DELETED);
-  EXPECT_EQ(EcrireTexte(cle, "", "x"), ERROR_KEY_DELETED);
-  LONG code;
-  Lire(cle, "", &code);
-  EXPECT_EQ(code, ERROR_KEY_DELETED);
-  char nom[8];
-  DWORD taille = sizeof nom;
-  EXPECT_EQ(RegEnumKeyExA(cle, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            ERROR_KEY_DELETED);
-  EXPECT_EQ(RegEnumValueA(cle, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            ERROR_KEY_DELETED);
-  EXPECT_EQ(RegDeleteValueA(cle, ""), ERROR_KEY_DELETED);
-  EXPECT_EQ(RegDeleteKeyA(cle, ""), ERROR_KEY_DELETED);
+  essai::AppelsAttendus attendus = essai::ToutDonne(ERROR_KEY_DELETED);
+  attendus.a_creer = "Enfant";
+  attendus.a_ouvrir = attendus.a_supprimer = attendus.valeur = "";
+  essai::VerifierAppels(cle, attendus);
   EXPECT_EQ(Lire(nouvelle, ""), std::string("neuve\0", 6));
 }
 
-TEST_P(RegistreTest, PoigneesInconnuesOuFermees) {
+TEST_P(AppelsRegistre, PoigneesInconnuesOuFermees) {
   HKEY cle = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "F", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &cle,
                             nullptr),
@@ -271,26 +269,17 @@ TEST_P(RegistreTest, PoigneesInconnuesOuFermees) {
   ASSERT_EQ(RegCloseKey(cle), ERROR_SUCCESS);
   HKEY inconnue = reinterpret_cast<HKEY>(static_cast<intptr_t>(0x12345678));
   HKEY hkcu = reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(0x80000001)));
+  essai::AppelsAttendus attendus = essai::ToutDonne(ERROR_INVALID_HANDLE);
+  attendus.fermer = ERROR_INVALID_HANDLE;
+  attendus.a_creer = attendus.a_supprimer = "x";
+  attendus.a_ouvrir = "";
   for (HKEY h : {cle, inconnue, hkcu, static_cast<HKEY>(nullptr)}) {
-    HKEY r;
-    char nom[8];
-    DWORD taille = sizeof nom;
-    EXPECT_EQ(RegCloseKey(h), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegOpenKeyExA(h, "", 0, KEY_READ, &r), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegCreateKeyExA(h, "x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &r, nullptr),
-              ERROR_INVALID_HANDLE);
-    EXPECT_EQ(EcrireTexte(h, "", "x"), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegQueryValueExA(h, "", nullptr, nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegEnumKeyExA(h, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-              ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegEnumValueA(h, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-              ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegDeleteKeyA(h, "x"), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegDeleteValueA(h, "x"), ERROR_INVALID_HANDLE);
+    SCOPED_TRACE(reinterpret_cast<intptr_t>(h));
+    essai::VerifierAppels(h, attendus);
   }
 }
 
-TEST_P(RegistreTest, NomsEtArgumentsInvalides) {
+TEST_P(AppelsRegistre, NomsEtArgumentsInvalides) {
   const std::string long255(255, 'n'), long256(256, 'n');
   std::string profond512 = "p";
   for (int i = 1; i < 512; ++i) profond512 += "\\p";
@@ -346,7 +335,8 @@ TEST_P(RegistreTest, NomsEtArgumentsInvalides) {
             ERROR_FILE_NOT_FOUND);
 }
 
-INSTANTIATE_TEST_SUITE_P(Magasins, RegistreTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Sqlite" : "Memoire"; });
+INSTANTIATE_TEST_SUITE_P(Magasins, AppelsRegistre,
+                         ::testing::Values(Magasin::Sqlite, Magasin::Memoire),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 }  // namespace

@@ -81,7 +81,7 @@ void PrintTo(const Cas& c, std::ostream* os) { *os << c.quoi; }
 
 class RegistreDeConfiance : public ::testing::TestWithParam<Cas> {};
 
-TEST_P(RegistreDeConfiance, RefusedOrUsedAsItsStateSays) {
+TEST_P(RegistreDeConfiance, RefuseOuUtiliseSelonSonEtat) {
   const Cas& c = GetParam();
   if (c.root && geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   essai::RepertoireTemporaire temp;
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A registry to be made where a link that leads nowhere stands, at the
 // file's place or at a directory's: the write is refused, nothing appears
 // where the link leads, and a read still sees an empty registry.
-TEST(RegistreCreation, NeverThroughALinkThatLeadsNowhere) {
+TEST(RegistreCreation, JamaisParUnLienQuiNeMeneNullePart) {
   struct {
     const char* nom;     // PLATEFORME_REGISTRE, under the temporary directory
     const char* cible;   // where the link "lien" leads, under it too
@@ -192,7 +192,7 @@ TEST(RegistreCreation, NeverThroughALinkThatLeadsNowhere) {
 
 // A registry made in a directory others can write is refused before
 // anything is made there; in a sticky one it is made, the user's own.
-TEST(RegistreCreation, InADirectoryOthersCanWriteOnlyWhenSticky) {
+TEST(RegistreCreation, DansUnRepertoireOuvertAuxAutresSeulementAvecLeBitSticky) {
   for (mode_t mode : {0777, 0770, 01777}) {
     SCOPED_TRACE(mode);
     essai::RepertoireTemporaire temp;
@@ -215,7 +215,7 @@ TEST(RegistreCreation, InADirectoryOthersCanWriteOnlyWhenSticky) {
 }
 
 // Outside text as the tools print it: controls written out, the rest kept.
-TEST(TexteAffichable, ControlsAreWrittenOut) {
+TEST(TexteAffichable, LesControlesSontEcritsEnClair) {
   struct {
     std::string texte, affiche;
   } cas[] = {

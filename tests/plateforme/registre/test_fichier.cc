@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "chaque_appel.h"
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
 #include "support/RepertoireTemporaire.h"
@@ -73,18 +74,13 @@ TEST(RegistreFichier, LectureSansRegistreNeCreeRien) {
   essai::RepertoireTemporaire dossier;
   std::string fichier = dossier / "sous/registre.sqlite";
   essai::VariableTemporaire registre("PLATEFORME_REGISTRE", fichier.c_str());
-  HKEY h;
-  char nom[16];
-  DWORD taille = sizeof nom;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "", nullptr, nullptr, nullptr, nullptr),
-            ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegEnumKeyExA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            ERROR_NO_MORE_ITEMS);
-  EXPECT_EQ(RegEnumValueA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            ERROR_NO_MORE_ITEMS);
-  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "CLSID"), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegDeleteValueA(HKEY_CLASSES_ROOT, "v"), ERROR_FILE_NOT_FOUND);
+  essai::AppelsAttendus attendus;
+  attendus.a_ouvrir = attendus.a_supprimer = "CLSID";
+  attendus.valeur = "";
+  attendus.ouvrir = attendus.lire = attendus.supprimer_cle = attendus.supprimer_valeur =
+      ERROR_FILE_NOT_FOUND;
+  attendus.sous_cle = attendus.valeur_numero = ERROR_NO_MORE_ITEMS;
+  essai::VerifierAppels(HKEY_CLASSES_ROOT, attendus);
   EXPECT_FALSE(std::filesystem::exists(dossier / "sous"));
 }
 
@@ -306,9 +302,9 @@ TEST(RegistreFichier, FichierEtrangerRefuseEtIntact) {
   } cas[] = {
       {"texte", nullptr},
       {"autre base", "CREATE TABLE t(x); INSERT INTO t VALUES(1);"},
-      {"notre id, autre version",
-       "PRAGMA application_id = 1364346183; PRAGMA user_version = 9;"
-       "CREATE TABLE cles(id);"},
+      {"notre id, version 0 et des tables",
+       "PRAGMA application_id = 1364346183; CREATE TABLE cles(id);"},
+      {"une autre id, notre version", "PRAGMA application_id = 7; PRAGMA user_version = 1;"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.quoi);
@@ -319,50 +315,13 @@ TEST(RegistreFichier, FichierEtrangerRefuseEtIntact) {
       std::ofstream(registre.fichier()) << std::string(3000, 'x') << "\nfin\n";
     }
     const std::string avant = LireFichier(registre.fichier());
-    HKEY h;
-    char nom[16];
-    DWORD taille = sizeof nom;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
-                              nullptr),
-              ERROR_BADDB);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "K", 0, KEY_READ, &h), ERROR_BADDB);
-    EXPECT_EQ(RegSetValueExA(HKEY_CLASSES_ROOT, "v", 0, REG_BINARY,
-                             reinterpret_cast<const BYTE*>("ab"), 2),
-              ERROR_BADDB);
-    EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "v", nullptr, nullptr, nullptr, nullptr),
-              ERROR_BADDB);
-    EXPECT_EQ(RegEnumKeyExA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-              ERROR_BADDB);
-    EXPECT_EQ(RegEnumValueA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-              ERROR_BADDB);
-    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "t"), ERROR_BADDB);
-    EXPECT_EQ(RegDeleteValueA(HKEY_CLASSES_ROOT, "v"), ERROR_BADDB);
+    essai::AppelsAttendus attendus = essai::ToutDonne(ERROR_BADDB);
+    attendus.a_ouvrir = "K";
+    attendus.a_supprimer = "t";
+    essai::VerifierAppels(HKEY_CLASSES_ROOT, attendus);
     EXPECT_EQ(LireFichier(registre.fichier()), avant);
     EXPECT_FALSE(std::filesystem::exists(registre.fichier() + "-journal"));
   }
-}
-
-// Every call on HKEY_CLASSES_ROOT gives `attendu`; the calls that would walk
-// the tree (open a path, enumerate, create, delete) are all among them.
-void ToutAppelDonne(LONG attendu) {
-  HKEY h;
-  char nom[16];
-  DWORD taille = sizeof nom;
-  EXPECT_EQ(
-      RegCreateKeyExA(HKEY_CLASSES_ROOT, "K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
-      attendu);
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "A\\B", 0, KEY_READ, &h), attendu);
-  EXPECT_EQ(
-      RegSetValueExA(HKEY_CLASSES_ROOT, "v", 0, REG_BINARY, reinterpret_cast<const BYTE*>("ab"), 2),
-      attendu);
-  EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "v", nullptr, nullptr, nullptr, nullptr), attendu);
-  EXPECT_EQ(RegEnumKeyExA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            attendu);
-  taille = sizeof nom;
-  EXPECT_EQ(RegEnumValueA(HKEY_CLASSES_ROOT, 0, nom, &taille, nullptr, nullptr, nullptr, nullptr),
-            attendu);
-  EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "A\\B\\C"), attendu);
-  EXPECT_EQ(RegDeleteValueA(HKEY_CLASSES_ROOT, "v"), attendu);
 }
 
 // A registry whose keys are not one tree is damaged: every call says so,
@@ -394,7 +353,9 @@ TEST(RegistreFichier, ArbreAbimeEstUnRegistreEndommage) {
     ASSERT_EQ(Lire("A\\B\\C"), "c");
     BaseSqlite(registre.fichier(), c.sql);
     const std::string avant = LireFichier(registre.fichier());
-    ToutAppelDonne(ERROR_BADDB);
+    // The calls that would walk the tree (open a path, enumerate, create,
+    // delete) are all among them.
+    essai::VerifierAppels(HKEY_CLASSES_ROOT, essai::ToutDonne(ERROR_BADDB));
     EXPECT_EQ(LireFichier(registre.fichier()), avant);
     // A fresh process, which checks the tree on opening the file.
     EXPECT_EQ(DansUnAutreProcessus([] {
@@ -460,7 +421,9 @@ TEST(RegistreFichier, BaseEtrangereEtSesFichiersAnnexesIntacts) {
         0);
     const std::vector<std::string> avant = AvecAnnexes(fichier);
     ASSERT_FALSE(avant[1].empty() && avant[3].empty()) << "no side file was left";
-    ToutAppelDonne(ERROR_BADDB);
+    // The calls that would walk the tree (open a path, enumerate, create,
+    // delete) are all among them.
+    essai::VerifierAppels(HKEY_CLASSES_ROOT, essai::ToutDonne(ERROR_BADDB));
     EXPECT_TRUE(AvecAnnexes(fichier) == avant) << "the file or a side file changed";
   }
 }

@@ -57,6 +57,12 @@ class OutilRegistre : public ::testing::Test {
               ERROR_SUCCESS);
     RegCloseKey(h);
   }
+  // The arguments of each command that reaches the registry: an export,
+  // a deletion, an import.
+  std::vector<std::string> ChaqueCommande() {
+    std::string import = Fichier("a.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Y]\n");
+    return {"exporter", "supprimer CLSID", "importer " + essai::PourLeShell(import)};
+  }
   static std::string Lire(const char* cle, const char* nom, DWORD* type) {
     HKEY h;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, cle, 0, KEY_READ, &h)) return "!cle";
@@ -180,9 +186,7 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
 TEST_F(OutilRegistre, RegistreRefuseEtNomsAffichables) {
   Valeur("CLSID", "", REG_SZ, "x");
   ASSERT_EQ(chmod(registre_.fichier().c_str(), 0606), 0);
-  std::string import = Fichier("a.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Y]\n");
-  for (const std::string& arguments : {std::string("exporter"), std::string("supprimer CLSID"),
-                                       "importer " + essai::PourLeShell(import)}) {
+  for (const std::string& arguments : ChaqueCommande()) {
     SCOPED_TRACE(arguments);
     Resultat r = Lancer(arguments);
     EXPECT_EQ(r.code, 1);
@@ -198,6 +202,30 @@ TEST_F(OutilRegistre, RegistreRefuseEtNomsAffichables) {
   EXPECT_NE(r.sortie.find("HKEY_CLASSES_ROOT\\a\\x1b]0;titre\\x07\\nb"), std::string::npos)
       << r.sortie;
   EXPECT_EQ(r.sortie.find('\n'), r.sortie.size() - 1) << r.sortie;
+}
+
+// A registry that a newer version of the platform wrote is refused by
+// every command in the platform's sentence, which says so, and kept.
+TEST_F(OutilRegistre, RegistrePlusRecentDitPourquoiSurChaqueCommande) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(registre_.fichier().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA application_id = 1364346183; PRAGMA user_version = 99;"
+                         " CREATE TABLE cles(id);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  for (const std::string& arguments : ChaqueCommande()) {
+    SCOPED_TRACE(arguments);
+    Resultat r = Lancer(arguments);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.sortie.find("registre: registry '" + registre_.fichier() +
+                            "' has schema version 99, newer than the"),
+              std::string::npos)
+        << r.sortie;
+    EXPECT_NE(r.sortie.find("a newer version of the platform wrote it"), std::string::npos)
+        << r.sortie;
+  }
 }
 
 // A file whose fault the registry alone would find (a name or a depth
