@@ -1,13 +1,11 @@
 #include "server/Exports.h"
 
-#include <new>
-
 #include "bibliothèques/src/CompteurModule.h"
 #include "bibliothèques/src/Enregistrement.h"
 #include "server/ChainesEnregistrement.h"
-#include "server/FabriqueTraductionAsciiHtml.h"
-#include "server/FabriqueValidationMotsCles.h"
 #include "server/ObjetsModule.h"
+#include "server/TraductionAsciiHtml.h"
+#include "server/ValidationMotsCles.h"
 #include "shared/contrat.h"
 
 HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
@@ -15,9 +13,9 @@ HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID
   if (!ObjetsModulePrets()) return E_OUTOFMEMORY;
   FabriqueBase* fabrique = nullptr;
   if (rclsid == CLSID_ValidationMotsCles) {
-    fabrique = new (std::nothrow) FabriqueValidationMotsCles;
+    fabrique = FabriqueValidationMotsCles::Allouer();
   } else if (rclsid == CLSID_TraductionAsciiHtml) {
-    fabrique = new (std::nothrow) FabriqueTraductionAsciiHtml;
+    fabrique = FabriqueTraductionAsciiHtml::Allouer();
   } else {
     return CLASS_E_CLASSNOTAVAILABLE;
   }

@@ -8,6 +8,7 @@
 #define SERVER_TRADUCTION_ASCII_HTML_H_
 
 #include "bibliothèques/src/ObjetCompte.h"
+#include "server/FabriqueComposant.h"
 #include "server/MoteurTraductionAsciiHtml.h"
 
 // Two IUnknown bases by design: the virtual one under ObjetCompte and the one
@@ -38,5 +39,8 @@ class TraductionAsciiHtml : public virtual ObjetCompte, public virtual MoteurTra
   ~TraductionAsciiHtml() override = default;
 };
 #pragma GCC diagnostic pop
+
+// Its class factory.
+using FabriqueTraductionAsciiHtml = FabriqueComposant<TraductionAsciiHtml>;
 
 #endif  // SERVER_TRADUCTION_ASCII_HTML_H_

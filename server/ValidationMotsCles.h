@@ -8,6 +8,7 @@
 #define SERVER_VALIDATION_MOTS_CLES_H_
 
 #include "bibliothèques/src/ObjetCompte.h"
+#include "server/FabriqueComposant.h"
 #include "server/MoteurValidationMotsCles.h"
 
 // Two IUnknown bases by design: the virtual one under ObjetCompte and the one
@@ -38,5 +39,8 @@ class ValidationMotsCles : public virtual ObjetCompte, public virtual MoteurVali
   ~ValidationMotsCles() override = default;
 };
 #pragma GCC diagnostic pop
+
+// Its class factory.
+using FabriqueValidationMotsCles = FabriqueComposant<ValidationMotsCles>;
 
 #endif  // SERVER_VALIDATION_MOTS_CLES_H_
