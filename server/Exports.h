@@ -7,13 +7,11 @@
 
 #define OUSTRANE_EXPORT PLATEFORME_EXTERN_C __attribute__((visibility("default")))
 
-// A class factory for a class of Composants() (CLSID_ValidationMotsCles,
-// CLSID_TraductionAsciiHtml), asked for riid: S_OK with the caller holding
-// the only reference;
-// CLASS_E_CLASSNOTAVAILABLE for another class, E_OUTOFMEMORY when the factory
-// cannot be allocated, *ppv unwritten in both; E_NOINTERFACE with NULL in
-// *ppv for riid other than IID_IUnknown and IID_IClassFactory; E_POINTER for
-// a null ppv.
+// A class factory for a class of Composants(), asked for riid: S_OK with the
+// caller holding the only reference; CLASS_E_CLASSNOTAVAILABLE for another
+// class, E_OUTOFMEMORY when the factory cannot be allocated, *ppv unwritten
+// in both; E_NOINTERFACE with NULL in *ppv for riid other than IID_IUnknown
+// and IID_IClassFactory; E_POINTER for a null ppv.
 OUSTRANE_EXPORT HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid,
                                                             LPVOID* ppv);
 // S_OK when no component object lives and no server lock is held, else
