@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -21,22 +23,36 @@ inline bool PlusPetit(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// The keywords in the order the build appends them.
+constexpr std::string_view kMotsCles[] = {
+    "if",       "else",        "goto",         "switch",     "do",
+    "while",    "for",         "public",       "private",    "protected",
+    "const",    "volatile",    "extern",       "static",     "struct",
+    "class",    "enum",        "union",        "signed",     "unsigned",
+    "char",     "wchar_t",     "bool",         "short",      "int",
+    "long",     "float",       "double",       "void",       "true",
+    "false",    "static_cast", "dynamic_cast", "const_cast", "reinterpret_cast",
+    "new",      "delete",      "return",       "try",        "throw",
+    "operator", "using",       "namespace",    "template",   "typename",
+    "typedef"};
+
+// What Contient relies on, so that a word it could never find does not
+// build: each word has a first byte to index the stretches by, and a
+// length that Contient looks at and that the stretch's bitmask can hold;
+// every position fits the stretches' bytes.
+constexpr bool LongueursAdmises() {
+  for (std::string_view mot : kMotsCles) {
+    if (mot.empty() || mot.size() > ListeMotsCles::kLongueurMax) return false;
+  }
+  return true;
+}
+static_assert(LongueursAdmises(), "every keyword is 1 to kLongueurMax bytes long");
+static_assert(ListeMotsCles::kLongueurMax < 32, "a stretch's lengths are bits of a uint32_t");
+static_assert(std::size(kMotsCles) <= 255, "positions in the list are unsigned char");
+
 }  // namespace
 
-ListeMotsCles::ListeMotsCles() {
-  static const char* const kMots[] = {
-      "if",       "else",        "goto",         "switch",     "do",
-      "while",    "for",         "public",       "private",    "protected",
-      "const",    "volatile",    "extern",       "static",     "struct",
-      "class",    "enum",        "union",        "signed",     "unsigned",
-      "char",     "wchar_t",     "bool",         "short",      "int",
-      "long",     "float",       "double",       "void",       "true",
-      "false",    "static_cast", "dynamic_cast", "const_cast", "reinterpret_cast",
-      "new",      "delete",      "return",       "try",        "throw",
-      "operator", "using",       "namespace",    "template",   "typename",
-      "typedef"};
-  mots.reserve(std::size(kMots));
-  for (const char* mot : kMots) mots.emplace_back(mot);
+ListeMotsCles::ListeMotsCles() : mots(std::begin(kMotsCles), std::end(kMotsCles)) {
   std::sort(mots.begin(), mots.end(), PlusPetit);
   for (std::size_t i = 0; i < mots.size(); ++i) {
     Tranche& tranche = tranches[static_cast<unsigned char>(mots[i][0])];

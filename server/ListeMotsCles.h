@@ -22,8 +22,12 @@
 
 class ListeMotsCles {
  public:
-  // Appends the 46 words in their fixed order, then sorts them once under the
-  // byte order of Contient. Throws std::bad_alloc when memory runs out.
+  // The longest keyword: no longer word needs looking at. The build refuses
+  // a keyword longer than this, and this beyond 31.
+  static constexpr std::size_t kLongueurMax = 16;
+
+  // Copies the 46 words of the constant list in their fixed order, then
+  // sorts them once under the byte order of Contient. Throws std::bad_alloc when memory runs out.
   ListeMotsCles();
   ListeMotsCles(const ListeMotsCles&) = delete;
   ListeMotsCles& operator=(const ListeMotsCles&) = delete;
@@ -47,9 +51,6 @@ class ListeMotsCles {
   static const ListeMotsCles& Instance() { return ObjetDuModule<ListeMotsCles>::Obtenir(); }
 
  private:
-  // The longest keyword; no longer word needs looking at.
-  static constexpr std::size_t kLongueurMax = 16;
-
   // The entries that start with a given byte: mots[debut, fin), and the
   // lengths they have (bit n for length n).
   struct Tranche {

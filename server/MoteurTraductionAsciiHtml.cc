@@ -3,6 +3,8 @@
 #include "bibliothèques/src/CopieCourte.h"
 #include "server/TableEntites.h"
 
+const IID& MoteurTraductionAsciiHtml::Identifiant() { return IID_ITraductionAsciiHtml; }
+
 HRESULT STDMETHODCALLTYPE MoteurTraductionAsciiHtml::Traduire(BYTE octet, TexteHtml* texte) {
   // Called for nearly every byte of a converted file: the usual path reads
   // the published compact texts and calls nothing, so that it needs no

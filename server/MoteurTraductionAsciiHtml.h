@@ -21,6 +21,11 @@ class MoteurTraductionAsciiHtml : public virtual ITraductionAsciiHtml {
   // when the text is longer than the 64 bytes of caracteres.
   static HRESULT Copier(const std::string& source, TexteHtml* texte);
 
+  // What ObjetComposant serves: the interface implemented here, and its
+  // identifier.
+  using Interface = ITraductionAsciiHtml;
+  static const IID& Identifiant();
+
  private:
   // Traduire through the table's strings, for whatever its fast path does
   // not take.

@@ -2,6 +2,8 @@
 
 #include "server/ListeMotsCles.h"
 
+const IID& MoteurValidationMotsCles::Identifiant() { return IID_IValidationMotsCles; }
+
 HRESULT STDMETHODCALLTYPE MoteurValidationMotsCles::EstMotCle(const char* mot, BYTE* trouve) {
   if (trouve == nullptr) return E_POINTER;
   *trouve = 0;

@@ -15,6 +15,11 @@ class MoteurValidationMotsCles : public virtual IValidationMotsCles {
   // E_POINTER; a null trouve gives E_POINTER. Allocates nothing.
   HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override;
 
+  // What ObjetComposant serves: the interface implemented here, and its
+  // identifier.
+  using Interface = IValidationMotsCles;
+  static const IID& Identifiant();
+
  protected:
   MoteurValidationMotsCles() = default;
   ~MoteurValidationMotsCles() = default;

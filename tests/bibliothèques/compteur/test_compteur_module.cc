@@ -11,7 +11,7 @@ namespace {
 
 bool Signale(HANDLE evenement) { return WaitForSingleObject(evenement, 0) == WAIT_OBJECT_0; }
 
-TEST(CompteurModule, CountsAndSignalsEachReturnToZero) {
+TEST(CompteurModule, CompteEtSignaleChaqueRetourAZero) {
   CompteurModule compteur;
   ASSERT_NE(compteur.EvenementInactif(), nullptr);
   EXPECT_TRUE(compteur.EstNul());
@@ -37,7 +37,7 @@ TEST(CompteurModule, CountsAndSignalsEachReturnToZero) {
   EXPECT_TRUE(compteur.EstNul());
 }
 
-TEST(CompteurModule, ManyThreadsBalanceTheCount) {
+TEST(CompteurModule, DeNombreuxFilsEquilibrentLeCompte) {
   CompteurModule compteur;
   std::vector<std::thread> fils;
   for (int f = 0; f < 6; ++f) {

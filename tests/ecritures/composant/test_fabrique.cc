@@ -19,7 +19,7 @@ namespace {
 
 void* const kSentinelle = reinterpret_cast<void*>(0x5A5A);
 
-class FabriqueTest : public testing::Test {
+class FabriqueEcritures : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(module.Pret());
@@ -33,7 +33,7 @@ class FabriqueTest : public testing::Test {
   ModuleEcritures module;
 };
 
-TEST_F(FabriqueTest, OnlyItsClassIsAvailable) {
+TEST_F(FabriqueEcritures, SeuleSaClasseEstDisponible) {
   for (const CLSID* autre : {&CLSID_TraductionAsciiHtml, &CLSID_ValidationMotsCles, &GUID_NULL,
                              static_cast<const CLSID*>(&IID_ITraductionUnicodeHtml)}) {
     void* p = kSentinelle;
@@ -45,7 +45,7 @@ TEST_F(FabriqueTest, OnlyItsClassIsAvailable) {
   EXPECT_EQ(module.CanUnloadNow(), S_OK);
 }
 
-TEST_F(FabriqueTest, TheFactoryAnswersIUnknownAndIClassFactoryOnly) {
+TEST_F(FabriqueEcritures, LaFabriqueNeRepondQuAIUnknownEtIClassFactory) {
   struct Cas {
     const IID* iid;
     HRESULT attendu;
@@ -74,7 +74,7 @@ TEST_F(FabriqueTest, TheFactoryAnswersIUnknownAndIClassFactoryOnly) {
   EXPECT_EQ(module.CanUnloadNow(), S_OK);
 }
 
-TEST_F(FabriqueTest, AggregationIsRefused) {
+TEST_F(FabriqueEcritures, AgregationRefusee) {
   void* f = Fabrique();
   ASSERT_NE(f, nullptr);
   void* autre = nullptr;
@@ -88,7 +88,7 @@ TEST_F(FabriqueTest, AggregationIsRefused) {
   EXPECT_EQ(module.CanUnloadNow(), S_OK) << "no object left by the refusals";
 }
 
-TEST_F(FabriqueTest, TheTranslatorAnswersIUnknownAndItsInterfaceOnly) {
+TEST_F(FabriqueEcritures, LeTraducteurNeRepondQuAIUnknownEtASonInterface) {
   void* f = Fabrique();
   ASSERT_NE(f, nullptr);
   struct Cas {
@@ -129,7 +129,7 @@ TEST_F(FabriqueTest, TheTranslatorAnswersIUnknownAndItsInterfaceOnly) {
   EXPECT_EQ(module.CanUnloadNow(), S_OK);
 }
 
-TEST_F(FabriqueTest, CannotUnloadWhileAnObjectOrALockLives) {
+TEST_F(FabriqueEcritures, PasDeDechargementTantQuUnObjetOuUnVerrouVit) {
   void* f = Fabrique();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(module.CanUnloadNow(), S_FALSE) << "a factory lives";
@@ -153,7 +153,7 @@ TEST_F(FabriqueTest, CannotUnloadWhileAnObjectOrALockLives) {
 
 // Threads sharing one translator take and give back references and
 // translate at once; every count comes back to where it was.
-TEST_F(FabriqueTest, CountsHoldUnderThreadsSharingOneObject) {
+TEST_F(FabriqueEcritures, LesComptesTiennentSousDesFilsPartageantUnObjet) {
   void* f = Fabrique();
   ASSERT_NE(f, nullptr);
   void* t = nullptr;
@@ -181,7 +181,7 @@ TEST_F(FabriqueTest, CountsHoldUnderThreadsSharingOneObject) {
 
 // The module is a C server: its four entry points alone leave it, and it
 // needs no C++ runtime.
-TEST(ModuleEcritures, ExportsExactlyTheFourEntryPointsAndNoCxxRuntime) {
+TEST(ModuleEcritures, ExporteLesQuatrePointsDEntreeSeulsEtAucunRuntimeCxx) {
   const auto lignes = [](const std::string& commande) {
     std::vector<std::string> resultat;
     FILE* flux = popen(commande.c_str(), "r");

@@ -16,7 +16,7 @@ const DWORD kDe0x80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x202
                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-TEST(TableEcritures, EachCodePointHasTheByteWindows1252DecodesToIt) {
+TEST(TableEcritures, ChaquePointDeCodeALOctetQueWindows1252DecodeEnLui) {
   std::map<DWORD, int> attendus;
   for (int b = 0x80; b < 0x100; ++b) attendus[b < 0xA0 ? kDe0x80[b - 0x80] : DWORD(b)] = b;
   ASSERT_EQ(attendus.size(), 128u);
@@ -35,7 +35,7 @@ TEST(TableEcritures, EachCodePointHasTheByteWindows1252DecodesToIt) {
   EXPECT_EQ(OctetWindows1252(0x80), -1) << "U+0080 has no byte: 0x80 is the euro sign";
 }
 
-TEST(TableEcritures, TheLongestTextFitsTheRecord) {
+TEST(TableEcritures, LeTexteLePlusLongTientDansLEnregistrement) {
   BYTE texte[64];
   EXPECT_EQ(TexteDuPoint(0x10FFFF, texte), 10u);
   EXPECT_EQ(TexteDuPoint(0x100000, texte), 10u);

@@ -27,7 +27,7 @@ std::string Texte(const TexteHtml& t) {
   return std::string(reinterpret_cast<const char*>(t.caracteres), t.longueur);
 }
 
-class TraductionTest : public testing::Test {
+class TraductionEcritures : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(module.Pret());
@@ -58,7 +58,7 @@ class TraductionTest : public testing::Test {
   void* traduction = nullptr;
 };
 
-TEST_F(TraductionTest, EachCodePointGivesItsText) {
+TEST_F(TraductionEcritures, ChaquePointDeCodeDonneSonTexte) {
   struct Cas {
     DWORD point;
     std::string texte;
@@ -108,7 +108,7 @@ TEST_F(TraductionTest, EachCodePointGivesItsText) {
 
 // Windows-1252 gives these characters bytes 0x80 to 0x9F, for which
 // Oustrane's table has no entity: each is a decimal reference.
-TEST_F(TraductionTest, TheWindows1252CharactersOf0x80To0x9FAreNumeric) {
+TEST_F(TraductionEcritures, LesCaracteresWindows1252De0x80A0x9FSontNumeriques) {
   const DWORD points[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
                           0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                           0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
@@ -117,7 +117,7 @@ TEST_F(TraductionTest, TheWindows1252CharactersOf0x80To0x9FAreNumeric) {
   EXPECT_EQ(Traduire(0x2014), "&#8212;");
 }
 
-TEST_F(TraductionTest, SurrogatesPointsAboveTheLastAndANullRecordAreRefused) {
+TEST_F(TraductionEcritures, SubstitutsPointsAuDelaDuDernierEtEnregistrementNulRefuses) {
   const DWORD refuses[] = {0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0x110000, 0x7FFFFFFF, 0xFFFFFFFF};
   for (DWORD p : refuses) {
     TexteHtml texte = RecordMarque();
@@ -132,7 +132,7 @@ TEST_F(TraductionTest, SurrogatesPointsAboveTheLastAndANullRecordAreRefused) {
 // Below U+0080 the text is the one Oustrane's byte translator gives that
 // byte; from U+00A0 to U+00FF (the same bytes in Windows-1252) an entity of
 // Oustrane's where it gives one, else the decimal reference.
-TEST_F(TraductionTest, AgreesWithOustranesByteTranslatorOnEveryByte) {
+TEST_F(TraductionEcritures, SAccordeAvecLeTraducteurDOctetsDOustraneSurChaqueOctet) {
   HMODULE oustrane = LoadLibraryA(kOustrane.c_str());
   ASSERT_NE(oustrane, nullptr);
   auto obtenir =

@@ -65,7 +65,7 @@ class EnregistrementEcritures : public testing::Test {
   ModuleEcritures module;
 };
 
-TEST_F(EnregistrementEcritures, WritesNineKeysEachWithItsOneDefaultValue) {
+TEST_F(EnregistrementEcritures, EcritNeufClesChacuneAvecSaValeurParDefaut) {
   ASSERT_EQ(module.Enregistrer(), S_OK);
   const std::string c = "CLSID\\" + kClsid;
   const std::map<std::string, std::vector<Valeur>> attendu = {
@@ -85,7 +85,7 @@ TEST_F(EnregistrementEcritures, WritesNineKeysEachWithItsOneDefaultValue) {
   EXPECT_EQ(Instantane(kRacinesOustrane).size(), 0u) << "none of Oustrane's keys written";
 }
 
-TEST_F(EnregistrementEcritures, UnregistrationRemovesItsKeysAndLeavesOustranes) {
+TEST_F(EnregistrementEcritures, LeDesenregistrementOteSesClesEtLaisseCellesDOustrane) {
   ServeurCharge oustrane;
   ASSERT_TRUE(oustrane.Pret());
   ASSERT_EQ(oustrane.Enregistrer(), S_OK);
@@ -107,7 +107,7 @@ TEST_F(EnregistrementEcritures, UnregistrationRemovesItsKeysAndLeavesOustranes) 
 
 // A store that refuses one operation after a number of calls: the step that
 // fails ends the sequence, the earlier keys written.
-TEST_F(EnregistrementEcritures, AFailedStepEndsRegistrationWithEFail) {
+TEST_F(EnregistrementEcritures, UneEtapeEchoueeTermineLEnregistrementParEFail) {
   using plateforme::OperationMagasin;
   struct Cas {
     const char* quoi;
@@ -135,7 +135,7 @@ TEST_F(EnregistrementEcritures, AFailedStepEndsRegistrationWithEFail) {
   }
 }
 
-TEST(EnregistrementEcrituresSansRegistre, ARegistryThatCannotBeWrittenGivesEFail) {
+TEST(EnregistrementEcrituresSansRegistre, UnRegistreQuOnNePeutEcrireDonneEFail) {
   RepertoireTemporaire repertoire;
   // A registry path below a plain file: no one, root included, can create it.
   std::ofstream(repertoire / "fichier") << "x";
@@ -149,7 +149,7 @@ TEST(EnregistrementEcrituresSansRegistre, ARegistryThatCannotBeWrittenGivesEFail
 
 // The path comes from an address inside the module, not from its name: the
 // original is loaded too, and a look-up by name would find it.
-TEST(EnregistrementEcrituresCopie, ARenamedCopyInALongPathRegistersItsOwnFile) {
+TEST(EnregistrementEcrituresCopie, UneCopieRenommeeDansUnLongCheminEnregistreSonFichier) {
   RegistreTemporaire registre;
   RepertoireTemporaire repertoire;
   std::filesystem::path dossier = repertoire.chemin();
@@ -184,7 +184,7 @@ int Enregistreur(const std::string& arguments, std::string* sortie) {
   return WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
 }
 
-TEST(EnregistrementEcrituresHote, RegisteredByTheHostTheRuntimeCreatesTheTranslator) {
+TEST(EnregistrementEcrituresHote, EnregistreParLHoteLeTraducteurEstCreeParLeRuntime) {
   RegistreTemporaire registre;
   std::string sortie;
   ASSERT_EQ(Enregistreur("Ecritures.so", &sortie), 0) << sortie;
@@ -220,7 +220,7 @@ TEST(EnregistrementEcrituresHote, RegisteredByTheHostTheRuntimeCreatesTheTransla
 // The runtime's trust checks hold for this server as for any: a copy its
 // group could change is neither registered by the host nor, once
 // registered and then opened to its group, loaded.
-TEST(EnregistrementEcrituresHote, ACopyOthersCanWriteIsRefused) {
+TEST(EnregistrementEcrituresHote, UneCopieQueDAutresPeuventEcrireEstRefusee) {
   RegistreTemporaire registre;
   RepertoireTemporaire dossier;
   const std::string ouverte =

@@ -62,14 +62,14 @@ std::string CheminEnregistre(const std::string& clsid) {
   return donnees->substr(0, donnees->size() - 1);
 }
 
-class EnregistrementTest : public testing::Test {
+class EnregistrementOustrane : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(serveur.Pret()); }
   RegistreTemporaire registre;
   ServeurCharge serveur;
 };
 
-TEST_F(EnregistrementTest, WritesEighteenKeysEachWithOneDefaultValue) {
+TEST_F(EnregistrementOustrane, EcritDixHuitClesChacuneAvecSaValeurParDefaut) {
   ASSERT_EQ(serveur.Enregistrer(), S_OK);
   const auto tout = Instantane();
   EXPECT_EQ(tout.size(), 18u);
@@ -94,14 +94,14 @@ TEST_F(EnregistrementTest, WritesEighteenKeysEachWithOneDefaultValue) {
   EXPECT_EQ(kNomTraduction.size(), 61u);
 }
 
-TEST_F(EnregistrementTest, RegisteringAgainRewritesTheSameEntries) {
+TEST_F(EnregistrementOustrane, EnregistrerDeNouveauReecritLesMemesEntrees) {
   ASSERT_EQ(serveur.Enregistrer(), S_OK);
   const auto avant = Instantane();
   ASSERT_EQ(serveur.Enregistrer(), S_OK);
   EXPECT_EQ(Instantane(), avant);
 }
 
-TEST_F(EnregistrementTest, UnregisteringRemovesTheSixTreesWithForeignAdditions) {
+TEST_F(EnregistrementOustrane, DesenregistrerOteLesSixArborescencesEtLesAjoutsEtrangers) {
   ASSERT_EQ(serveur.Enregistrer(), S_OK);
   ASSERT_TRUE(CreerCle("CLSID\\" + kClsidValidation + "\\InprocServer32\\Ajout", "Profond", "x"));
   ASSERT_TRUE(ModifierCle(kVipTraduction, "Autre", "y"));
@@ -111,7 +111,7 @@ TEST_F(EnregistrementTest, UnregisteringRemovesTheSixTreesWithForeignAdditions) 
   EXPECT_TRUE(CleExiste("CLSID\\{00000000-0000-0000-0000-000000000001}"));
 }
 
-TEST_F(EnregistrementTest, UnregisteringWithoutTheValidatorFailsAtOnce) {
+TEST_F(EnregistrementOustrane, DesenregistrerSansLeValidateurEchoueAussitot) {
   ASSERT_EQ(serveur.Enregistrer(), S_OK);
   for (const std::string& cle :
        {"CLSID\\" + kClsidValidation, kVipValidation, kVipValidation + ".1"}) {
@@ -123,7 +123,7 @@ TEST_F(EnregistrementTest, UnregisteringWithoutTheValidatorFailsAtOnce) {
   EXPECT_EQ(Instantane(), avant);
 }
 
-TEST_F(EnregistrementTest, MissingProgIdStopsAfterTheClassKey) {
+TEST_F(EnregistrementOustrane, ProgIdManquantArreteApresLaCleDeClasse) {
   ASSERT_EQ(serveur.Enregistrer(), S_OK);
   SupprimerArborescence(HKEY_CLASSES_ROOT, kVipValidation);
   EXPECT_EQ(serveur.Desenregistrer(), E_FAIL);
@@ -134,13 +134,13 @@ TEST_F(EnregistrementTest, MissingProgIdStopsAfterTheClassKey) {
   EXPECT_EQ(Arborescence(kVipTraduction + ".1").size(), 2u);
 }
 
-TEST_F(EnregistrementTest, UnregisteringAnEmptyRegistryFails) {
+TEST_F(EnregistrementOustrane, DesenregistrerUnRegistreVideEchoue) {
   EXPECT_EQ(serveur.Desenregistrer(), E_FAIL);
 }
 
 // A store that refuses one operation after a number of calls shows each
 // step's failure ending the sequence.
-TEST_F(EnregistrementTest, AFailedStepEndsRegistrationWithEFail) {
+TEST_F(EnregistrementOustrane, UneEtapeEchoueeTermineLEnregistrementParEFail) {
   using plateforme::OperationMagasin;
   struct Cas {
     const char* quoi;
@@ -179,7 +179,7 @@ TEST_F(EnregistrementTest, AFailedStepEndsRegistrationWithEFail) {
   }
 }
 
-TEST(Enregistrement, ARegistryThatCannotBeWrittenGivesEFail) {
+TEST(Enregistrement, UnRegistreQuOnNePeutEcrireDonneEFail) {
   RepertoireTemporaire repertoire;
   // A registry path below a plain file: no one, root included, can create it.
   std::ofstream(repertoire / "fichier") << "x";
@@ -191,7 +191,7 @@ TEST(Enregistrement, ARegistryThatCannotBeWrittenGivesEFail) {
   EXPECT_EQ(serveur.Desenregistrer(), E_FAIL);
 }
 
-TEST(Enregistrement, ARenamedCopyInALongPathRegistersItsOwnFile) {
+TEST(Enregistrement, UneCopieRenommeeDansUnLongCheminEnregistreSonFichier) {
   RegistreTemporaire registre;
   RepertoireTemporaire repertoire;
   std::filesystem::path dossier = repertoire.chemin();

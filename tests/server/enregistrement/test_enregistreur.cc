@@ -50,7 +50,7 @@ class Enregistreur : public testing::Test {
   }
 };
 
-TEST_F(Enregistreur, RegistersSoThatBothClassesAreCreatedByIdentifier) {
+TEST_F(Enregistreur, EnregistreSiBienQueLesDeuxClassesSeCreentParIdentifiant) {
   RegistreTemporaire registre;
   const Resultat r = Lancer("Oustrane.so");
   ASSERT_EQ(r.code, 0) << r.sortie;
@@ -90,7 +90,7 @@ TEST_F(Enregistreur, RegistersSoThatBothClassesAreCreatedByIdentifier) {
   CoUninitialize();
 }
 
-TEST_F(Enregistreur, SaysSoAndExitsOneWhenTheRegistryCannotBeWritten) {
+TEST_F(Enregistreur, LeDitEtSortAvecUnQuandLeRegistreNePeutEtreEcrit) {
   RepertoireTemporaire repertoire;
   std::ofstream(repertoire / "fichier") << "x";
   const Resultat r = Lancer(

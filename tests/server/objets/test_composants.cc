@@ -14,7 +14,7 @@
 namespace essai {
 namespace {
 
-class ComposantTest : public testing::TestWithParam<Composant> {
+class ObjetDeComposant : public testing::TestWithParam<Composant> {
  protected:
   void SetUp() override {
     fabrique = Fabrique(*GetParam().clsid);
@@ -30,7 +30,7 @@ class ComposantTest : public testing::TestWithParam<Composant> {
   IClassFactory* fabrique = nullptr;
 };
 
-TEST_P(ComposantTest, IdentityAndReferenceCounts) {
+TEST_P(ObjetDeComposant, IdentiteEtComptesDeReferences) {
   void* p = nullptr;
   ASSERT_EQ(fabrique->CreateInstance(nullptr, IID_IUnknown, &p), S_OK);
   auto* inconnu = static_cast<IUnknown*>(p);
@@ -53,7 +53,7 @@ TEST_P(ComposantTest, IdentityAndReferenceCounts) {
   EXPECT_EQ(CompteModule(), 0);
 }
 
-TEST_P(ComposantTest, QueryInterfaceRefusesEveryOtherIdentifier) {
+TEST_P(ObjetDeComposant, QueryInterfaceRefuseToutAutreIdentifiant) {
   void* p = nullptr;
   ASSERT_EQ(fabrique->CreateInstance(nullptr, *GetParam().iid, &p), S_OK);
   auto* objet = static_cast<IUnknown*>(p);
@@ -66,7 +66,7 @@ TEST_P(ComposantTest, QueryInterfaceRefusesEveryOtherIdentifier) {
   EXPECT_EQ(objet->Release(), 0u);
 }
 
-TEST_P(ComposantTest, CreateInstanceFailureRowsLeaveTheModuleCount) {
+TEST_P(ObjetDeComposant, LesEchecsDeCreateInstanceLaissentLeCompteDuModule) {
   struct Cas {
     const char* quoi;
     bool externe;
@@ -92,7 +92,7 @@ TEST_P(ComposantTest, CreateInstanceFailureRowsLeaveTheModuleCount) {
   externe->Release();
 }
 
-TEST_P(ComposantTest, ObjectAllocationFailure) {
+TEST_P(ObjetDeComposant, EchecDAllocationDeLObjet) {
   void* p = kSentinelle;
   {
     MemoireEpuisee epuisee;
@@ -102,7 +102,7 @@ TEST_P(ComposantTest, ObjectAllocationFailure) {
   EXPECT_EQ(CompteModule(), 0);
 }
 
-TEST_P(ComposantTest, ObjectsMadeAndDroppedOnSeveralThreadsBalanceTheCount) {
+TEST_P(ObjetDeComposant, ObjetsFaitsEtLachesSurPlusieursFilsEquilibrentLeCompte) {
   std::vector<std::thread> fils;
   std::atomic<int> faits{0};
   for (int f = 0; f < 4; ++f) {
@@ -124,7 +124,8 @@ TEST_P(ComposantTest, ObjectsMadeAndDroppedOnSeveralThreadsBalanceTheCount) {
   EXPECT_EQ(faits.load(), 4 * 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(LesDeux, ComposantTest, testing::ValuesIn(kComposants), NomComposant);
+INSTANTIATE_TEST_SUITE_P(ChaqueComposant, ObjetDeComposant, testing::ValuesIn(kComposants),
+                         NomComposant);
 
 // A component object asked for its own interface, released at the end.
 template <typename Interface>
@@ -148,7 +149,7 @@ class Objet {
   Interface* interface = nullptr;
 };
 
-TEST(EstMotCle, AnswersThroughTheInterface) {
+TEST(EstMotCle, RepondParLInterface) {
   Objet<IValidationMotsCles> validation(CLSID_ValidationMotsCles, IID_IValidationMotsCles);
   struct Cas {
     const char* mot;
@@ -164,7 +165,7 @@ TEST(EstMotCle, AnswersThroughTheInterface) {
   }
 }
 
-TEST(EstMotCle, NullArgumentsGiveEPointer) {
+TEST(EstMotCle, ArgumentsNulsDonnentEPointer) {
   Objet<IValidationMotsCles> validation(CLSID_ValidationMotsCles, IID_IValidationMotsCles);
   BYTE trouve = 0xFF;
   EXPECT_EQ(validation->EstMotCle(nullptr, &trouve), E_POINTER);
@@ -172,7 +173,7 @@ TEST(EstMotCle, NullArgumentsGiveEPointer) {
   EXPECT_EQ(validation->EstMotCle("int", nullptr), E_POINTER);
 }
 
-TEST(Traduire, WritesTextAndLengthOnlyThroughTheInterface) {
+TEST(Traduire, EcritSeulementTexteEtLongueurParLInterface) {
   Objet<ITraductionAsciiHtml> traduction(CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml);
   struct Cas {
     BYTE octet;
@@ -195,7 +196,7 @@ TEST(Traduire, WritesTextAndLengthOnlyThroughTheInterface) {
   EXPECT_EQ(traduction->Traduire(60, nullptr), E_POINTER);
 }
 
-TEST(Composants, MethodsMayBeCalledFromManyThreadsAtOnce) {
+TEST(Composants, MethodesAppeleesDeNombreuxFilsALaFois) {
   Objet<IValidationMotsCles> validation(CLSID_ValidationMotsCles, IID_IValidationMotsCles);
   Objet<ITraductionAsciiHtml> traduction(CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml);
   std::vector<std::thread> fils;

@@ -7,12 +7,12 @@
 namespace essai {
 namespace {
 
-TEST(DllCanUnloadNow, IsTrueRightAfterLoad) {
+TEST(DllCanUnloadNow, VraiDesLeChargement) {
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
   EXPECT_EQ(CompteModule(), 0);
 }
 
-TEST(DllGetClassObject, GivesTheOnlyReferenceForBothFactoryIdentifiers) {
+TEST(DllGetClassObject, DonneLaSeuleReferencePourLesDeuxIdentifiantsDeFabrique) {
   for (const CLSID* clsid : {&CLSID_ValidationMotsCles, &CLSID_TraductionAsciiHtml}) {
     for (const IID* iid : {&IID_IUnknown, &IID_IClassFactory}) {
       void* p = nullptr;
@@ -25,7 +25,7 @@ TEST(DllGetClassObject, GivesTheOnlyReferenceForBothFactoryIdentifiers) {
   }
 }
 
-TEST(DllGetClassObject, FailureRows) {
+TEST(DllGetClassObject, CasDEchec) {
   struct Cas {
     const char* quoi;
     const CLSID* clsid;
@@ -52,7 +52,7 @@ TEST(DllGetClassObject, FailureRows) {
   EXPECT_EQ(CompteModule(), 0);
 }
 
-TEST(DllGetClassObject, FactoryAllocationFailure) {
+TEST(DllGetClassObject, EchecDAllocationDeLaFabrique) {
   void* p = kSentinelle;
   {
     MemoireEpuisee epuisee;
@@ -61,7 +61,7 @@ TEST(DllGetClassObject, FactoryAllocationFailure) {
   EXPECT_EQ(p, kSentinelle);
 }
 
-TEST(Fabrique, QueryInterfaceAnswersOnlyItsTwoIdentifiers) {
+TEST(Fabrique, QueryInterfaceNeRepondQuASesDeuxIdentifiants) {
   IClassFactory* fabrique = Fabrique(CLSID_TraductionAsciiHtml);
   ASSERT_NE(fabrique, nullptr);
   void* inconnu = nullptr;
@@ -82,7 +82,7 @@ TEST(Fabrique, QueryInterfaceAnswersOnlyItsTwoIdentifiers) {
   EXPECT_EQ(fabrique->Release(), 0u);
 }
 
-TEST(LockServer, HoldsTheModuleUntilGivenBack) {
+TEST(LockServer, RetientLeModuleJusquAuRetour) {
   IClassFactory* fabrique = Fabrique(CLSID_ValidationMotsCles);
   ASSERT_NE(fabrique, nullptr);
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
@@ -103,7 +103,7 @@ TEST(LockServer, HoldsTheModuleUntilGivenBack) {
   autre->Release();
 }
 
-TEST(LockServer, UnbalancedUnlockLeavesTheCountNegative) {
+TEST(LockServer, DeverrouillageEnTropLaisseLeCompteNegatif) {
   IClassFactory* fabrique = Fabrique(CLSID_ValidationMotsCles);
   ASSERT_NE(fabrique, nullptr);
   EXPECT_EQ(fabrique->LockServer(FALSE), S_OK);
