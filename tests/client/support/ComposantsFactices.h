@@ -11,11 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "shared/contrat.h"
+#include "support/EntitesAttendues.h"
+#include "support/MotsClesAttendus.h"
 
 namespace essai {
 
@@ -34,18 +37,10 @@ class ValidateurFactice : public IValidationMotsCles {
     return S_OK;
   }
 
+  // The keywords, from the tests' own copy of the list.
   static const std::set<std::string>& MotsCles() {
-    static const std::set<std::string> mots = {
-        "if",       "else",        "goto",         "switch",     "do",
-        "while",    "for",         "public",       "private",    "protected",
-        "const",    "volatile",    "extern",       "static",     "struct",
-        "class",    "enum",        "union",        "signed",     "unsigned",
-        "char",     "wchar_t",     "bool",         "short",      "int",
-        "long",     "float",       "double",       "void",       "true",
-        "false",    "static_cast", "dynamic_cast", "const_cast", "reinterpret_cast",
-        "new",      "delete",      "return",       "try",        "throw",
-        "operator", "using",       "namespace",    "template",   "typename",
-        "typedef"};
+    static const std::set<std::string> mots(std::begin(kMotsClesAttendus),
+                                            std::end(kMotsClesAttendus));
     return mots;
   }
 
@@ -70,22 +65,13 @@ class TraducteurFactice : public ITraductionAsciiHtml {
     return S_OK;
   }
 
-  // The server's byte table: ASCII as itself, entities for < > & and the
-  // guillemets and French accented letters, nothing for other high bytes.
+  // The byte table, from the tests' own copy of it: ASCII as itself, the
+  // entities, nothing for other high bytes.
   static const std::vector<std::string>& Table() {
     static const std::vector<std::string> table = [] {
       std::vector<std::string> t(256);
       for (int b = 0; b < 128; ++b) t[b] = std::string(1, static_cast<char>(b));
-      const std::pair<int, const char*> entites[] = {
-          {60, "&lt;"},     {62, "&gt;"},      {171, "&laquo;"},  {187, "&raquo;"},
-          {38, "&amp;"},    {233, "&eacute;"}, {232, "&egrave;"}, {235, "&euml;"},
-          {234, "&ecirc;"}, {224, "&agrave;"}, {226, "&acirc;"},  {239, "&iuml;"},
-          {238, "&icirc;"}, {244, "&ocirc;"},  {231, "&ccedil;"}, {251, "&ucirc;"},
-          {252, "&uuml;"},  {201, "&Eacute;"}, {200, "&Egrave;"}, {203, "&Euml;"},
-          {202, "&Ecirc;"}, {192, "&Agrave;"}, {194, "&Acirc;"},  {207, "&Iuml;"},
-          {206, "&Icirc;"}, {212, "&Ocirc;"},  {199, "&Ccedil;"}, {219, "&Ucirc;"},
-          {220, "&Uuml;"}};
-      for (auto [b, texte] : entites) t[b] = texte;
+      for (const EntiteAttendue& e : kEntitesAttendues) t[e.octet] = e.texte;
       return t;
     }();
     return table;
