@@ -16,15 +16,39 @@ typedef struct {
   const char* texte;
 } EntiteAttendue;
 
-/* In the server's order: the mark-up bytes and the guillemets, then the
- * French accented letters. */
+/* By byte, each with its Windows-1252 character: the three mark-up bytes,
+ * the guillemets and the French accented letters. */
 static const EntiteAttendue kEntitesAttendues[] = {
-    {60, "&lt;"},      {62, "&gt;"},      {171, "&laquo;"},  {187, "&raquo;"},  {38, "&amp;"},
-    {233, "&eacute;"}, {232, "&egrave;"}, {235, "&euml;"},   {234, "&ecirc;"},  {224, "&agrave;"},
-    {226, "&acirc;"},  {239, "&iuml;"},   {238, "&icirc;"},  {244, "&ocirc;"},  {231, "&ccedil;"},
-    {251, "&ucirc;"},  {252, "&uuml;"},   {201, "&Eacute;"}, {200, "&Egrave;"}, {203, "&Euml;"},
-    {202, "&Ecirc;"},  {192, "&Agrave;"}, {194, "&Acirc;"},  {207, "&Iuml;"},   {206, "&Icirc;"},
-    {212, "&Ocirc;"},  {199, "&Ccedil;"}, {219, "&Ucirc;"},  {220, "&Uuml;"}};
+    {0x26, "&amp;"},    /* & */
+    {0x3C, "&lt;"},     /* < */
+    {0x3E, "&gt;"},     /* > */
+    {0xAB, "&laquo;"},  /* « */
+    {0xBB, "&raquo;"},  /* » */
+    {0xC0, "&Agrave;"}, /* À */
+    {0xC2, "&Acirc;"},  /* Â */
+    {0xC7, "&Ccedil;"}, /* Ç */
+    {0xC8, "&Egrave;"}, /* È */
+    {0xC9, "&Eacute;"}, /* É */
+    {0xCA, "&Ecirc;"},  /* Ê */
+    {0xCB, "&Euml;"},   /* Ë */
+    {0xCE, "&Icirc;"},  /* Î */
+    {0xCF, "&Iuml;"},   /* Ï */
+    {0xD4, "&Ocirc;"},  /* Ô */
+    {0xDB, "&Ucirc;"},  /* Û */
+    {0xDC, "&Uuml;"},   /* Ü */
+    {0xE0, "&agrave;"}, /* à */
+    {0xE2, "&acirc;"},  /* â */
+    {0xE7, "&ccedil;"}, /* ç */
+    {0xE8, "&egrave;"}, /* è */
+    {0xE9, "&eacute;"}, /* é */
+    {0xEA, "&ecirc;"},  /* ê */
+    {0xEB, "&euml;"},   /* ë */
+    {0xEE, "&icirc;"},  /* î */
+    {0xEF, "&iuml;"},   /* ï */
+    {0xF4, "&ocirc;"},  /* ô */
+    {0xFB, "&ucirc;"},  /* û */
+    {0xFC, "&uuml;"},   /* ü */
+};
 
 enum { kNombreEntitesAttendues = sizeof kEntitesAttendues / sizeof kEntitesAttendues[0] };
 
