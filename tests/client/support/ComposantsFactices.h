@@ -3,8 +3,8 @@
 // the byte table, the characters' rule), plus a record of the calls and hooks
 // to change answers.
 //
-// Live on the test's stack; reference counts are not tracked. Used from one
-// thread at a time.
+// Live on the test's stack; reference counts are not tracked (NonCompte).
+// Used from one thread at a time.
 #ifndef TESTS_CLIENT_SUPPORT_COMPOSANTS_FACTICES_H_
 #define TESTS_CLIENT_SUPPORT_COMPOSANTS_FACTICES_H_
 
@@ -18,18 +18,21 @@
 
 #include "shared/contrat.h"
 #include "support/EntitesAttendues.h"
+#include "support/InconnuFactice.h"
 #include "support/MotsClesAttendus.h"
 
 namespace essai {
 
-class ValidateurFactice : public IValidationMotsCles {
+// Writes t into the caller's record as a translator answers. REQUIRES:
+// t.size() <= 64.
+inline HRESULT Ecrire(const std::string& t, TexteHtml* texte) {
+  std::memcpy(texte->caracteres, t.data(), t.size());
+  texte->longueur = static_cast<DWORD>(t.size());
+  return S_OK;
+}
+
+class ValidateurFactice : public NonCompte<IValidationMotsCles> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
-    *sortie = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override {
     demandes.emplace_back(mot);
     if (apres_appel) apres_appel();
@@ -48,21 +51,12 @@ class ValidateurFactice : public IValidationMotsCles {
   std::function<void()> apres_appel;  // called after each call is recorded
 };
 
-class TraducteurFactice : public ITraductionAsciiHtml {
+class TraducteurFactice : public NonCompte<ITraductionAsciiHtml> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
-    *sortie = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Traduire(BYTE octet, TexteHtml* texte) override {
     octets.push_back(static_cast<char>(octet));
     if (apres_appel) apres_appel();
-    const std::string& t = Table()[octet];
-    std::memcpy(texte->caracteres, t.data(), t.size());
-    texte->longueur = static_cast<DWORD>(t.size());
-    return S_OK;
+    return Ecrire(Table()[octet], texte);
   }
 
   // The byte table, from the tests' own copy of it: ASCII as itself, the
@@ -85,23 +79,14 @@ class TraducteurFactice : public ITraductionAsciiHtml {
 // byte table's text, from U+0080 the byte table's entity for the
 // character's Windows-1252 byte where it has one, else "&#N;"; surrogates
 // and points above U+10FFFF refused.
-class TraducteurUnicodeFactice : public ITraductionUnicodeHtml {
+class TraducteurUnicodeFactice : public NonCompte<ITraductionUnicodeHtml> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
-    *sortie = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Traduire(DWORD point, TexteHtml* texte) override {
     points.push_back(point);
     if (texte == nullptr || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
       return E_INVALIDARG;
     }
-    const std::string t = Texte(point);
-    std::memcpy(texte->caracteres, t.data(), t.size());
-    texte->longueur = static_cast<DWORD>(t.size());
-    return S_OK;
+    return Ecrire(Texte(point), texte);
   }
 
   // The text of a valid point, by the rule above.
