@@ -8,7 +8,7 @@
 #include "plateforme/plateforme.h"
 #include "shared/contrat.h"
 
-TEST(Types, WindowsWidthsOn64Bits) {
+TEST(Types, LargeursWindowsSur64Bits) {
   EXPECT_EQ(sizeof(BYTE), 1u);
   EXPECT_EQ(sizeof(WORD), 2u);
   EXPECT_EQ(sizeof(DWORD), 4u);
@@ -21,11 +21,11 @@ TEST(Types, WindowsWidthsOn64Bits) {
   EXPECT_EQ(offsetof(GUID, Data4), 8u);
 }
 
-TEST(Types, HkeyClassesRootIsSignExtended) {
+TEST(Types, HkeyClassesRootEtenduParLeSigne) {
   EXPECT_EQ(reinterpret_cast<uintptr_t>(HKEY_CLASSES_ROOT), UINT64_C(0xFFFFFFFF80000000));
 }
 
-TEST(Types, ResultCodesAreNegativeForFailure) {
+TEST(Types, CodesDeResultatNegatifsPourLesEchecs) {
   EXPECT_TRUE(FAILED(E_NOINTERFACE));
   EXPECT_TRUE(FAILED(REGDB_E_CLASSNOTREG));
   EXPECT_TRUE(SUCCEEDED(S_FALSE));
@@ -33,12 +33,12 @@ TEST(Types, ResultCodesAreNegativeForFailure) {
   EXPECT_EQ(static_cast<uint32_t>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)), 0x80070002u);
 }
 
-TEST(Types, TexteHtmlRecordLayout) {
+TEST(Types, DispositionDeLEnregistrementTexteHtml) {
   EXPECT_EQ(sizeof(TexteHtml), 68u);
   EXPECT_EQ(offsetof(TexteHtml, longueur), 64u);
 }
 
-TEST(DerniereErreur, IsPerThread) {
+TEST(DerniereErreur, EstPropreAChaqueFil) {
   SetLastError(ERROR_INVALID_HANDLE);
   DWORD autre = 1;
   std::thread([&] { autre = GetLastError(); }).join();

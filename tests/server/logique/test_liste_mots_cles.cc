@@ -13,14 +13,14 @@ namespace {
 
 // The tests' own copy of the words, sorted here by plain byte order
 // (std::string compares as unsigned char), against the server's list.
-TEST(ListeMotsCles, HoldsTheFortySixWordsInByteOrder) {
+TEST(ListeMotsCles, TientLesQuaranteSixMotsDansLOrdreDesOctets) {
   static_assert(kNombreMotsClesAttendus == 46);
   std::vector<std::string> attendu(std::begin(kMotsClesAttendus), std::end(kMotsClesAttendus));
   std::sort(attendu.begin(), attendu.end());
   EXPECT_EQ(ListeMotsCles::Instance().Entrees(), attendu);
 }
 
-TEST(ListeMotsCles, EveryEntryIsFoundAndNearMissesAreNot) {
+TEST(ListeMotsCles, ChaqueEntreeTrouveeEtSesVoisinesNon) {
   const ListeMotsCles& liste = ListeMotsCles::Instance();
   for (const std::string& mot : liste.Entrees()) {
     EXPECT_TRUE(liste.Contient(mot)) << mot;
@@ -34,7 +34,7 @@ TEST(ListeMotsCles, EveryEntryIsFoundAndNearMissesAreNot) {
   }
 }
 
-TEST(ListeMotsCles, AnswersAtTheEndsAndOnOddWords) {
+TEST(ListeMotsCles, ReponsesAuxBoutsEtSurDesMotsEtranges) {
   struct Cas {
     std::string mot;
     bool attendu;

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(TableEntites, AllTwoHundredFiftySixEntries) {
+TEST(TableEntites, LesDeuxCentCinquanteSixEntrees) {
   int vides = 0;
   for (int b = 0; b < 256; ++b) {
     const std::string& texte = TableEntites::Instance().Texte(static_cast<unsigned char>(b));
@@ -36,7 +36,7 @@ TexteHtml RecordMarque() {
   return t;
 }
 
-TEST(TableEntites, CopyWritesTheTextAndLengthOnly) {
+TEST(TableEntites, LaCopieNEcritQueLeTexteEtLaLongueur) {
   for (int b = 0; b < 256; ++b) {
     TexteHtml t = RecordMarque();
     const std::string& texte = TableEntites::Instance().Texte(static_cast<unsigned char>(b));
@@ -49,7 +49,7 @@ TEST(TableEntites, CopyWritesTheTextAndLengthOnly) {
   }
 }
 
-TEST(TableEntites, OnlyLongueurTellsWhereTheTextEnds) {
+TEST(TableEntites, SeuleLongueurDitOuFinitLeTexte) {
   TexteHtml t = RecordMarque();
   const TableEntites& table = TableEntites::Instance();
   ASSERT_EQ(MoteurTraductionAsciiHtml::Copier(table.Texte(233), &t), S_OK);
@@ -58,7 +58,7 @@ TEST(TableEntites, OnlyLongueurTellsWhereTheTextEnds) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(t.caracteres), 8), "&lt;ute;");
 }
 
-TEST(TableEntites, CopyBoundIsSixtyFourBytes) {
+TEST(TableEntites, LaCopieSeBorneASoixanteQuatreOctets) {
   TexteHtml t = RecordMarque();
   EXPECT_EQ(MoteurTraductionAsciiHtml::Copier(std::string(64, 'x'), &t), S_OK);
   EXPECT_EQ(t.longueur, 64u);
