@@ -104,7 +104,7 @@ TEST(Contrepression, LecteurSurUnTamponPleinQuePersonneNeVideSArrete) {
   const std::string texte = Lignes(4, 50);
   plateforme::FluxTexteEntree flux(std::make_unique<CanalCompte>(texte, &lus), 1);
   LireSource(flux, fil);
-  EXPECT_EQ(tampon.Vider(), "12345\n") << "nothing appended to a buffer over its limit";
+  EXPECT_EQ(tampon.Emporter(), "12345\n") << "nothing appended to a buffer over its limit";
   EXPECT_LT(lus.load(), texte.size()) << "the rest of the file is left unread";
 }
 
@@ -123,8 +123,8 @@ TEST(Contrepression, LecteurAttendLaPlaceEtReprend) {
   // The reader has its first line in hand, and the buffer is over its limit.
   while (lus.load() == 0) Sleep(0);
   EXPECT_EQ(tampon.Taille(), 6u);
-  EXPECT_EQ(tampon.Vider(), "12345\n");
-  const std::string recu = essai::ToutVider(fil);
+  EXPECT_EQ(tampon.Emporter(), "12345\n");
+  const std::string recu = essai::ToutEmporter(fil);
   lecteur.join();
   EXPECT_EQ(recu, texte);
 }
@@ -199,7 +199,7 @@ TEST(Contrepression, TexteEnAttenteAuDelaDeLaLimiteLaisseLaSourcePleine) {
   EXPECT_TRUE(Traiter(t.traitement, &t.validateur, &t.traducteur));
   EXPECT_LE(reste_au_drainage, limite);
   EXPECT_GT(reste_au_drainage, limite - 2 * ligne.size()) << "drained as soon as there was room";
-  EXPECT_EQ(t.html.Vider(), Corps(texte + suite));
+  EXPECT_EQ(t.html.Emporter(), Corps(texte + suite));
 }
 
 // The HTML buffer taken, like the writer, only once it is over the limit:
@@ -245,7 +245,7 @@ TEST(Contrepression, TraitementSArreteQuandLeRedacteurNeVidePlus) {
   t.source.Ajouter("int x;\n");
   t.entree.termine.store(true);
   EXPECT_FALSE(Traiter(t.traitement, &t.validateur, &t.traducteur));
-  EXPECT_EQ(t.html.Vider(), "<html>") << "nothing appended to a buffer over its limit";
+  EXPECT_EQ(t.html.Emporter(), "<html>") << "nothing appended to a buffer over its limit";
 }
 
 // The three thread routines themselves, with small limits, on a source many

@@ -76,7 +76,7 @@ TEST_P(Entrelacement, MemeCorpsQuelQueSoitLeRythmeDuLecteur) {
   validateur.apres_appel = lecteur;
   traducteur.apres_appel = lecteur;
   EXPECT_TRUE(Traiter(t.traitement, &validateur, &traducteur));
-  EXPECT_EQ(t.html.Vider(), CorpsAttendu());
+  EXPECT_EQ(t.html.Emporter(), CorpsAttendu());
   EXPECT_FALSE(t.sortie.termine.load()) << "the caller sets the writer's flag";
 }
 
@@ -110,7 +110,7 @@ TEST(FilLecture, ErreurAuMilieuGardeCeQuiEtaitLu) {
   plateforme::FluxTexteEntree flux(std::make_unique<CanalDefaillant>("a\r\nbc\nd"), 2);
   LireSource(flux, fil);
   EXPECT_EQ(flux.Erreur(), EIO);
-  EXPECT_EQ(tampon.Vider().substr(0, 5), "a\nbc\n");
+  EXPECT_EQ(tampon.Emporter().substr(0, 5), "a\nbc\n");
 }
 
 // Runs FilTraitement on a thread of its own, already in the runtime in the
@@ -141,7 +141,7 @@ TEST(FilTraitement, ComposantNonEnregistre) {
   t.source.Ajouter("int x;\n");
   EXPECT_EQ(LancerTraitement(t.traitement, /*sta=*/false), static_cast<DWORD>(-1));
   EXPECT_TRUE(t.sortie.termine.load());
-  EXPECT_EQ(t.html.Vider(), "");
+  EXPECT_EQ(t.html.Emporter(), "");
   EXPECT_TRUE(t.entree.abandonne.load());
   EXPECT_NE(t.traitement.echec.find("ValidationMotsCles"), std::string::npos);
   EXPECT_NE(t.traitement.echec.find("0x80040154"), std::string::npos) << t.traitement.echec;
@@ -178,7 +178,7 @@ TEST_P(MarqueOrdre, RetireeAuDebutDuFichierSeulement) {
   TexteEnAttente attente(GetParam().texte);
   std::string corps;
   while (!attente.Vide()) corps += ExtraireJeton(attente, &v, &u);
-  EXPECT_EQ(t.html.Vider(), corps);
+  EXPECT_EQ(t.html.Emporter(), corps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, MarqueOrdre,
