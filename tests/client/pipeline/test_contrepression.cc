@@ -269,10 +269,14 @@ class Routines : public ::testing::Test {
     ASSERT_EQ(issue.code, 0) << issue.sortie << issue.erreurs;
   }
 
+  // How the page is made.
+  enum class Page { Directe, Provisoire };
+
   // Runs the three routines, each on its own thread, to their end. With
-  // `provisoire`, the page is prepared and put in place as the entry point
-  // does; without, the writer opens the page path itself.
-  void Executer(const std::string& page, bool provisoire = false) {
+  // Page::Provisoire, the page is prepared and put in place as the entry
+  // point does; with Page::Directe, the writer opens the page path itself.
+  void Executer(const std::string& page, Page mode = Page::Directe) {
+    const bool provisoire = mode == Page::Provisoire;
     TamponPartage source, html;
     ParametresFil lecture(source_, &source);
     ParametresFil ecriture(page, &html);
@@ -304,7 +308,7 @@ class Routines : public ::testing::Test {
 TEST_F(Routines, PageIdentiqueSurUneSourceDeNombreusesLimites) {
   Enregistrer();
   const std::string page = dossier_ / "page.html";
-  Executer(page, true);
+  Executer(page, Page::Provisoire);
   ASSERT_EQ(echecs_, std::vector<std::string>(3));
   const std::string lue = essai::LireFichier(page);
   const size_t debut = lue.find("<pre>\r\n") + 7;

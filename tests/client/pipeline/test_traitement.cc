@@ -113,12 +113,16 @@ TEST(FilLecture, ErreurAuMilieuGardeCeQuiEtaitLu) {
   EXPECT_EQ(tampon.Emporter().substr(0, 5), "a\nbc\n");
 }
 
-// Runs FilTraitement on a thread of its own, already in the runtime in the
-// single-threaded model when sta is set.
-DWORD LancerTraitement(ParametresTraitement& traitement, bool sta) {
+// Whether the thread is in the runtime before FilTraitement starts.
+enum class Avant { HorsDuRuntime, DansUnAppartementSta };
+
+// Runs FilTraitement on a thread of its own, first entered in the runtime in
+// the single-threaded model when avant says so.
+DWORD LancerTraitement(ParametresTraitement& traitement, Avant avant) {
   DWORD resultat = 0;
   std::thread fil([&] {
-    bool entre = sta && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    bool entre = avant == Avant::DansUnAppartementSta &&
+                 SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     resultat = FilTraitement(&traitement);
     if (entre) CoUninitialize();
   });
@@ -128,7 +132,7 @@ DWORD LancerTraitement(ParametresTraitement& traitement, bool sta) {
 
 TEST(FilTraitement, RuntimeRefuseDrapeauDuRedacteurPose) {
   Traitement t;
-  EXPECT_EQ(LancerTraitement(t.traitement, /*sta=*/true), static_cast<DWORD>(-1));
+  EXPECT_EQ(LancerTraitement(t.traitement, Avant::DansUnAppartementSta), static_cast<DWORD>(-1));
   EXPECT_TRUE(t.sortie.termine.load());
   EXPECT_EQ(t.traitement.echec, "cannot enter the component runtime");
   EXPECT_FALSE(t.entree.termine.load()) << "the reader's flag is the reader's";
@@ -139,7 +143,7 @@ TEST(FilTraitement, ComposantNonEnregistre) {
   essai::RegistreTemporaire registre;
   Traitement t;
   t.source.Ajouter("int x;\n");
-  EXPECT_EQ(LancerTraitement(t.traitement, /*sta=*/false), static_cast<DWORD>(-1));
+  EXPECT_EQ(LancerTraitement(t.traitement, Avant::HorsDuRuntime), static_cast<DWORD>(-1));
   EXPECT_TRUE(t.sortie.termine.load());
   EXPECT_EQ(t.html.Emporter(), "");
   EXPECT_TRUE(t.entree.abandonne.load());

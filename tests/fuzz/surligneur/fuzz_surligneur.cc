@@ -108,14 +108,17 @@ class TraducteurPoints : public essai::NonCompte<ITraductionUnicodeHtml> {
   uint8_t cle_;
 };
 
+// How the stand-in validator answers every word.
+enum class Validation { Normale, Echec };
+
 class Validateur : public essai::NonCompte<IValidationMotsCles> {
  public:
-  explicit Validateur(bool defaillant) : defaillant_(defaillant) {}
+  explicit Validateur(Validation validation) : validation_(validation) {}
 
   HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override {
     demandes.push_back(mot);
     VERIFIER(*trouve == 0);  // the caller clears the flag first
-    if (defaillant_) return E_FAIL;
+    if (validation_ == Validation::Echec) return E_FAIL;
     *trouve = essai::ValidateurFactice::MotsCles().count(mot) ? 7 : 0;
     return S_OK;
   }
@@ -123,7 +126,7 @@ class Validateur : public essai::NonCompte<IValidationMotsCles> {
   std::vector<std::string> demandes;
 
  private:
-  bool defaillant_;
+  Validation validation_;
 };
 
 // The token rules, as a plain reading of them.
@@ -190,8 +193,9 @@ std::vector<uint32_t> PointsDe(std::string_view jeton) {
 // What Traduire contributes for `point` with these components.
 std::string RenduPoint(const TraducteurPoints& traducteur, uint32_t point) {
   const Reponse reponse = traducteur.ReponsePour(point);
-  return RenduSelon(reponse, reponse == Reponse::Normale ? essai::TraducteurUnicodeFactice::Texte(point)
-                                                    : std::string());
+  return RenduSelon(reponse, reponse == Reponse::Normale
+                                 ? essai::TraducteurUnicodeFactice::Texte(point)
+                                 : std::string());
 }
 
 // One token cut off `attente`, with the word the validator must be asked
@@ -204,7 +208,7 @@ struct Attendu {
 
 // points is the translator of characters in UTF-8 mode, else null.
 Attendu Reference(std::string_view attente, const Traducteur& traducteur,
-                  const TraducteurPoints* points, bool validateur_defaillant, size_t* pris) {
+                  const TraducteurPoints* points, Validation validation, size_t* pris) {
   Attendu a;
   size_t n = 0;
   char premier = attente.empty() ? 'a' : attente[0];
@@ -236,7 +240,7 @@ Attendu Reference(std::string_view attente, const Traducteur& traducteur,
   }
   a.demande = true;
   a.mot = a.html.substr(0, a.html.find('\0'));
-  if (!validateur_defaillant && essai::ValidateurFactice::MotsCles().count(a.mot)) {
+  if (validation == Validation::Normale && essai::ValidateurFactice::MotsCles().count(a.mot)) {
     a.html = "<font color=#ff6633>" + a.html + "</font>";
   }
   return a;
@@ -267,8 +271,8 @@ CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
   // Its key is read only in UTF-8 mode, so that the inputs of the byte
   // mode keep their meaning.
   TraducteurPoints points(utf8 && (choix & 1) ? e.Octet() | 1 : 0);
-  const bool defaillant = (choix & 6) == 6;
-  Validateur validateur(defaillant);
+  const Validation validation = (choix & 6) == 6 ? Validation::Echec : Validation::Normale;
+  Validateur validateur(validation);
   Alea alea(e.Octet() | uint32_t{e.Octet()} << 8);
   // Repeating the text lets the pending text outgrow its compaction
   // threshold without huge inputs.
@@ -292,7 +296,7 @@ CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
     std::string html = utf8 ? ExtraireJeton(attente, &validateur, &points)
                             : ExtraireJeton(attente, &validateur, &traducteur);
     size_t pris = 0;
-    Attendu attendu = Reference(reference, traducteur, utf8 ? &points : nullptr, defaillant, &pris);
+    Attendu attendu = Reference(reference, traducteur, utf8 ? &points : nullptr, validation, &pris);
     consomme += pris;
     VERIFIER(reference.empty() ? pris == 0 : pris >= 1);
     VERIFIER(attente.Taille() == ajoute - consomme);

@@ -25,11 +25,14 @@ class ObjetEssai : public essai::Compte<IEssai, IID_IEssai> {
   LONG STDMETHODCALLTYPE Vivants() override { return vivants; }
 };
 
+// What a factory does when asked for an object.
+enum class Creation { Objets, Refus };
+
 class Fabrique : public essai::Compte<IClassFactory, IID_IClassFactory> {
  public:
-  explicit Fabrique(bool refuse) : refuse_(refuse) {}
+  explicit Fabrique(Creation creation) : creation_(creation) {}
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* exterieur, REFIID riid, void** ppv) override {
-    if (refuse_) return kRefusFabrique;
+    if (creation_ == Creation::Refus) return kRefusFabrique;
     if (exterieur != nullptr) return CLASS_E_NOAGGREGATION;
     auto* objet = new (std::nothrow) ObjetEssai;
     if (objet == nullptr) return E_OUTOFMEMORY;
@@ -43,7 +46,7 @@ class Fabrique : public essai::Compte<IClassFactory, IID_IClassFactory> {
   }
 
  private:
-  bool refuse_;
+  Creation creation_;
 };
 
 [[maybe_unused]] std::string CleClasse() {
@@ -59,7 +62,8 @@ class Fabrique : public essai::Compte<IClassFactory, IID_IClassFactory> {
 
 EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   if (clsid != CLSID_EssaiObjet && clsid != CLSID_EssaiRefus) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* fabrique = new (std::nothrow) Fabrique(clsid == CLSID_EssaiRefus);
+  auto* fabrique =
+      new (std::nothrow) Fabrique(clsid == CLSID_EssaiRefus ? Creation::Refus : Creation::Objets);
   if (fabrique == nullptr) return E_OUTOFMEMORY;
   HRESULT hr = fabrique->QueryInterface(riid, ppv);
   fabrique->Release();
