@@ -6,40 +6,17 @@
 
 #include "client/Surligneur.h"
 #include "client/support/ComposantsFactices.h"
+#include "client/support/Jetons.h"
 
 namespace {
 
+using essai::Bleu;
+using essai::Cas;
+using essai::Cle;
+using essai::Jetons;
+using essai::Repete;
 using essai::TraducteurFactice;
 using essai::ValidateurFactice;
-
-std::string Bleu(const std::string& t) { return "<font color=Blue>" + t + "</font>"; }
-std::string Cle(const std::string& t) { return "<font color=#ff6633>" + t + "</font>"; }
-std::string Repete(const std::string& t, int n) {
-  std::string r;
-  while (n-- > 0) r += t;
-  return r;
-}
-
-// Cuts the whole of source, token by token.
-std::vector<std::string> Jetons(const std::string& source, ValidateurFactice& validateur,
-                                TraducteurFactice& traducteur) {
-  TexteEnAttente attente(source);
-  std::vector<std::string> jetons;
-  while (!attente.Vide()) {
-    size_t avant = attente.Taille();
-    jetons.push_back(ExtraireJeton(attente, &validateur, &traducteur));
-    EXPECT_LT(attente.Taille(), avant) << "a token must take at least one byte";
-  }
-  return jetons;
-}
-
-struct Cas {
-  const char* nom;
-  std::string source;
-  std::vector<std::string> jetons;
-};
-
-void PrintTo(const Cas& cas, std::ostream* os) { *os << cas.nom; }
 
 class Surligneur : public ::testing::TestWithParam<Cas> {};
 
