@@ -8,17 +8,26 @@
 #include "plateforme/plateforme.h"
 #include "shared/contrat.h"
 
+// One row per width: what is measured, its value here, the value code
+// built elsewhere expects.
+struct Largeur {
+  const char* nom;
+  size_t mesure;
+  size_t attendue;
+};
+
+#define LARGEUR(expression, attendue) \
+  Largeur { #expression, expression, attendue }
+
 TEST(Types, LargeursWindowsSur64Bits) {
-  EXPECT_EQ(sizeof(BYTE), 1u);
-  EXPECT_EQ(sizeof(WORD), 2u);
-  EXPECT_EQ(sizeof(DWORD), 4u);
-  EXPECT_EQ(sizeof(LONG), 4u);
-  EXPECT_EQ(sizeof(HRESULT), 4u);
-  EXPECT_EQ(sizeof(BOOL), 4u);
-  EXPECT_EQ(sizeof(OLECHAR), 2u);
-  EXPECT_EQ(sizeof(HANDLE), sizeof(void*));
-  EXPECT_EQ(sizeof(GUID), 16u);
-  EXPECT_EQ(offsetof(GUID, Data4), 8u);
+  const Largeur largeurs[] = {
+      LARGEUR(sizeof(BYTE), 1),    LARGEUR(sizeof(WORD), 2),
+      LARGEUR(sizeof(DWORD), 4),   LARGEUR(sizeof(LONG), 4),
+      LARGEUR(sizeof(HRESULT), 4), LARGEUR(sizeof(BOOL), 4),
+      LARGEUR(sizeof(OLECHAR), 2), LARGEUR(sizeof(HANDLE), sizeof(void*)),
+      LARGEUR(sizeof(GUID), 16),   LARGEUR(offsetof(GUID, Data4), 8),
+  };
+  for (const Largeur& l : largeurs) EXPECT_EQ(l.mesure, l.attendue) << l.nom;
 }
 
 TEST(Types, HkeyClassesRootEtenduParLeSigne) {
