@@ -1,7 +1,6 @@
 // Objects created by class identifier through a temporary registry: the
 // test server loaded from the path registered, unloaded when its
 // DllCanUnloadNow allows and not before, and every failure code.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include "plateforme/confiance.h"
 #include "plateforme/registre.h"
 #include "support/CopieEnEtat.h"
+#include "support/EnMemoire.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
@@ -30,12 +30,7 @@ namespace {
 const std::string kServeur = SERVEUR_ESSAI;
 const std::string kSansPointEntree = SANS_POINT_ENTREE;
 
-bool EstEnMemoire(const std::string& chemin) {
-  void* dl = dlopen(chemin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (dl == nullptr) return false;
-  dlclose(dl);
-  return true;
-}
+using essai::EstEnMemoire;
 
 std::string CleServeur(const CLSID& clsid) {
   LPOLESTR texte = nullptr;

@@ -1,6 +1,5 @@
 // The loader: look-up by name and by address, reference counts and real
 // unloading, the bare-name search, load failures and path copies.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,19 +13,14 @@
 
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
+#include "support/EnMemoire.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
 
 const std::string kModule = MODULE_ESSAI;
 
-// True while the dynamic loader still has the test module in the process.
-bool EstEnMemoire(const std::string& chemin) {
-  void* dl = dlopen(chemin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (dl == nullptr) return false;
-  dlclose(dl);
-  return true;
-}
+using essai::EstEnMemoire;
 
 std::string Chemin(HMODULE module) {
   char tampon[4096];
