@@ -56,6 +56,19 @@ struct Cas {
 
 inline void PrintTo(const Cas& cas, std::ostream* os) { *os << cas.nom; }
 
+// A table of Cas run with the translator Traducteur: each row's source must
+// cut into its tokens. The fixture owns fresh stand-ins for each row.
+template <class Traducteur>
+class TableDeJetons : public ::testing::TestWithParam<Cas> {
+ protected:
+  void VerifierLaRangee() {
+    EXPECT_EQ(Jetons(GetParam().source, validateur, traducteur), GetParam().jetons);
+  }
+
+  ValidateurFactice validateur;
+  Traducteur traducteur;
+};
+
 }  // namespace essai
 
 #endif  // TESTS_CLIENT_SUPPORT_JETONS_H_

@@ -8,23 +8,12 @@
 #include "client/support/ComposantsFactices.h"
 #include "client/support/Jetons.h"
 
+namespace essai {
 namespace {
 
-using essai::Bleu;
-using essai::Cas;
-using essai::Cle;
-using essai::Jetons;
-using essai::Repete;
-using essai::TraducteurFactice;
-using essai::ValidateurFactice;
+class Surligneur : public TableDeJetons<TraducteurFactice> {};
 
-class Surligneur : public ::testing::TestWithParam<Cas> {};
-
-TEST_P(Surligneur, CoupeEtRendChaqueJeton) {
-  ValidateurFactice validateur;
-  TraducteurFactice traducteur;
-  EXPECT_EQ(Jetons(GetParam().source, validateur, traducteur), GetParam().jetons);
-}
+TEST_P(Surligneur, CoupeEtRendChaqueJeton) { VerifierLaRangee(); }
 
 using namespace std::string_literals;
 
@@ -134,3 +123,4 @@ TEST(SurligneurAppels, TraductionEchoueeNAjouteRien) {
 }
 
 }  // namespace
+}  // namespace essai

@@ -9,24 +9,12 @@
 #include "client/support/ComposantsFactices.h"
 #include "client/support/Jetons.h"
 
+namespace essai {
 namespace {
 
-using essai::Bleu;
-using essai::Cas;
-using essai::Cle;
-using essai::Jetons;
-using essai::Repete;
-using essai::TraducteurFactice;
-using essai::TraducteurUnicodeFactice;
-using essai::ValidateurFactice;
+class SurligneurUtf8 : public TableDeJetons<TraducteurUnicodeFactice> {};
 
-class SurligneurUtf8 : public ::testing::TestWithParam<Cas> {};
-
-TEST_P(SurligneurUtf8, UnCaractereParSequence) {
-  ValidateurFactice validateur;
-  TraducteurUnicodeFactice traducteur;
-  EXPECT_EQ(Jetons(GetParam().source, validateur, traducteur), GetParam().jetons);
-}
+TEST_P(SurligneurUtf8, UnCaractereParSequence) { VerifierLaRangee(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, SurligneurUtf8,
@@ -98,3 +86,4 @@ TEST(SurligneurUtf8Appels, TraductionRefuseeNAjouteRien) {
 }
 
 }  // namespace
+}  // namespace essai
