@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/DecodageUtf8.h"
@@ -47,49 +48,38 @@ INSTANTIATE_TEST_SUITE_P(Cas, DecodageUtf8,
                              Cas{"Marque", "\xEF\xBB\xBF#", 0xFEFF, 3}));
 
 // A byte that starts no well-formed sequence, and so decodes alone as its
-// Windows-1252 character: its name, the text it starts, that character.
-struct CasOctetSeul {
-  const char* nom;
-  std::string texte;
-  uint32_t point;
-};
-
-void PrintTo(const CasOctetSeul& cas, std::ostream* os) { *os << cas.nom; }
-
-class DecodageUtf8OctetSeul : public ::testing::TestWithParam<CasOctetSeul> {};
-
-TEST_P(DecodageUtf8OctetSeul, PremierOctetSeulEnWindows1252) {
-  const utf8::Caractere c = utf8::Decoder(GetParam().texte, 0);
-  EXPECT_EQ(c.point, GetParam().point);
-  EXPECT_EQ(c.longueur, 1u);
+// Windows-1252 character: its row, named, with the text it starts and that
+// character.
+Cas OctetSeul(const char* nom, std::string texte, uint32_t point) {
+  return Cas{nom, std::move(texte), point, 1};
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cas, DecodageUtf8OctetSeul,
+    OctetSeul, DecodageUtf8,
     ::testing::Values(
         // Overlongs: their lead decodes alone, as Windows-1252.
-        CasOctetSeul{"SurlongC0", "\xC0\x80", 0xC0}, CasOctetSeul{"SurlongC1", "\xC1\xBF", 0xC1},
-        CasOctetSeul{"SurlongE0", "\xE0\x9F\xBF", 0xE0},
-        CasOctetSeul{"SurlongF0", "\xF0\x8F\xBF\xBF", 0xF0},
+        OctetSeul("SurlongC0", "\xC0\x80", 0xC0), OctetSeul("SurlongC1", "\xC1\xBF", 0xC1),
+        OctetSeul("SurlongE0", "\xE0\x9F\xBF", 0xE0),
+        OctetSeul("SurlongF0", "\xF0\x8F\xBF\xBF", 0xF0),
         // Surrogates and points above U+10FFFF.
-        CasOctetSeul{"SurrogatBas", "\xED\xA0\x80", 0xED},
-        CasOctetSeul{"SurrogatHaut", "\xED\xBF\xBF", 0xED},
-        CasOctetSeul{"Au-delaF4", "\xF4\x90\x80\x80", 0xF4},
-        CasOctetSeul{"F5", "\xF5\x80\x80\x80", 0xF5}, CasOctetSeul{"FF", "\xFF", 0xFF},
+        OctetSeul("SurrogatBas", "\xED\xA0\x80", 0xED),
+        OctetSeul("SurrogatHaut", "\xED\xBF\xBF", 0xED),
+        OctetSeul("Au-delaF4", "\xF4\x90\x80\x80", 0xF4), OctetSeul("F5", "\xF5\x80\x80\x80", 0xF5),
+        OctetSeul("FF", "\xFF", 0xFF),
         // Sequences cut by ASCII, a line end, the end of the text.
-        CasOctetSeul{"CoupeeParAscii",
-                     "\xE2\x82"
-                     "a",
-                     0xE2},
-        CasOctetSeul{"CoupeeParFinDeLigne", "\xC3\n", 0xC3},
-        CasOctetSeul{"CoupeeParLaFin", "\xF0\x9F\x98", 0xF0},
-        CasOctetSeul{"SecondOctetPasSuite", "\xC3\xC3\xA9", 0xC3},
+        OctetSeul("CoupeeParAscii",
+                  "\xE2\x82"
+                  "a",
+                  0xE2),
+        OctetSeul("CoupeeParFinDeLigne", "\xC3\n", 0xC3),
+        OctetSeul("CoupeeParLaFin", "\xF0\x9F\x98", 0xF0),
+        OctetSeul("SecondOctetPasSuite", "\xC3\xC3\xA9", 0xC3),
         // Lone continuation bytes, Windows-1252's 0x80 to 0x9F.
-        CasOctetSeul{"Suite80", "\x80", 0x20AC}, CasOctetSeul{"Suite81", "\x81", 0x81},
-        CasOctetSeul{"Suite8D", "\x8D", 0x8D}, CasOctetSeul{"Suite97", "\x97", 0x2014},
-        CasOctetSeul{"Suite9F", "\x9F", 0x178}, CasOctetSeul{"SuiteBF", "\xBF", 0xBF},
+        OctetSeul("Suite80", "\x80", 0x20AC), OctetSeul("Suite81", "\x81", 0x81),
+        OctetSeul("Suite8D", "\x8D", 0x8D), OctetSeul("Suite97", "\x97", 0x2014),
+        OctetSeul("Suite9F", "\x9F", 0x178), OctetSeul("SuiteBF", "\xBF", 0xBF),
         // Windows-1252 letters: a lead byte followed by ASCII.
-        CasOctetSeul{"EAigu1252", "\xE9t\xE9", 0xE9}));
+        OctetSeul("EAigu1252", "\xE9t\xE9", 0xE9)));
 
 // Every character of texte, as the highlighter decodes a token.
 std::vector<uint32_t> Points(const std::string& texte) {
