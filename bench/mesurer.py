@@ -463,7 +463,7 @@ would: one run each, for their peak memory.
 ## Where the time goes, and what was done about it
 
 Profiled with `perf record` on the 12 MB corpus. The pipeline makes, per
-token, one `Vider` of the source buffer (while the reader runs), one
+token, one `Emporter` of the source buffer (while the reader runs), one
 `Ajouter` to the HTML buffer and one `Sleep(0)`, and the writer drains the
 HTML buffer as fast as it can; each of those takes a kernel mutex. These
 calls and the page are kept exactly; what lies under them was made cheaper:

@@ -51,11 +51,11 @@ void EcrirePage(std::ostream& flux, ParametresFil& fil) {
   Ligne(flux, "   <body bgcolor=White>");
   Ligne(flux, "      <pre>");
   do {
-    Ecrire(flux, fil.tampon->Vider());
+    Ecrire(flux, fil.tampon->Emporter());
     Sleep(0);
   } while (!fil.termine.load(std::memory_order_acquire));
   // Whatever was appended between the last drain and the flag.
-  Ecrire(flux, fil.tampon->Vider());
+  Ecrire(flux, fil.tampon->Emporter());
   Ligne(flux, "      </pre>");
   Ligne(flux, "   </body>");
   Ligne(flux, "</html>");

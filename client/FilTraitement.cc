@@ -131,7 +131,7 @@ bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
   // the whole first line, and with it any mark at the start of the file.
   bool marque_vue = !std::is_same_v<Traducteur, ITraductionUnicodeHtml>;
   auto ajouter = [&] {
-    attente.Ajouter(source.Vider());
+    attente.Ajouter(source.Emporter());
     if (!marque_vue && !attente.Vide()) {
       marque_vue = true;
       if (attente.Vue().substr(0, utf8::kMarqueOrdre.size()) == utf8::kMarqueOrdre) {

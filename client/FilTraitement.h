@@ -18,7 +18,7 @@
 DWORD WINAPI FilTraitement(LPVOID parametre);
 
 // The streaming and drain loops: until entree->termine is seen, one token
-// per pass, with one Vider first unless the pending text is over
+// per pass, with one Emporter first unless the pending text is over
 // entree->limite; then the rest of the text, token by token. Before each
 // append, waits while the HTML buffer holds more than sortie->limite.
 // Returns true when the whole text was rendered, false when the writer

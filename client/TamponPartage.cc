@@ -8,7 +8,7 @@ void TamponPartage::Ajouter(const std::string& texte) {
   taille.store(contenu.Taille(), std::memory_order_relaxed);
 }
 
-std::string TamponPartage::Vider() {
+std::string TamponPartage::Emporter() {
   Verrou verrou(&mutex);
   // Most drains find nothing.
   if (contenu.Vide()) return std::string();

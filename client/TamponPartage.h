@@ -32,9 +32,9 @@ class TamponPartage {
 
   // Takes everything appended so far, in order, and leaves the buffer empty.
   // Returns an empty string when nothing is pending; never waits.
-  std::string Vider();
+  std::string Emporter();
 
-  // How many bytes are pending, as of the last Ajouter or Vider that ended;
+  // How many bytes are pending, as of the last Ajouter or Emporter that ended;
   // never waits. Lock-free: it is read once per token, where a mutex pair
   // would cost as much as the token's own append.
   size_t Taille() const { return taille.load(std::memory_order_relaxed); }
@@ -45,7 +45,7 @@ class TamponPartage {
   // buffer takes one per token.
   TexteEnAttente contenu;
   // contenu's length, written under the mutex; no byte is published
-  // through it (Vider takes the mutex), so relaxed order suffices.
+  // through it (Emporter takes the mutex), so relaxed order suffices.
   std::atomic<size_t> taille{0};
   Mutex mutex;
 };

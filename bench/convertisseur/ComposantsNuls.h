@@ -4,28 +4,23 @@
 // word. They are still reached through the interfaces, so every call the
 // highlighter makes is still made.
 //
-// Not reference counted (AddRef and Release do nothing): they live as long
-// as their owner, on the stack or in static storage. Stateless, so any
-// number of threads may use one.
+// Not reference counted (the tests' NonCompte): they live as long as their
+// owner, on the stack or in static storage. Stateless, so any number of
+// threads may use one.
 #ifndef BENCH_CONVERTISSEUR_COMPOSANTS_NULS_H_
 #define BENCH_CONVERTISSEUR_COMPOSANTS_NULS_H_
 
 #include "shared/contrat.h"
+#include "support/InconnuFactice.h"
 
-class ValidateurNul : public IValidationMotsCles {
+class ValidateurNul : public essai::NonCompte<IValidationMotsCles> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** objet) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   // Sets *trouve to 0.
   HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override;
 };
 
-class TraducteurNul : public ITraductionAsciiHtml {
+class TraducteurNul : public essai::NonCompte<ITraductionAsciiHtml> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** objet) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   // The byte itself, longueur 1, whatever its value.
   HRESULT STDMETHODCALLTYPE Traduire(BYTE octet, TexteHtml* texte) override;
 };

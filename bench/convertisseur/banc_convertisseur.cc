@@ -1,6 +1,6 @@
 // Cost of what the converter does once per byte, per word and per token:
 // Traduire, EstMotCle, ExtraireJeton, and the shared buffer's Ajouter and
-// Vider, all on the server's objects called directly.
+// Emporter, all on the server's objects called directly.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -98,7 +98,7 @@ void BM_Ajouter(benchmark::State& etat) {
     tampon.Ajouter(jeton);
     if (++n == 1024) {
       n = 0;
-      benchmark::DoNotOptimize(tampon.Vider());
+      benchmark::DoNotOptimize(tampon.Emporter());
     }
   }
 }
@@ -113,7 +113,7 @@ void BM_Taille(benchmark::State& etat) {
 }
 BENCHMARK(BM_Taille);
 
-// The same question asked under the buffer's mutex, as a Vider would: the
+// The same question asked under the buffer's mutex, as an Emporter would: the
 // way left out, for comparison.
 void BM_TailleSousMutex(benchmark::State& etat) {
   Mutex mutex;
@@ -129,7 +129,7 @@ BENCHMARK(BM_TailleSousMutex);
 // pending.
 void BM_ViderVide(benchmark::State& etat) {
   TamponPartage tampon;
-  for (auto _ : etat) benchmark::DoNotOptimize(tampon.Vider());
+  for (auto _ : etat) benchmark::DoNotOptimize(tampon.Emporter());
 }
 BENCHMARK(BM_ViderVide);
 
@@ -140,7 +140,7 @@ void BM_AjouterVider(benchmark::State& etat) {
   const std::string jeton = "<font color=#ff6633>int</font>";
   for (auto _ : etat) {
     tampon.Ajouter(jeton);
-    benchmark::DoNotOptimize(tampon.Vider());
+    benchmark::DoNotOptimize(tampon.Emporter());
   }
 }
 BENCHMARK(BM_AjouterVider);

@@ -6,18 +6,10 @@
 set -euo pipefail
 quelvar=$1 enregistreur=$2 oustrane=$3 source=$4
 
-navigateur=$(command -v chromium || command -v chromium-browser || true)
-if [[ -z $navigateur ]]; then
-  echo "SKIP: Chromium is not installed (apt-get install chromium)"
-  exit 77
-fi
+# shellcheck source=navigateur.sh
+source "$(dirname "${BASH_SOURCE[0]}")/navigateur.sh"
+enregistrer "$enregistreur" "$oustrane"
 
-dossier=$(mktemp -d)
-trap 'rm -rf "$dossier"' EXIT
-export PLATEFORME_REGISTRE=$dossier/registre.sqlite
-# The browser keeps settings and crash reports under HOME: not the user's.
-export HOME=$dossier XDG_CONFIG_HOME=$dossier/config XDG_CACHE_HOME=$dossier/cache
-"$enregistreur" "$oustrane" >/dev/null
 # Named from inside its directory: the title is the name as given, and a
 # page that declares no charset shows a path's bytes above 127 otherwise
 # than they were written (the temporary directory may have some).
@@ -25,12 +17,7 @@ nom=moyenne.html
 page=$dossier/$nom
 (cd "$dossier" && "$quelvar" "$source" "$nom")
 
-options=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
-         --disable-component-update --disable-sync --user-data-dir="$dossier/profil")
-# Chromium refuses to start as root without this; ordinary users keep the sandbox.
-[[ $(id -u) -eq 0 ]] && options+=(--no-sandbox)
-"$navigateur" "${options[@]}" --dump-dom "file://$page" >"$dossier/dom.html" 2>"$dossier/chromium.log" || {
-  cat "$dossier/chromium.log"; exit 1; }
+vue_du_navigateur "$page" "$dossier/dom.html"
 
 echec=0
 attendu() {

@@ -8,18 +8,9 @@
 set -euo pipefail
 quelvar=$1 enregistreur=$2 oustrane=$3 ecritures=$4
 
-navigateur=$(command -v chromium || command -v chromium-browser || true)
-if [[ -z $navigateur ]]; then
-  echo "SKIP: Chromium is not installed (apt-get install chromium)"
-  exit 77
-fi
-
-dossier=$(mktemp -d)
-trap 'rm -rf "$dossier"' EXIT
-export PLATEFORME_REGISTRE=$dossier/registre.sqlite
-export HOME=$dossier XDG_CONFIG_HOME=$dossier/config XDG_CACHE_HOME=$dossier/cache
-"$enregistreur" "$oustrane" >/dev/null
-"$enregistreur" "$ecritures" >/dev/null
+# shellcheck source=navigateur.sh
+source "$(dirname "${BASH_SOURCE[0]}")/navigateur.sh"
+enregistrer "$enregistreur" "$oustrane" "$ecritures"
 
 # French, Greek, Chinese, an emoji, a symbol outside Windows-1252, and bytes
 # that start no well-formed sequence (Windows-1252 letters, a lone
@@ -36,11 +27,7 @@ if LC_ALL=C grep -q '[^[:print:][:space:]]' "$dossier/page.html"; then
   exit 1
 fi
 
-options=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
-         --disable-component-update --disable-sync --user-data-dir="$dossier/profil")
-[[ $(id -u) -eq 0 ]] && options+=(--no-sandbox)
-"$navigateur" "${options[@]}" --dump-dom "file://$dossier/page.html" >"$dossier/dom.html" \
-  2>"$dossier/chromium.log" || { cat "$dossier/chromium.log"; exit 1; }
+vue_du_navigateur "$dossier/page.html" "$dossier/dom.html"
 
 python3 - "$dossier/source.cpp" "$dossier/dom.html" <<'PYTHON'
 import codecs, html.parser, sys

@@ -104,7 +104,7 @@ TEST(Contrepression, LecteurSurUnTamponPleinQuePersonneNeVideSArrete) {
   const std::string texte = Lignes(4, 50);
   plateforme::FluxTexteEntree flux(std::make_unique<CanalCompte>(texte, &lus), 1);
   LireSource(flux, fil);
-  EXPECT_EQ(tampon.Vider(), "12345\n") << "nothing appended to a buffer over its limit";
+  EXPECT_EQ(tampon.Emporter(), "12345\n") << "nothing appended to a buffer over its limit";
   EXPECT_LT(lus.load(), texte.size()) << "the rest of the file is left unread";
 }
 
@@ -123,8 +123,8 @@ TEST(Contrepression, LecteurAttendLaPlaceEtReprend) {
   // The reader has its first line in hand, and the buffer is over its limit.
   while (lus.load() == 0) Sleep(0);
   EXPECT_EQ(tampon.Taille(), 6u);
-  EXPECT_EQ(tampon.Vider(), "12345\n");
-  const std::string recu = essai::ToutVider(fil);
+  EXPECT_EQ(tampon.Emporter(), "12345\n");
+  const std::string recu = essai::ToutEmporter(fil);
   lecteur.join();
   EXPECT_EQ(recu, texte);
 }
@@ -199,7 +199,7 @@ TEST(Contrepression, TexteEnAttenteAuDelaDeLaLimiteLaisseLaSourcePleine) {
   EXPECT_TRUE(Traiter(t.traitement, &t.validateur, &t.traducteur));
   EXPECT_LE(reste_au_drainage, limite);
   EXPECT_GT(reste_au_drainage, limite - 2 * ligne.size()) << "drained as soon as there was room";
-  EXPECT_EQ(t.html.Vider(), Corps(texte + suite));
+  EXPECT_EQ(t.html.Emporter(), Corps(texte + suite));
 }
 
 // The HTML buffer taken, like the writer, only once it is over the limit:
@@ -245,7 +245,7 @@ TEST(Contrepression, TraitementSArreteQuandLeRedacteurNeVidePlus) {
   t.source.Ajouter("int x;\n");
   t.entree.termine.store(true);
   EXPECT_FALSE(Traiter(t.traitement, &t.validateur, &t.traducteur));
-  EXPECT_EQ(t.html.Vider(), "<html>") << "nothing appended to a buffer over its limit";
+  EXPECT_EQ(t.html.Emporter(), "<html>") << "nothing appended to a buffer over its limit";
 }
 
 // The three thread routines themselves, with small limits, on a source many
@@ -269,10 +269,14 @@ class Routines : public ::testing::Test {
     ASSERT_EQ(issue.code, 0) << issue.sortie << issue.erreurs;
   }
 
+  // How the page is made.
+  enum class Page { Directe, Provisoire };
+
   // Runs the three routines, each on its own thread, to their end. With
-  // `provisoire`, the page is prepared and put in place as the entry point
-  // does; without, the writer opens the page path itself.
-  void Executer(const std::string& page, bool provisoire = false) {
+  // Page::Provisoire, the page is prepared and put in place as the entry
+  // point does; with Page::Directe, the writer opens the page path itself.
+  void Executer(const std::string& page, Page mode = Page::Directe) {
+    const bool provisoire = mode == Page::Provisoire;
     TamponPartage source, html;
     ParametresFil lecture(source_, &source);
     ParametresFil ecriture(page, &html);
@@ -304,7 +308,7 @@ class Routines : public ::testing::Test {
 TEST_F(Routines, PageIdentiqueSurUneSourceDeNombreusesLimites) {
   Enregistrer();
   const std::string page = dossier_ / "page.html";
-  Executer(page, true);
+  Executer(page, Page::Provisoire);
   ASSERT_EQ(echecs_, std::vector<std::string>(3));
   const std::string lue = essai::LireFichier(page);
   const size_t debut = lue.find("<pre>\r\n") + 7;

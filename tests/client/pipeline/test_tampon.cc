@@ -15,21 +15,21 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(TamponPartage, ViderRendTout0uRienDansLOrdre) {
+TEST(TamponPartage, EmporterRendToutOuRienDansLOrdre) {
   TamponPartage tampon;
   ASSERT_TRUE(tampon.Valide());
-  EXPECT_EQ(tampon.Vider(), "");
+  EXPECT_EQ(tampon.Emporter(), "");
   tampon.Ajouter("ab\0\xE9"s);
   tampon.Ajouter("");
   tampon.Ajouter(
       "\xFF"
       "c");
-  EXPECT_EQ(tampon.Vider(),
+  EXPECT_EQ(tampon.Emporter(),
             "ab\0\xE9\xFF"
             "c"s);
-  EXPECT_EQ(tampon.Vider(), "");
+  EXPECT_EQ(tampon.Emporter(), "");
   tampon.Ajouter("d");
-  EXPECT_EQ(tampon.Vider(), "d");
+  EXPECT_EQ(tampon.Emporter(), "d");
 }
 
 // Short appends are copied by moves of 1, 2, 4 or 8 bytes that overlap:
@@ -46,14 +46,14 @@ TEST(TamponPartage, AjoutsDeToutesLesLongueursCourtes) {
       tampon.Ajouter(texte);
       attendu += texte;
       if (longueur % 13 == 12) {
-        ASSERT_EQ(tampon.Vider(), std::exchange(attendu, "")) << longueur;
+        ASSERT_EQ(tampon.Emporter(), std::exchange(attendu, "")) << longueur;
       }
     }
   }
-  EXPECT_EQ(tampon.Vider(), attendu);
+  EXPECT_EQ(tampon.Emporter(), attendu);
 }
 
-TEST(TamponPartage, RienDePerduEntreLeDernierViderEtLeDrapeau) {
+TEST(TamponPartage, RienDePerduEntreLeDernierEmporterEtLeDrapeau) {
   TamponPartage tampon;
   ParametresFil fil("x", &tampon);
   std::string attendu;
@@ -62,7 +62,7 @@ TEST(TamponPartage, RienDePerduEntreLeDernierViderEtLeDrapeau) {
     for (int i = 0; i < 2000; ++i) tampon.Ajouter(std::to_string(i) + ",");
     fil.termine.store(true, std::memory_order_release);
   });
-  const std::string recu = essai::ToutVider(fil);
+  const std::string recu = essai::ToutEmporter(fil);
   producteur.join();
   EXPECT_EQ(recu, attendu);
 }

@@ -76,7 +76,7 @@ TEST_P(Entrelacement, MemeCorpsQuelQueSoitLeRythmeDuLecteur) {
   validateur.apres_appel = lecteur;
   traducteur.apres_appel = lecteur;
   EXPECT_TRUE(Traiter(t.traitement, &validateur, &traducteur));
-  EXPECT_EQ(t.html.Vider(), CorpsAttendu());
+  EXPECT_EQ(t.html.Emporter(), CorpsAttendu());
   EXPECT_FALSE(t.sortie.termine.load()) << "the caller sets the writer's flag";
 }
 
@@ -110,15 +110,19 @@ TEST(FilLecture, ErreurAuMilieuGardeCeQuiEtaitLu) {
   plateforme::FluxTexteEntree flux(std::make_unique<CanalDefaillant>("a\r\nbc\nd"), 2);
   LireSource(flux, fil);
   EXPECT_EQ(flux.Erreur(), EIO);
-  EXPECT_EQ(tampon.Vider().substr(0, 5), "a\nbc\n");
+  EXPECT_EQ(tampon.Emporter().substr(0, 5), "a\nbc\n");
 }
 
-// Runs FilTraitement on a thread of its own, already in the runtime in the
-// single-threaded model when sta is set.
-DWORD LancerTraitement(ParametresTraitement& traitement, bool sta) {
+// Whether the thread is in the runtime before FilTraitement starts.
+enum class Avant { HorsDuRuntime, DansUnAppartementSta };
+
+// Runs FilTraitement on a thread of its own, first entered in the runtime in
+// the single-threaded model when avant says so.
+DWORD LancerTraitement(ParametresTraitement& traitement, Avant avant) {
   DWORD resultat = 0;
   std::thread fil([&] {
-    bool entre = sta && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    bool entre = avant == Avant::DansUnAppartementSta &&
+                 SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     resultat = FilTraitement(&traitement);
     if (entre) CoUninitialize();
   });
@@ -128,7 +132,7 @@ DWORD LancerTraitement(ParametresTraitement& traitement, bool sta) {
 
 TEST(FilTraitement, RuntimeRefuseDrapeauDuRedacteurPose) {
   Traitement t;
-  EXPECT_EQ(LancerTraitement(t.traitement, /*sta=*/true), static_cast<DWORD>(-1));
+  EXPECT_EQ(LancerTraitement(t.traitement, Avant::DansUnAppartementSta), static_cast<DWORD>(-1));
   EXPECT_TRUE(t.sortie.termine.load());
   EXPECT_EQ(t.traitement.echec, "cannot enter the component runtime");
   EXPECT_FALSE(t.entree.termine.load()) << "the reader's flag is the reader's";
@@ -139,9 +143,9 @@ TEST(FilTraitement, ComposantNonEnregistre) {
   essai::RegistreTemporaire registre;
   Traitement t;
   t.source.Ajouter("int x;\n");
-  EXPECT_EQ(LancerTraitement(t.traitement, /*sta=*/false), static_cast<DWORD>(-1));
+  EXPECT_EQ(LancerTraitement(t.traitement, Avant::HorsDuRuntime), static_cast<DWORD>(-1));
   EXPECT_TRUE(t.sortie.termine.load());
-  EXPECT_EQ(t.html.Vider(), "");
+  EXPECT_EQ(t.html.Emporter(), "");
   EXPECT_TRUE(t.entree.abandonne.load());
   EXPECT_NE(t.traitement.echec.find("ValidationMotsCles"), std::string::npos);
   EXPECT_NE(t.traitement.echec.find("0x80040154"), std::string::npos) << t.traitement.echec;
@@ -178,7 +182,7 @@ TEST_P(MarqueOrdre, RetireeAuDebutDuFichierSeulement) {
   TexteEnAttente attente(GetParam().texte);
   std::string corps;
   while (!attente.Vide()) corps += ExtraireJeton(attente, &v, &u);
-  EXPECT_EQ(t.html.Vider(), corps);
+  EXPECT_EQ(t.html.Emporter(), corps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, MarqueOrdre,

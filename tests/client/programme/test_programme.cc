@@ -93,8 +93,9 @@ class Quelvar : public ::testing::Test {
     ASSERT_EQ(issue.code, 0) << issue.sortie << issue.erreurs;
   }
 
-  Issue Convertir(const std::string& source, const std::string& page, bool un_coeur = false) {
-    return Executer(kQuelvar, {kQuelvar, source, page}, dossier.chemin(), un_coeur);
+  Issue Convertir(const std::string& source, const std::string& page,
+                  essai::Coeurs coeurs = essai::Coeurs::Tous) {
+    return Executer(kQuelvar, {kQuelvar, source, page}, dossier.chemin(), coeurs);
   }
 
   // Convertir with quelvar's address space limited to `octets`: its exit
@@ -262,10 +263,11 @@ TEST_F(Quelvar, MemePageSurUnSeulCoeur) {
   EcrireFichier(source, GrandeSource());
   const std::string page = dossier / "page.html";
   const std::string attendu = Page(page, Corps(GrandeSource()));
-  for (bool un_coeur : {false, true, true}) {
-    Issue issue = Convertir(source, page, un_coeur);
+  for (essai::Coeurs coeurs : {essai::Coeurs::Tous, essai::Coeurs::UnSeul, essai::Coeurs::UnSeul}) {
+    Issue issue = Convertir(source, page, coeurs);
     ASSERT_EQ(issue.code, 0) << issue.erreurs;
-    EXPECT_EQ(LireFichier(page), attendu) << (un_coeur ? "one core" : "all cores");
+    EXPECT_EQ(LireFichier(page), attendu)
+        << (coeurs == essai::Coeurs::UnSeul ? "one core" : "all cores");
   }
 }
 

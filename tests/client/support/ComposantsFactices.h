@@ -3,30 +3,36 @@
 // the byte table, the characters' rule), plus a record of the calls and hooks
 // to change answers.
 //
-// Live on the test's stack; reference counts are not tracked. Used from one
-// thread at a time.
+// Live on the test's stack; reference counts are not tracked (NonCompte).
+// Used from one thread at a time.
 #ifndef TESTS_CLIENT_SUPPORT_COMPOSANTS_FACTICES_H_
 #define TESTS_CLIENT_SUPPORT_COMPOSANTS_FACTICES_H_
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "shared/contrat.h"
+#include "support/EntitesAttendues.h"
+#include "support/InconnuFactice.h"
+#include "support/MotsClesAttendus.h"
 
 namespace essai {
 
-class ValidateurFactice : public IValidationMotsCles {
+// Writes t into the caller's record as a translator answers. REQUIRES:
+// t.size() <= 64.
+inline HRESULT Ecrire(const std::string& t, TexteHtml* texte) {
+  std::memcpy(texte->caracteres, t.data(), t.size());
+  texte->longueur = static_cast<DWORD>(t.size());
+  return S_OK;
+}
+
+class ValidateurFactice : public NonCompte<IValidationMotsCles> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
-    *sortie = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override {
     demandes.emplace_back(mot);
     if (apres_appel) apres_appel();
@@ -34,18 +40,10 @@ class ValidateurFactice : public IValidationMotsCles {
     return S_OK;
   }
 
+  // The keywords, from the tests' own copy of the list.
   static const std::set<std::string>& MotsCles() {
-    static const std::set<std::string> mots = {
-        "if",       "else",        "goto",         "switch",     "do",
-        "while",    "for",         "public",       "private",    "protected",
-        "const",    "volatile",    "extern",       "static",     "struct",
-        "class",    "enum",        "union",        "signed",     "unsigned",
-        "char",     "wchar_t",     "bool",         "short",      "int",
-        "long",     "float",       "double",       "void",       "true",
-        "false",    "static_cast", "dynamic_cast", "const_cast", "reinterpret_cast",
-        "new",      "delete",      "return",       "try",        "throw",
-        "operator", "using",       "namespace",    "template",   "typename",
-        "typedef"};
+    static const std::set<std::string> mots(std::begin(kMotsClesAttendus),
+                                            std::end(kMotsClesAttendus));
     return mots;
   }
 
@@ -53,39 +51,21 @@ class ValidateurFactice : public IValidationMotsCles {
   std::function<void()> apres_appel;  // called after each call is recorded
 };
 
-class TraducteurFactice : public ITraductionAsciiHtml {
+class TraducteurFactice : public NonCompte<ITraductionAsciiHtml> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
-    *sortie = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Traduire(BYTE octet, TexteHtml* texte) override {
     octets.push_back(static_cast<char>(octet));
     if (apres_appel) apres_appel();
-    const std::string& t = Table()[octet];
-    std::memcpy(texte->caracteres, t.data(), t.size());
-    texte->longueur = static_cast<DWORD>(t.size());
-    return S_OK;
+    return Ecrire(Table()[octet], texte);
   }
 
-  // The server's byte table: ASCII as itself, entities for < > & and the
-  // guillemets and French accented letters, nothing for other high bytes.
+  // The byte table, from the tests' own copy of it: ASCII as itself, the
+  // entities, nothing for other high bytes.
   static const std::vector<std::string>& Table() {
     static const std::vector<std::string> table = [] {
       std::vector<std::string> t(256);
       for (int b = 0; b < 128; ++b) t[b] = std::string(1, static_cast<char>(b));
-      const std::pair<int, const char*> entites[] = {
-          {60, "&lt;"},     {62, "&gt;"},      {171, "&laquo;"},  {187, "&raquo;"},
-          {38, "&amp;"},    {233, "&eacute;"}, {232, "&egrave;"}, {235, "&euml;"},
-          {234, "&ecirc;"}, {224, "&agrave;"}, {226, "&acirc;"},  {239, "&iuml;"},
-          {238, "&icirc;"}, {244, "&ocirc;"},  {231, "&ccedil;"}, {251, "&ucirc;"},
-          {252, "&uuml;"},  {201, "&Eacute;"}, {200, "&Egrave;"}, {203, "&Euml;"},
-          {202, "&Ecirc;"}, {192, "&Agrave;"}, {194, "&Acirc;"},  {207, "&Iuml;"},
-          {206, "&Icirc;"}, {212, "&Ocirc;"},  {199, "&Ccedil;"}, {219, "&Ucirc;"},
-          {220, "&Uuml;"}};
-      for (auto [b, texte] : entites) t[b] = texte;
+      for (const EntiteAttendue& e : kEntitesAttendues) t[e.octet] = e.texte;
       return t;
     }();
     return table;
@@ -99,23 +79,14 @@ class TraducteurFactice : public ITraductionAsciiHtml {
 // byte table's text, from U+0080 the byte table's entity for the
 // character's Windows-1252 byte where it has one, else "&#N;"; surrogates
 // and points above U+10FFFF refused.
-class TraducteurUnicodeFactice : public ITraductionUnicodeHtml {
+class TraducteurUnicodeFactice : public NonCompte<ITraductionUnicodeHtml> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
-    *sortie = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Traduire(DWORD point, TexteHtml* texte) override {
     points.push_back(point);
     if (texte == nullptr || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
       return E_INVALIDARG;
     }
-    const std::string t = Texte(point);
-    std::memcpy(texte->caracteres, t.data(), t.size());
-    texte->longueur = static_cast<DWORD>(t.size());
-    return S_OK;
+    return Ecrire(Texte(point), texte);
   }
 
   // The text of a valid point, by the rule above.

@@ -38,11 +38,13 @@ inline void EcrireFichier(const std::string& chemin, const std::string& octets) 
   if (!flux) throw std::runtime_error("cannot write " + chemin);
 }
 
+// The processors a child may run on: all those allowed, or one of them, so
+// that its threads take turns on it.
+enum class Coeurs { Tous, UnSeul };
+
 // How the child is started.
 struct Lancement {
-  // The child pinned to one processor of those allowed, so that its
-  // threads take turns on it.
-  bool un_seul_coeur = false;
+  Coeurs coeurs = Coeurs::Tous;
   // > 0: the largest file the child may write (RLIMIT_FSIZE), in bytes.
   rlim_t taille_fichier_max = 0;
 };
@@ -60,7 +62,7 @@ inline pid_t Lancer(const std::string& programme, const std::vector<std::string>
     int o = open(fichier_sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int e = open(fichier_erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
-    if (lancement.un_seul_coeur) {
+    if (lancement.coeurs == Coeurs::UnSeul) {
       cpu_set_t permis, un;
       CPU_ZERO(&un);
       if (sched_getaffinity(0, sizeof permis, &permis) == 0) {
@@ -105,12 +107,12 @@ inline Issue Attendre(pid_t pid, const std::string& repertoire) {
 }
 
 // Runs programme with argv (argv[0] included, passed as given) and waits for
-// it. With un_seul_coeur, the child is pinned to one processor of those
+// it. With Coeurs::UnSeul, the child is pinned to one processor of those
 // allowed. REQUIRES: repertoire exists.
 inline Issue Executer(const std::string& programme, const std::vector<std::string>& argv,
-                      const std::string& repertoire, bool un_seul_coeur = false) {
+                      const std::string& repertoire, Coeurs coeurs = Coeurs::Tous) {
   Lancement lancement;
-  lancement.un_seul_coeur = un_seul_coeur;
+  lancement.coeurs = coeurs;
   return Attendre(Lancer(programme, argv, repertoire, lancement), repertoire);
 }
 

@@ -26,7 +26,7 @@ inline std::vector<std::string> Vidages(ParametresFil& fil, size_t seuil = 0) {
   for (;;) {
     const bool fini = fil.termine.load(std::memory_order_acquire);
     if (fini || fil.tampon->Taille() > seuil) {
-      std::string morceau = fil.tampon->Vider();
+      std::string morceau = fil.tampon->Emporter();
       if (!morceau.empty()) morceaux.push_back(std::move(morceau));
     }
     if (fini) return morceaux;
@@ -35,7 +35,7 @@ inline std::vector<std::string> Vidages(ParametresFil& fil, size_t seuil = 0) {
 }
 
 // Everything appended, in order.
-inline std::string ToutVider(ParametresFil& fil) {
+inline std::string ToutEmporter(ParametresFil& fil) {
   std::string texte;
   for (const std::string& morceau : Vidages(fil)) texte += morceau;
   return texte;

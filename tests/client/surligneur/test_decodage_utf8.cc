@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/DecodageUtf8.h"
@@ -28,44 +29,57 @@ TEST_P(DecodageUtf8, PremierCaractere) {
   EXPECT_EQ(c.longueur, GetParam().longueur);
 }
 
+INSTANTIATE_TEST_SUITE_P(Cas, DecodageUtf8,
+                         ::testing::Values(
+                             // Each length, and the edges of each range.
+                             Cas{"Nul", "\0"s, 0, 1}, Cas{"AsciiHaut", "\x7F", 0x7F, 1},
+                             Cas{"DeuxBas", "\xC2\x80", 0x80, 2}, Cas{"DeuxE", "\xC3\xA9", 0xE9, 2},
+                             Cas{"DeuxHaut", "\xDF\xBF", 0x7FF, 2},
+                             Cas{"TroisBas", "\xE0\xA0\x80", 0x800, 3},
+                             Cas{"TroisEuro", "\xE2\x82\xAC", 0x20AC, 3},
+                             Cas{"AvantSurrogats", "\xED\x9F\xBF", 0xD7FF, 3},
+                             Cas{"ApresSurrogats", "\xEE\x80\x80", 0xE000, 3},
+                             Cas{"TroisHaut", "\xEF\xBF\xBF", 0xFFFF, 3},
+                             Cas{"QuatreBas", "\xF0\x90\x80\x80", 0x10000, 4},
+                             Cas{"Emoji", "\xF0\x9F\x98\x80", 0x1F600, 4},
+                             Cas{"QuatreHaut", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+                             // The mark decodes as U+FEFF wherever it is; only the processing
+                             // thread drops it, at the very start of the file.
+                             Cas{"Marque", "\xEF\xBB\xBF#", 0xFEFF, 3}));
+
+// A byte that starts no well-formed sequence, and so decodes alone as its
+// Windows-1252 character: its row, named, with the text it starts and that
+// character.
+Cas OctetSeul(const char* nom, std::string texte, uint32_t point) {
+  return Cas{nom, std::move(texte), point, 1};
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cas, DecodageUtf8,
+    OctetSeul, DecodageUtf8,
     ::testing::Values(
-        // Each length, and the edges of each range.
-        Cas{"Nul", "\0"s, 0, 1}, Cas{"AsciiHaut", "\x7F", 0x7F, 1},
-        Cas{"DeuxBas", "\xC2\x80", 0x80, 2}, Cas{"DeuxE", "\xC3\xA9", 0xE9, 2},
-        Cas{"DeuxHaut", "\xDF\xBF", 0x7FF, 2}, Cas{"TroisBas", "\xE0\xA0\x80", 0x800, 3},
-        Cas{"TroisEuro", "\xE2\x82\xAC", 0x20AC, 3},
-        Cas{"AvantSurrogats", "\xED\x9F\xBF", 0xD7FF, 3},
-        Cas{"ApresSurrogats", "\xEE\x80\x80", 0xE000, 3},
-        Cas{"TroisHaut", "\xEF\xBF\xBF", 0xFFFF, 3},
-        Cas{"QuatreBas", "\xF0\x90\x80\x80", 0x10000, 4},
-        Cas{"Emoji", "\xF0\x9F\x98\x80", 0x1F600, 4},
-        Cas{"QuatreHaut", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
         // Overlongs: their lead decodes alone, as Windows-1252.
-        Cas{"SurlongC0", "\xC0\x80", 0xC0, 1}, Cas{"SurlongC1", "\xC1\xBF", 0xC1, 1},
-        Cas{"SurlongE0", "\xE0\x9F\xBF", 0xE0, 1}, Cas{"SurlongF0", "\xF0\x8F\xBF\xBF", 0xF0, 1},
+        OctetSeul("SurlongC0", "\xC0\x80", 0xC0), OctetSeul("SurlongC1", "\xC1\xBF", 0xC1),
+        OctetSeul("SurlongE0", "\xE0\x9F\xBF", 0xE0),
+        OctetSeul("SurlongF0", "\xF0\x8F\xBF\xBF", 0xF0),
         // Surrogates and points above U+10FFFF.
-        Cas{"SurrogatBas", "\xED\xA0\x80", 0xED, 1}, Cas{"SurrogatHaut", "\xED\xBF\xBF", 0xED, 1},
-        Cas{"Au-delaF4", "\xF4\x90\x80\x80", 0xF4, 1}, Cas{"F5", "\xF5\x80\x80\x80", 0xF5, 1},
-        Cas{"FF", "\xFF", 0xFF, 1},
+        OctetSeul("SurrogatBas", "\xED\xA0\x80", 0xED),
+        OctetSeul("SurrogatHaut", "\xED\xBF\xBF", 0xED),
+        OctetSeul("Au-delaF4", "\xF4\x90\x80\x80", 0xF4), OctetSeul("F5", "\xF5\x80\x80\x80", 0xF5),
+        OctetSeul("FF", "\xFF", 0xFF),
         // Sequences cut by ASCII, a line end, the end of the text.
-        Cas{"CoupeeParAscii",
-            "\xE2\x82"
-            "a",
-            0xE2, 1},
-        Cas{"CoupeeParFinDeLigne", "\xC3\n", 0xC3, 1},
-        Cas{"CoupeeParLaFin", "\xF0\x9F\x98", 0xF0, 1},
-        Cas{"SecondOctetPasSuite", "\xC3\xC3\xA9", 0xC3, 1},
+        OctetSeul("CoupeeParAscii",
+                  "\xE2\x82"
+                  "a",
+                  0xE2),
+        OctetSeul("CoupeeParFinDeLigne", "\xC3\n", 0xC3),
+        OctetSeul("CoupeeParLaFin", "\xF0\x9F\x98", 0xF0),
+        OctetSeul("SecondOctetPasSuite", "\xC3\xC3\xA9", 0xC3),
         // Lone continuation bytes, Windows-1252's 0x80 to 0x9F.
-        Cas{"Suite80", "\x80", 0x20AC, 1}, Cas{"Suite81", "\x81", 0x81, 1},
-        Cas{"Suite8D", "\x8D", 0x8D, 1}, Cas{"Suite97", "\x97", 0x2014, 1},
-        Cas{"Suite9F", "\x9F", 0x178, 1}, Cas{"SuiteBF", "\xBF", 0xBF, 1},
+        OctetSeul("Suite80", "\x80", 0x20AC), OctetSeul("Suite81", "\x81", 0x81),
+        OctetSeul("Suite8D", "\x8D", 0x8D), OctetSeul("Suite97", "\x97", 0x2014),
+        OctetSeul("Suite9F", "\x9F", 0x178), OctetSeul("SuiteBF", "\xBF", 0xBF),
         // Windows-1252 letters: a lead byte followed by ASCII.
-        Cas{"EAigu1252", "\xE9t\xE9", 0xE9, 1},
-        // The mark decodes as U+FEFF wherever it is; only the processing
-        // thread drops it, at the very start of the file.
-        Cas{"Marque", "\xEF\xBB\xBF#", 0xFEFF, 3}));
+        OctetSeul("EAigu1252", "\xE9t\xE9", 0xE9)));
 
 // Every character of texte, as the highlighter decodes a token.
 std::vector<uint32_t> Points(const std::string& texte) {

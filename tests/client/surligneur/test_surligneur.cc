@@ -6,48 +6,14 @@
 
 #include "client/Surligneur.h"
 #include "client/support/ComposantsFactices.h"
+#include "client/support/Jetons.h"
 
+namespace essai {
 namespace {
 
-using essai::TraducteurFactice;
-using essai::ValidateurFactice;
+class Surligneur : public TableDeJetons<TraducteurFactice> {};
 
-std::string Bleu(const std::string& t) { return "<font color=Blue>" + t + "</font>"; }
-std::string Cle(const std::string& t) { return "<font color=#ff6633>" + t + "</font>"; }
-std::string Repete(const std::string& t, int n) {
-  std::string r;
-  while (n-- > 0) r += t;
-  return r;
-}
-
-// Cuts the whole of source, token by token.
-std::vector<std::string> Jetons(const std::string& source, ValidateurFactice& validateur,
-                                TraducteurFactice& traducteur) {
-  TexteEnAttente attente(source);
-  std::vector<std::string> jetons;
-  while (!attente.Vide()) {
-    size_t avant = attente.Taille();
-    jetons.push_back(ExtraireJeton(attente, &validateur, &traducteur));
-    EXPECT_LT(attente.Taille(), avant) << "a token must take at least one byte";
-  }
-  return jetons;
-}
-
-struct Cas {
-  const char* nom;
-  std::string source;
-  std::vector<std::string> jetons;
-};
-
-void PrintTo(const Cas& cas, std::ostream* os) { *os << cas.nom; }
-
-class Surligneur : public ::testing::TestWithParam<Cas> {};
-
-TEST_P(Surligneur, CoupeEtRendChaqueJeton) {
-  ValidateurFactice validateur;
-  TraducteurFactice traducteur;
-  EXPECT_EQ(Jetons(GetParam().source, validateur, traducteur), GetParam().jetons);
-}
+TEST_P(Surligneur, CoupeEtRendChaqueJeton) { VerifierLaRangee(); }
 
 using namespace std::string_literals;
 
@@ -157,3 +123,4 @@ TEST(SurligneurAppels, TraductionEchoueeNAjouteRien) {
 }
 
 }  // namespace
+}  // namespace essai

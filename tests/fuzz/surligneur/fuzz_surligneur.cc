@@ -23,48 +23,62 @@ namespace {
 // How the stand-in translator answers for one byte.
 enum class Reponse { Normale, Echec, Debordement };
 
-class Traducteur : public ITraductionAsciiHtml {
+// The answer for the byte or point `valeur` under `cle`; a key of 0 gives
+// well-behaved answers only.
+Reponse ReponseSelon(uint8_t cle, uint32_t valeur) {
+  if (cle == 0) return Reponse::Normale;
+  const uint32_t m = (valeur ^ cle) % 11;
+  return m == 0 ? Reponse::Echec : m == 1 ? Reponse::Debordement : Reponse::Normale;
+}
+
+// 64 bytes that start like a directive, to fool a careless colouring.
+const std::string& Debordement() {
+  static const std::string texte = "#" + std::string(62, 'z') + "\x01";
+  return texte;
+}
+
+// Writes into the record what a translator answering `reponse` writes, with
+// `normal` its text when it behaves, and returns its result.
+HRESULT Repondre(Reponse reponse, const std::string& normal, TexteHtml* texte) {
+  switch (reponse) {
+    case Reponse::Echec:
+      // Scribbles on the record: none of it may reach the page.
+      std::memset(texte->caracteres, '!', sizeof texte->caracteres);
+      texte->longueur = 5;
+      return E_FAIL;
+    case Reponse::Debordement:
+      std::memcpy(texte->caracteres, Debordement().data(), sizeof texte->caracteres);
+      texte->longueur = 1000;
+      return S_OK;
+    case Reponse::Normale:
+      break;
+  }
+  return essai::Ecrire(normal, texte);
+}
+
+// What the page gets from a translator answering `reponse`.
+std::string RenduSelon(Reponse reponse, const std::string& normal) {
+  switch (reponse) {
+    case Reponse::Echec:
+      return "";
+    case Reponse::Debordement:
+      return Debordement();
+    case Reponse::Normale:
+      break;
+  }
+  return normal;
+}
+
+class Traducteur : public essai::NonCompte<ITraductionAsciiHtml> {
  public:
   explicit Traducteur(uint8_t cle) : cle_(cle) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
-    *sortie = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Traduire(BYTE octet, TexteHtml* texte) override {
     ++appels;
-    switch (ReponsePour(octet)) {
-      case Reponse::Echec:
-        // Scribbles on the record: none of it may reach the page.
-        std::memset(texte->caracteres, '!', sizeof texte->caracteres);
-        texte->longueur = 5;
-        return E_FAIL;
-      case Reponse::Debordement:
-        std::memcpy(texte->caracteres, Debordement().data(), sizeof texte->caracteres);
-        texte->longueur = 1000;
-        return S_OK;
-      case Reponse::Normale:
-        break;
-    }
-    const std::string& t = essai::TraducteurFactice::Table()[octet];
-    std::memcpy(texte->caracteres, t.data(), t.size());
-    texte->longueur = static_cast<DWORD>(t.size());
-    return S_OK;
+    return Repondre(ReponsePour(octet), essai::TraducteurFactice::Table()[octet], texte);
   }
 
-  // The answer for `octet`; a key of 0 gives well-behaved answers only.
-  Reponse ReponsePour(uint8_t octet) const {
-    if (cle_ == 0) return Reponse::Normale;
-    uint8_t m = static_cast<uint8_t>((octet ^ cle_) % 11);
-    return m == 0 ? Reponse::Echec : m == 1 ? Reponse::Debordement : Reponse::Normale;
-  }
-  // 64 bytes that start like a directive, to fool a careless colouring.
-  static const std::string& Debordement() {
-    static const std::string texte = "#" + std::string(62, 'z') + "\x01";
-    return texte;
-  }
+  Reponse ReponsePour(uint8_t octet) const { return ReponseSelon(cle_, octet); }
 
   size_t appels = 0;
 
@@ -74,42 +88,19 @@ class Traducteur : public ITraductionAsciiHtml {
 
 // The translator of characters, misbehaving on some points as Traducteur
 // does on some bytes.
-class TraducteurPoints : public ITraductionUnicodeHtml {
+class TraducteurPoints : public essai::NonCompte<ITraductionUnicodeHtml> {
  public:
   explicit TraducteurPoints(uint8_t cle) : cle_(cle) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
-    *sortie = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Traduire(DWORD point, TexteHtml* texte) override {
     points.push_back(point);
-    switch (ReponsePour(point)) {
-      case Reponse::Echec:
-        std::memset(texte->caracteres, '!', sizeof texte->caracteres);
-        texte->longueur = 5;
-        return E_FAIL;
-      case Reponse::Debordement:
-        std::memcpy(texte->caracteres, Traducteur::Debordement().data(), sizeof texte->caracteres);
-        texte->longueur = 1000;
-        return S_OK;
-      case Reponse::Normale:
-        break;
-    }
+    const Reponse reponse = ReponsePour(point);
+    if (reponse != Reponse::Normale) return Repondre(reponse, "", texte);
     VERIFIER(point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF));
-    const std::string t = essai::TraducteurUnicodeFactice::Texte(point);
-    std::memcpy(texte->caracteres, t.data(), t.size());
-    texte->longueur = static_cast<DWORD>(t.size());
-    return S_OK;
+    return essai::Ecrire(essai::TraducteurUnicodeFactice::Texte(point), texte);
   }
 
-  Reponse ReponsePour(uint32_t point) const {
-    if (cle_ == 0) return Reponse::Normale;
-    uint32_t m = (point ^ cle_) % 11;
-    return m == 0 ? Reponse::Echec : m == 1 ? Reponse::Debordement : Reponse::Normale;
-  }
+  Reponse ReponsePour(uint32_t point) const { return ReponseSelon(cle_, point); }
 
   std::vector<uint32_t> points;
 
@@ -117,20 +108,17 @@ class TraducteurPoints : public ITraductionUnicodeHtml {
   uint8_t cle_;
 };
 
-class Validateur : public IValidationMotsCles {
- public:
-  explicit Validateur(bool defaillant) : defaillant_(defaillant) {}
+// How the stand-in validator answers every word.
+enum class Validation { Normale, Echec };
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** sortie) override {
-    *sortie = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+class Validateur : public essai::NonCompte<IValidationMotsCles> {
+ public:
+  explicit Validateur(Validation validation) : validation_(validation) {}
+
   HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override {
     demandes.push_back(mot);
     VERIFIER(*trouve == 0);  // the caller clears the flag first
-    if (defaillant_) return E_FAIL;
+    if (validation_ == Validation::Echec) return E_FAIL;
     *trouve = essai::ValidateurFactice::MotsCles().count(mot) ? 7 : 0;
     return S_OK;
   }
@@ -138,7 +126,7 @@ class Validateur : public IValidationMotsCles {
   std::vector<std::string> demandes;
 
  private:
-  bool defaillant_;
+  Validation validation_;
 };
 
 // The token rules, as a plain reading of them.
@@ -151,16 +139,8 @@ bool Separateur(char c) { return Espace(c) || (Ponctuation(c) && c != '_'); }
 
 // What Traduire contributes for `octet` with these components.
 std::string Rendu(const Traducteur& traducteur, char octet) {
-  uint8_t o = static_cast<uint8_t>(octet);
-  switch (traducteur.ReponsePour(o)) {
-    case Reponse::Echec:
-      return "";
-    case Reponse::Debordement:
-      return Traducteur::Debordement();
-    case Reponse::Normale:
-      break;
-  }
-  return essai::TraducteurFactice::Table()[o];
+  const auto o = static_cast<uint8_t>(octet);
+  return RenduSelon(traducteur.ReponsePour(o), essai::TraducteurFactice::Table()[o]);
 }
 
 // Unicode's table of well-formed byte sequences, row by row: the lead
@@ -212,15 +192,10 @@ std::vector<uint32_t> PointsDe(std::string_view jeton) {
 
 // What Traduire contributes for `point` with these components.
 std::string RenduPoint(const TraducteurPoints& traducteur, uint32_t point) {
-  switch (traducteur.ReponsePour(point)) {
-    case Reponse::Echec:
-      return "";
-    case Reponse::Debordement:
-      return Traducteur::Debordement();
-    case Reponse::Normale:
-      break;
-  }
-  return essai::TraducteurUnicodeFactice::Texte(point);
+  const Reponse reponse = traducteur.ReponsePour(point);
+  return RenduSelon(reponse, reponse == Reponse::Normale
+                                 ? essai::TraducteurUnicodeFactice::Texte(point)
+                                 : std::string());
 }
 
 // One token cut off `attente`, with the word the validator must be asked
@@ -233,7 +208,7 @@ struct Attendu {
 
 // points is the translator of characters in UTF-8 mode, else null.
 Attendu Reference(std::string_view attente, const Traducteur& traducteur,
-                  const TraducteurPoints* points, bool validateur_defaillant, size_t* pris) {
+                  const TraducteurPoints* points, Validation validation, size_t* pris) {
   Attendu a;
   size_t n = 0;
   char premier = attente.empty() ? 'a' : attente[0];
@@ -265,7 +240,7 @@ Attendu Reference(std::string_view attente, const Traducteur& traducteur,
   }
   a.demande = true;
   a.mot = a.html.substr(0, a.html.find('\0'));
-  if (!validateur_defaillant && essai::ValidateurFactice::MotsCles().count(a.mot)) {
+  if (validation == Validation::Normale && essai::ValidateurFactice::MotsCles().count(a.mot)) {
     a.html = "<font color=#ff6633>" + a.html + "</font>";
   }
   return a;
@@ -296,8 +271,8 @@ CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
   // Its key is read only in UTF-8 mode, so that the inputs of the byte
   // mode keep their meaning.
   TraducteurPoints points(utf8 && (choix & 1) ? e.Octet() | 1 : 0);
-  const bool defaillant = (choix & 6) == 6;
-  Validateur validateur(defaillant);
+  const Validation validation = (choix & 6) == 6 ? Validation::Echec : Validation::Normale;
+  Validateur validateur(validation);
   Alea alea(e.Octet() | uint32_t{e.Octet()} << 8);
   // Repeating the text lets the pending text outgrow its compaction
   // threshold without huge inputs.
@@ -321,7 +296,7 @@ CIBLE_FUZZ(const uint8_t* donnees, size_t taille) {
     std::string html = utf8 ? ExtraireJeton(attente, &validateur, &points)
                             : ExtraireJeton(attente, &validateur, &traducteur);
     size_t pris = 0;
-    Attendu attendu = Reference(reference, traducteur, utf8 ? &points : nullptr, defaillant, &pris);
+    Attendu attendu = Reference(reference, traducteur, utf8 ? &points : nullptr, validation, &pris);
     consomme += pris;
     VERIFIER(reference.empty() ? pris == 0 : pris >= 1);
     VERIFIER(attente.Taille() == ajoute - consomme);

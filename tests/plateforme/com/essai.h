@@ -4,21 +4,20 @@
 
 #include "plateforme/com.h"
 
+// The tests' identifiers, {0E55A1D0-0000-4000-8000-0000000000NN}: one
+// pattern, told apart by their last byte n.
+constexpr GUID IdentifiantEssai(unsigned char n) {
+  return {0x0E55A1D0u, 0x0000u, 0x4000u, {0x80u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, n}};
+}
+
 // A class whose factory makes objects.
-// {0E55A1D0-0000-4000-8000-000000000001}
-static const CLSID CLSID_EssaiObjet = {
-    0x0E55A1D0u, 0x0000u, 0x4000u, {0x80u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x01u}};
+static const CLSID CLSID_EssaiObjet = IdentifiantEssai(0x01);
 // A class whose factory refuses to make any, with kRefusFabrique.
-// {0E55A1D0-0000-4000-8000-000000000002}
-static const CLSID CLSID_EssaiRefus = {
-    0x0E55A1D0u, 0x0000u, 0x4000u, {0x80u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x02u}};
+static const CLSID CLSID_EssaiRefus = IdentifiantEssai(0x02);
 // A class the servers do not serve.
-// {0E55A1D0-0000-4000-8000-000000000003}
-static const CLSID CLSID_EssaiInconnu = {
-    0x0E55A1D0u, 0x0000u, 0x4000u, {0x80u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x03u}};
-// {0E55A1D0-0000-4000-8000-0000000000FF}
-static const IID IID_IEssai = {
-    0x0E55A1D0u, 0x0000u, 0x4000u, {0x80u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0x00u, 0xFFu}};
+static const CLSID CLSID_EssaiInconnu = IdentifiantEssai(0x03);
+// The objects' interface.
+static const IID IID_IEssai = IdentifiantEssai(0xFF);
 
 // CLASS_E_NOTLICENSED: what the refusing factory answers.
 #define kRefusFabrique ((HRESULT)0x80040112L)

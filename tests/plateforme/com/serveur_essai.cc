@@ -9,6 +9,7 @@
 #include "essai.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre.h"
+#include "support/InconnuFactice.h"
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -17,52 +18,21 @@ namespace {
 std::atomic<LONG> vivants{0};
 std::atomic<LONG> verrous{0};
 
-class ObjetEssai : public IEssai {
+class ObjetEssai : public essai::Compte<IEssai, IID_IEssai> {
  public:
   ObjetEssai() { ++vivants; }
-  virtual ~ObjetEssai() { --vivants; }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IEssai) {
-      *ppv = static_cast<IEssai*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++compte_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG reste = --compte_;
-    if (reste == 0) delete this;
-    return reste;
-  }
+  ~ObjetEssai() override { --vivants; }
   LONG STDMETHODCALLTYPE Vivants() override { return vivants; }
-
- private:
-  std::atomic<ULONG> compte_{1};
 };
 
-class Fabrique : public IClassFactory {
+// What a factory does when asked for an object.
+enum class Creation { Objets, Refus };
+
+class Fabrique : public essai::Compte<IClassFactory, IID_IClassFactory> {
  public:
-  explicit Fabrique(bool refuse) : refuse_(refuse) {}
-  virtual ~Fabrique() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *ppv = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++compte_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG reste = --compte_;
-    if (reste == 0) delete this;
-    return reste;
-  }
+  explicit Fabrique(Creation creation) : creation_(creation) {}
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* exterieur, REFIID riid, void** ppv) override {
-    if (refuse_) return kRefusFabrique;
+    if (creation_ == Creation::Refus) return kRefusFabrique;
     if (exterieur != nullptr) return CLASS_E_NOAGGREGATION;
     auto* objet = new (std::nothrow) ObjetEssai;
     if (objet == nullptr) return E_OUTOFMEMORY;
@@ -76,8 +46,7 @@ class Fabrique : public IClassFactory {
   }
 
  private:
-  bool refuse_;
-  std::atomic<ULONG> compte_{1};
+  Creation creation_;
 };
 
 [[maybe_unused]] std::string CleClasse() {
@@ -93,7 +62,8 @@ class Fabrique : public IClassFactory {
 
 EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   if (clsid != CLSID_EssaiObjet && clsid != CLSID_EssaiRefus) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* fabrique = new (std::nothrow) Fabrique(clsid == CLSID_EssaiRefus);
+  auto* fabrique =
+      new (std::nothrow) Fabrique(clsid == CLSID_EssaiRefus ? Creation::Refus : Creation::Objets);
   if (fabrique == nullptr) return E_OUTOFMEMORY;
   HRESULT hr = fabrique->QueryInterface(riid, ppv);
   fabrique->Release();

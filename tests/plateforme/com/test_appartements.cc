@@ -14,7 +14,7 @@ void SurUnFil(F corps) {
   std::thread(corps).join();
 }
 
-TEST(Appartements, SameModelAgainIsSFalseAndTheOtherIsRefused) {
+TEST(Appartements, MemeModeleDonneSFalseEtLAutreEstRefuse) {
   struct Cas {
     DWORD premier;
     DWORD second;
@@ -42,7 +42,7 @@ TEST(Appartements, SameModelAgainIsSFalseAndTheOtherIsRefused) {
   }
 }
 
-TEST(Appartements, EachThreadHasItsOwn) {
+TEST(Appartements, ChaqueFilALeSien) {
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
   SurUnFil([] {
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
@@ -53,7 +53,7 @@ TEST(Appartements, EachThreadHasItsOwn) {
   CoUninitialize();
 }
 
-TEST(Appartements, BadArgumentsAreRefusedAndEnterNothing) {
+TEST(Appartements, MauvaisArgumentsRefusesSansRienOuvrir) {
   SurUnFil([] {
     int reserve = 0;
     EXPECT_EQ(CoInitializeEx(&reserve, COINIT_MULTITHREADED), E_INVALIDARG);
@@ -67,7 +67,7 @@ TEST(Appartements, BadArgumentsAreRefusedAndEnterNothing) {
   });
 }
 
-TEST(Appartements, CreationOutsideComIsRefused) {
+TEST(Appartements, CreationHorsDuRuntimeRefusee) {
   SurUnFil([] {
     void* objet = &objet;
     EXPECT_EQ(CoGetClassObject(CLSID_ValidationMotsCles, CLSCTX_INPROC_SERVER, nullptr,

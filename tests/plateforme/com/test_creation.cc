@@ -1,7 +1,6 @@
 // Objects created by class identifier through a temporary registry: the
 // test server loaded from the path registered, unloaded when its
 // DllCanUnloadNow allows and not before, and every failure code.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include "plateforme/confiance.h"
 #include "plateforme/registre.h"
 #include "support/CopieEnEtat.h"
+#include "support/EnMemoire.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
@@ -30,12 +30,7 @@ namespace {
 const std::string kServeur = SERVEUR_ESSAI;
 const std::string kSansPointEntree = SANS_POINT_ENTREE;
 
-bool EstEnMemoire(const std::string& chemin) {
-  void* dl = dlopen(chemin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (dl == nullptr) return false;
-  dlclose(dl);
-  return true;
-}
+using essai::EstEnMemoire;
 
 std::string CleServeur(const CLSID& clsid) {
   LPOLESTR texte = nullptr;
@@ -81,7 +76,7 @@ class Creation : public ::testing::Test {
   essai::RegistreTemporaire registre_;
 };
 
-TEST_F(Creation, TheServerStaysWhileAnObjectLivesAndGoesAfter) {
+TEST_F(Creation, LeServeurResteTantQuUnObjetVitPuisPart) {
   Inscrire(CLSID_EssaiObjet, kServeur);
   IEssai* premier = Creer();
   ASSERT_NE(premier, nullptr);
@@ -105,7 +100,7 @@ TEST_F(Creation, TheServerStaysWhileAnObjectLivesAndGoesAfter) {
   troisieme->Release();
 }
 
-TEST_F(Creation, AServerLockKeepsItLoaded) {
+TEST_F(Creation, UnVerrouDuServeurLeGardeCharge) {
   Inscrire(CLSID_EssaiObjet, kServeur);
   auto verrouiller = [](BOOL oui) {
     void* fabrique = nullptr;
@@ -124,7 +119,7 @@ TEST_F(Creation, AServerLockKeepsItLoaded) {
   EXPECT_FALSE(EstEnMemoire(kServeur));
 }
 
-TEST_F(Creation, TheFactoryFromCoGetClassObjectMakesObjects) {
+TEST_F(Creation, LaFabriqueDeCoGetClassObjectCreeDesObjets) {
   Inscrire(CLSID_EssaiObjet, kServeur);
   void* fabrique = nullptr;
   ASSERT_EQ(CoGetClassObject(CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
@@ -147,7 +142,7 @@ TEST_F(Creation, TheFactoryFromCoGetClassObjectMakesObjects) {
       E_POINTER);
 }
 
-TEST_F(Creation, EveryFailureHasItsCodeAndLeavesNothing) {
+TEST_F(Creation, ChaqueEchecASonCodeEtNeLaisseRien) {
   essai::RepertoireTemporaire temp;
   std::string texte = temp / "texte.so";
   std::ofstream(texte) << "pas un module\n";
@@ -207,7 +202,7 @@ TEST_F(Creation, EveryFailureHasItsCodeAndLeavesNothing) {
   }
 }
 
-TEST_F(Creation, AnUnreadableRegistryIsAReadError) {
+TEST_F(Creation, UnRegistreIllisibleEstUneErreurDeLecture) {
   std::ofstream(registre_.fichier()) << std::string(4096, 'x');
   void* objet = &objet;
   EXPECT_EQ(CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet),
@@ -230,7 +225,7 @@ void PlusAucunDescripteur() {
 
 // Out of file descriptors, whether for the registry or for the server, the
 // result says so: neither the registry nor the server is at fault.
-TEST_F(Creation, NoFileDescriptorLeftIsToldAsSuch) {
+TEST_F(Creation, PlusAucunDescripteurEstSignaleTelQuel) {
   Inscrire(CLSID_EssaiObjet, kServeur);
   for (bool registre_ouvert : {false, true}) {
     SCOPED_TRACE(registre_ouvert ? "the registry open, the server to load"
@@ -255,7 +250,7 @@ TEST_F(Creation, NoFileDescriptorLeftIsToldAsSuch) {
   }
 }
 
-TEST_F(Creation, ThreadsCreateAtOnce) {
+TEST_F(Creation, DesFilsCreentEnMemeTemps) {
   Inscrire(CLSID_EssaiObjet, kServeur);
   std::vector<std::thread> fils;
   std::atomic<int> echecs{0};
@@ -319,7 +314,7 @@ void EssayerServeurs(const std::vector<ServeurEnEtat>& cas) {
   }
 }
 
-TEST_F(Creation, AServerOthersCouldWriteIsNeverLoaded) {
+TEST_F(Creation, UnServeurQueDAutresPeuventEcrireNEstJamaisCharge) {
   EssayerServeurs({
       {"0755 in a 0755 directory", {0755, 0755}, false, "", false},
       {"0755 in a sticky directory anyone can write", {0755, 01777}, false, "", false},
@@ -330,7 +325,7 @@ TEST_F(Creation, AServerOthersCouldWriteIsNeverLoaded) {
   });
 }
 
-TEST_F(Creation, AServerOfAnotherUserIsNeverLoaded) {
+TEST_F(Creation, UnServeurDUnAutreUtilisateurNEstJamaisCharge) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   constexpr uid_t kAutre = 65534;  // nobody
   EssayerServeurs({
@@ -339,7 +334,7 @@ TEST_F(Creation, AServerOfAnotherUserIsNeverLoaded) {
   });
 }
 
-TEST(CreationFin, TheLastThreadLeavingComUnloadsWhatMayGo) {
+TEST(CreationFin, LeDernierFilSortantDechargeCeQuiPeutPartir) {
   essai::RegistreTemporaire registre;
   Inscrire(CLSID_EssaiObjet, kServeur);
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);

@@ -16,7 +16,7 @@ std::u16string EnTexte(const GUID& guid) {
   return copie;
 }
 
-TEST(TexteGuid, UpperCaseGroupsInBraces) {
+TEST(TexteGuid, GroupesEnMajusculesEntreAccolades) {
   EXPECT_EQ(EnTexte(CLSID_ValidationMotsCles), u"{6EEE9B9D-DB12-4556-AAD3-F1278EF4A449}");
   EXPECT_EQ(EnTexte(IID_IUnknown), u"{00000000-0000-0000-C000-000000000046}");
   EXPECT_EQ(EnTexte(IID_IClassFactory), u"{00000001-0000-0000-C000-000000000046}");
@@ -27,7 +27,7 @@ TEST(TexteGuid, UpperCaseGroupsInBraces) {
   EXPECT_EQ(StringFromCLSID(GUID_NULL, nullptr), E_INVALIDARG);
 }
 
-TEST(TexteGuid, Guid2NeedsRoomForTheTerminator) {
+TEST(TexteGuid, Guid2ExigeLaPlaceDuZeroFinal) {
   OLECHAR tampon[40];
   for (auto& c : tampon) c = u'#';
   EXPECT_EQ(StringFromGUID2(CLSID_TraductionAsciiHtml, tampon, 38), 0);
@@ -38,7 +38,7 @@ TEST(TexteGuid, Guid2NeedsRoomForTheTerminator) {
   EXPECT_EQ(StringFromGUID2(CLSID_TraductionAsciiHtml, nullptr, 39), 0);
 }
 
-TEST(TexteGuid, ReadsBackWhatItWritesInEitherCase) {
+TEST(TexteGuid, RelitCeQuIlEcritDansLesDeuxCasses) {
   for (const GUID& guid : {CLSID_ValidationMotsCles, CLSID_TraductionAsciiHtml,
                            IID_IValidationMotsCles, IID_IUnknown, GUID_NULL}) {
     std::u16string texte = EnTexte(guid);
@@ -51,7 +51,7 @@ TEST(TexteGuid, ReadsBackWhatItWritesInEitherCase) {
   EXPECT_TRUE(IsEqualGUID(lu, CLSID_ValidationMotsCles));
 }
 
-TEST(TexteGuid, BadTextIsRefusedAndLeavesTheTargetAlone) {
+TEST(TexteGuid, TexteInvalideRefuseSansToucherLaCible) {
   const char16_t* mauvais[] = {
       u"",
       u"{6EEE9B9D-DB12-4556-AAD3-F1278EF4A449",    // no closing brace
@@ -73,7 +73,7 @@ TEST(TexteGuid, BadTextIsRefusedAndLeavesTheTargetAlone) {
   EXPECT_EQ(CLSIDFromString(u"{00000000-0000-0000-C000-000000000046}", nullptr), E_INVALIDARG);
 }
 
-TEST(Identifiants, CompareAllSixteenBytes) {
+TEST(Identifiants, ComparentLesSeizeOctets) {
   GUID presque = IID_IUnknown;
   presque.Data4[7] ^= 1;
   EXPECT_FALSE(IsEqualGUID(presque, IID_IUnknown));
@@ -81,7 +81,7 @@ TEST(Identifiants, CompareAllSixteenBytes) {
   EXPECT_TRUE(IsEqualGUID(IID_IUnknown, IID_IUnknown));
 }
 
-TEST(MemoireTache, ZeroBytesGiveABlockAndNullIsFreedQuietly) {
+TEST(MemoireTache, ZeroOctetDonneUnBlocEtNulSeLibereSansBruit) {
   void* vide = CoTaskMemAlloc(0);
   void* autre = CoTaskMemAlloc(0);
   EXPECT_NE(vide, nullptr);

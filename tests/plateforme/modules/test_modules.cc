@@ -1,6 +1,5 @@
 // The loader: look-up by name and by address, reference counts and real
 // unloading, the bare-name search, load failures and path copies.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,19 +13,14 @@
 
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
+#include "support/EnMemoire.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
 
 const std::string kModule = MODULE_ESSAI;
 
-// True while the dynamic loader still has the test module in the process.
-bool EstEnMemoire(const std::string& chemin) {
-  void* dl = dlopen(chemin.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (dl == nullptr) return false;
-  dlclose(dl);
-  return true;
-}
+using essai::EstEnMemoire;
 
 std::string Chemin(HMODULE module) {
   char tampon[4096];
@@ -52,7 +46,7 @@ class Modules : public ::testing::Test {
   HMODULE module_ = nullptr;
 };
 
-TEST_F(Modules, FoundByFileNameWithoutCaseAndWithEitherExtension) {
+TEST_F(Modules, TrouveParNomDeFichierSansCasseEtAvecOuSansExtension) {
   struct Cas {
     const char* nom;
     bool trouve;
@@ -74,7 +68,7 @@ TEST_F(Modules, FoundByFileNameWithoutCaseAndWithEitherExtension) {
   EXPECT_EQ(GetModuleHandleA(ailleurs.c_str()), nullptr);
 }
 
-TEST_F(Modules, EveryLoadTakesAReferenceAndTheLastFreeUnloads) {
+TEST_F(Modules, ChaqueChargementPrendUneReferenceEtLaDerniereLiberationDecharge) {
   // A bare name finds the loaded module; a handle look-up takes no reference.
   HMODULE encore = LoadLibraryA("module_essai.dll");
   EXPECT_EQ(encore, module_);
@@ -99,7 +93,7 @@ TEST_F(Modules, EveryLoadTakesAReferenceAndTheLastFreeUnloads) {
   module_ = nouveau;
 }
 
-TEST_F(Modules, ExportsAreFoundByExactNameAndOnlyTheModulesOwn) {
+TEST_F(Modules, ExportsTrouvesParNomExactEtSeulementCeuxDuModule) {
   auto valeur = reinterpret_cast<int (*)()>(GetProcAddress(module_, "EssaiValeur"));
   ASSERT_NE(valeur, nullptr);
   EXPECT_EQ(valeur(), 42);
@@ -128,7 +122,7 @@ TEST_F(Modules, ExportsAreFoundByExactNameAndOnlyTheModulesOwn) {
   }
 }
 
-TEST_F(Modules, FoundByAnAddressInside) {
+TEST_F(Modules, TrouveParUneAdresseInterieure) {
   void* fonction = GetProcAddress(module_, "EssaiValeur");
   HMODULE trouve = nullptr;
   ASSERT_TRUE(GetModuleHandleExA(
@@ -153,7 +147,7 @@ TEST_F(Modules, FoundByAnAddressInside) {
   EXPECT_EQ(trouve, GetModuleHandleExA(0, "libplateforme.so.0", &trouve) ? trouve : nullptr);
 }
 
-TEST_F(Modules, BadFlagsAndUnknownAddressesAreRefused) {
+TEST_F(Modules, MauvaisDrapeauxEtAdressesInconnuesRefuses) {
   int pile = 0;
   struct Cas {
     DWORD drapeaux;
@@ -178,7 +172,7 @@ TEST_F(Modules, BadFlagsAndUnknownAddressesAreRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-TEST(ModulesEpingles, APinnedModuleStaysLoaded) {
+TEST(ModulesEpingles, UnModuleEpingleResteCharge) {
   // A copy of its own, since it stays in the process for good.
   essai::RepertoireTemporaire temp;
   std::string copie = temp / "epingle_essai.so";
@@ -194,7 +188,7 @@ TEST(ModulesEpingles, APinnedModuleStaysLoaded) {
   EXPECT_EQ(GetModuleHandleA("epingle_essai.so"), module);
 }
 
-TEST(ModulesRecherche, ABareNameIsNeverLookedForInTheCurrentDirectory) {
+TEST(ModulesRecherche, UnNomNuNEstJamaisChercheDansLeRepertoireCourant) {
   essai::RepertoireTemporaire temp;
   std::filesystem::copy_file(kModule, temp / "copie_essai.so");
   auto avant = std::filesystem::current_path();
@@ -212,7 +206,7 @@ TEST(ModulesRecherche, ABareNameIsNeverLookedForInTheCurrentDirectory) {
   EXPECT_TRUE(FreeLibrary(relatif));
 }
 
-TEST(ModulesRecherche, ABareNameIsFoundInTheExecutablesDirectory) {
+TEST(ModulesRecherche, UnNomNuEstTrouveDansLeRepertoireDeLExecutable) {
   ASSERT_FALSE(EstEnMemoire(kModule));
   HMODULE module = LoadLibraryA("module_essai");
   ASSERT_NE(module, nullptr) << GetLastError();
@@ -221,7 +215,7 @@ TEST(ModulesRecherche, ABareNameIsFoundInTheExecutablesDirectory) {
   EXPECT_FALSE(EstEnMemoire(kModule));
 }
 
-TEST(ModulesChargement, FailuresSayWhy) {
+TEST(ModulesChargement, LesEchecsDisentPourquoi) {
   essai::RepertoireTemporaire temp;
   std::ofstream(temp / "texte.so") << "pas un module\n";
   std::filesystem::create_directory(temp / "dossier.so");
@@ -244,7 +238,7 @@ TEST(ModulesChargement, FailuresSayWhy) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
-TEST(ModulesChemin, TheCopyFollowsTheDocumentedBufferRules) {
+TEST(ModulesChemin, LaCopieSuitLesReglesDuTamponDocumentees) {
   std::string attendu = std::filesystem::read_symlink("/proc/self/exe").string();
   const DWORD n = static_cast<DWORD>(attendu.size());
   struct Cas {
@@ -276,7 +270,7 @@ TEST(ModulesChemin, TheCopyFollowsTheDocumentedBufferRules) {
   EXPECT_EQ(Chemin(GetModuleHandleA(nullptr)), attendu);
 }
 
-TEST(ModulesConcurrence, LoadsAndFreesFromManyThreadsBalance) {
+TEST(ModulesConcurrence, ChargementsEtLiberationsDeNombreuxFilsSEquilibrent) {
   std::atomic<int> echecs{0};
   std::vector<std::thread> fils;
   for (int f = 0; f < 8; ++f) {

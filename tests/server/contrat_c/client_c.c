@@ -1,12 +1,16 @@
 /* The contract as a foreign client would declare it, with nothing from the
  * project's headers: 16-byte identifiers, 32-bit results and counts, slot
- * tables in their fixed order, and the 68-byte record. */
+ * tables in their fixed order, and the 68-byte record. What the components
+ * must answer comes from the tests' own lists (tests/support). */
 #include "client_c.h"
 
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "support/EntitesAttendues.h"
+#include "support/MotsClesAttendus.h"
 
 typedef struct {
   uint32_t d1;
@@ -59,13 +63,15 @@ static const Ident kIidTraduction = {
 static const Ident kIidUnknown = {0, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 static const Ident kIidClassFactory = {1, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-#define VERIFIER(n, condition)                                         \
-  do {                                                                 \
-    if (!(condition)) {                                                \
-      snprintf(message, taille, "check %d failed: %s", n, #condition); \
-      resultat = n;                                                    \
-      goto fin;                                                        \
-    }                                                                  \
+/* sujet names what a check in a loop was looking at. */
+#define VERIFIER(n, condition)                                                               \
+  do {                                                                                       \
+    if (!(condition)) {                                                                      \
+      snprintf(message, taille, "check %d failed%s%s: %s", n, sujet[0] ? " on " : "", sujet, \
+               #condition);                                                                  \
+      resultat = n;                                                                          \
+      goto fin;                                                                              \
+    }                                                                                        \
   } while (0)
 
 static Objet* Fabrique(int32_t (*obtenir)(const Ident*, const Ident*, void**), const Ident* clsid) {
@@ -81,6 +87,8 @@ int EssaiClientC(const char* chemin, char* message, size_t taille) {
   void* module = dlopen(chemin, RTLD_NOW | RTLD_LOCAL);
   int32_t (*obtenir)(const Ident*, const Ident*, void**) = NULL;
   int32_t (*peutDecharger)(void) = NULL;
+  const char* sujet = "";
+  char octet_vu[8];
   message[0] = '\0';
   VERIFIER(1, module != NULL);
   *(void**)&obtenir = dlsym(module, "DllGetClassObject");
@@ -108,6 +116,15 @@ int EssaiClientC(const char* chemin, char* message, size_t taille) {
     void* p = NULL;
     VERIFIER(20, t->EstMotCle(validation, "reinterpret_cast", &trouve) == 0 && trouve == 1);
     VERIFIER(21, t->EstMotCle(validation, "sizeof", &trouve) == 0 && trouve == 0);
+    {
+      size_t i;
+      for (i = 0; i < kNombreMotsClesAttendus; ++i) {
+        sujet = kMotsClesAttendus[i];
+        trouve = 7;
+        VERIFIER(28, t->EstMotCle(validation, sujet, &trouve) == 0 && trouve == 1);
+      }
+      sujet = "";
+    }
     VERIFIER(22, t->QueryInterface(validation, &kIidUnknown, &p) == 0 && p == validation);
     VERIFIER(23, t->Release(validation) == 1u);
     VERIFIER(24, t->QueryInterface(validation, &kIidTraduction, &p) == (int32_t)0x80004002u &&
@@ -135,6 +152,21 @@ int EssaiClientC(const char* chemin, char* message, size_t taille) {
                      memcmp(texte.caracteres, "&gt;", 4) == 0 && texte.caracteres[4] == 0xAA);
     VERIFIER(34, tt->Traduire(traduction, 231, &texte) == 0 && texte.longueur == 8u &&
                      memcmp(texte.caracteres, "&ccedil;", 8) == 0 && texte.caracteres[8] == 0xAA);
+    {
+      int b;
+      for (b = 0; b < 256; ++b) {
+        const char* entite = EntiteAttenduePour((unsigned char)b);
+        char seul[2] = {(char)b, '\0'};
+        const char* attendu = entite != NULL ? entite : b < 128 ? seul : "";
+        const size_t n = entite != NULL ? strlen(entite) : b < 128 ? 1 : 0;
+        snprintf(octet_vu, sizeof octet_vu, "%d", b);
+        sujet = octet_vu;
+        memset(&texte, 0xAA, sizeof texte);
+        VERIFIER(38, tt->Traduire(traduction, (uint8_t)b, &texte) == 0 && texte.longueur == n &&
+                         memcmp(texte.caracteres, attendu, n) == 0 && texte.caracteres[n] == 0xAA);
+      }
+      sujet = "";
+    }
     VERIFIER(35, tt->QueryInterface(traduction, &kIidTraduction, &p) == 0 && p == traduction);
     VERIFIER(36, tt->Release(traduction) == 1u && tt->Release(traduction) == 0u);
     traduction = NULL;

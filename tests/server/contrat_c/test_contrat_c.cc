@@ -13,14 +13,14 @@ namespace {
 
 const std::string kOustrane = std::string(QUELVAR_REPERTOIRE_BINAIRES) + "/Oustrane.so";
 
-TEST(ContratC, AForeignClientSeesTheSlotsWidthsAndRecord) {
+TEST(ContratC, UnClientEtrangerVoitLesEmplacementsLargeursEtEnregistrement) {
   char message[256];
   EXPECT_EQ(EssaiClientC(kOustrane.c_str(), message, sizeof message), 0) << message;
 }
 
 // Each pass loads the module afresh, uses both components and unloads it, so
 // that the module-wide objects are built and destroyed again every time.
-TEST(ContratC, TheModuleLoadsAndUnloadsAgain) {
+TEST(ContratC, LeModuleSeChargeEtSeDechargeDeNouveau) {
   for (int passe = 0; passe < 3; ++passe) {
     char message[256];
     EXPECT_EQ(EssaiClientC(kOustrane.c_str(), message, sizeof message), 0)
@@ -28,7 +28,7 @@ TEST(ContratC, TheModuleLoadsAndUnloadsAgain) {
   }
 }
 
-TEST(ContratC, OnlyTheFourEntryPointsAreExported) {
+TEST(ContratC, SeulsLesQuatrePointsDEntreeSontExportes) {
   FILE* nm = popen(("nm -D --defined-only " + essai::PourLeShell(kOustrane)).c_str(), "r");
   ASSERT_NE(nm, nullptr);
   std::set<std::string> symboles;

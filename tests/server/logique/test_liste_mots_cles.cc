@@ -1,41 +1,26 @@
 // The keyword list: its sorted content and the answers of its search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "server/ListeMotsCles.h"
+#include "support/MotsClesAttendus.h"
 
 namespace {
 
-TEST(ListeMotsCles, HoldsTheFortySixWordsInByteOrder) {
-  const std::vector<std::string> attendu = {"bool",         "char",
-                                            "class",        "const",
-                                            "const_cast",   "delete",
-                                            "do",           "double",
-                                            "dynamic_cast", "else",
-                                            "enum",         "extern",
-                                            "false",        "float",
-                                            "for",          "goto",
-                                            "if",           "int",
-                                            "long",         "namespace",
-                                            "new",          "operator",
-                                            "private",      "protected",
-                                            "public",       "reinterpret_cast",
-                                            "return",       "short",
-                                            "signed",       "static",
-                                            "static_cast",  "struct",
-                                            "switch",       "template",
-                                            "throw",        "true",
-                                            "try",          "typedef",
-                                            "typename",     "union",
-                                            "unsigned",     "using",
-                                            "void",         "volatile",
-                                            "wchar_t",      "while"};
+// The tests' own copy of the words, sorted here by plain byte order
+// (std::string compares as unsigned char), against the server's list.
+TEST(ListeMotsCles, TientLesQuaranteSixMotsDansLOrdreDesOctets) {
+  static_assert(kNombreMotsClesAttendus == 46);
+  std::vector<std::string> attendu(std::begin(kMotsClesAttendus), std::end(kMotsClesAttendus));
+  std::sort(attendu.begin(), attendu.end());
   EXPECT_EQ(ListeMotsCles::Instance().Entrees(), attendu);
 }
 
-TEST(ListeMotsCles, EveryEntryIsFoundAndNearMissesAreNot) {
+TEST(ListeMotsCles, ChaqueEntreeTrouveeEtSesVoisinesNon) {
   const ListeMotsCles& liste = ListeMotsCles::Instance();
   for (const std::string& mot : liste.Entrees()) {
     EXPECT_TRUE(liste.Contient(mot)) << mot;
@@ -49,7 +34,7 @@ TEST(ListeMotsCles, EveryEntryIsFoundAndNearMissesAreNot) {
   }
 }
 
-TEST(ListeMotsCles, AnswersAtTheEndsAndOnOddWords) {
+TEST(ListeMotsCles, ReponsesAuxBoutsEtSurDesMotsEtranges) {
   struct Cas {
     std::string mot;
     bool attendu;

@@ -2,32 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "server/MoteurTraductionAsciiHtml.h"
 #include "server/TableEntites.h"
+#include "support/EntitesAttendues.h"
 
 namespace {
 
-const std::map<int, std::string>& Remplacements() {
-  static const std::map<int, std::string> table = {
-      {60, "&lt;"},      {62, "&gt;"},      {171, "&laquo;"},  {187, "&raquo;"},  {38, "&amp;"},
-      {233, "&eacute;"}, {232, "&egrave;"}, {235, "&euml;"},   {234, "&ecirc;"},  {224, "&agrave;"},
-      {226, "&acirc;"},  {239, "&iuml;"},   {238, "&icirc;"},  {244, "&ocirc;"},  {231, "&ccedil;"},
-      {251, "&ucirc;"},  {252, "&uuml;"},   {201, "&Eacute;"}, {200, "&Egrave;"}, {203, "&Euml;"},
-      {202, "&Ecirc;"},  {192, "&Agrave;"}, {194, "&Acirc;"},  {207, "&Iuml;"},   {206, "&Icirc;"},
-      {212, "&Ocirc;"},  {199, "&Ccedil;"}, {219, "&Ucirc;"},  {220, "&Uuml;"}};
-  return table;
-}
-
-TEST(TableEntites, AllTwoHundredFiftySixEntries) {
+TEST(TableEntites, LesDeuxCentCinquanteSixEntrees) {
   int vides = 0;
   for (int b = 0; b < 256; ++b) {
     const std::string& texte = TableEntites::Instance().Texte(static_cast<unsigned char>(b));
-    const auto r = Remplacements().find(b);
-    if (r != Remplacements().end()) {
-      EXPECT_EQ(texte, r->second) << b;
+    const char* entite = EntiteAttenduePour(static_cast<unsigned char>(b));
+    if (entite != nullptr) {
+      EXPECT_EQ(texte, entite) << b;
     } else if (b < 128) {
       EXPECT_EQ(texte, std::string(1, static_cast<char>(b))) << b;
     } else {
@@ -47,7 +36,7 @@ TexteHtml RecordMarque() {
   return t;
 }
 
-TEST(TableEntites, CopyWritesTheTextAndLengthOnly) {
+TEST(TableEntites, LaCopieNEcritQueLeTexteEtLaLongueur) {
   for (int b = 0; b < 256; ++b) {
     TexteHtml t = RecordMarque();
     const std::string& texte = TableEntites::Instance().Texte(static_cast<unsigned char>(b));
@@ -60,7 +49,7 @@ TEST(TableEntites, CopyWritesTheTextAndLengthOnly) {
   }
 }
 
-TEST(TableEntites, OnlyLongueurTellsWhereTheTextEnds) {
+TEST(TableEntites, SeuleLongueurDitOuFinitLeTexte) {
   TexteHtml t = RecordMarque();
   const TableEntites& table = TableEntites::Instance();
   ASSERT_EQ(MoteurTraductionAsciiHtml::Copier(table.Texte(233), &t), S_OK);
@@ -69,7 +58,7 @@ TEST(TableEntites, OnlyLongueurTellsWhereTheTextEnds) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(t.caracteres), 8), "&lt;ute;");
 }
 
-TEST(TableEntites, CopyBoundIsSixtyFourBytes) {
+TEST(TableEntites, LaCopieSeBorneASoixanteQuatreOctets) {
   TexteHtml t = RecordMarque();
   EXPECT_EQ(MoteurTraductionAsciiHtml::Copier(std::string(64, 'x'), &t), S_OK);
   EXPECT_EQ(t.longueur, 64u);
