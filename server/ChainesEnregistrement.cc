@@ -5,6 +5,7 @@
 
 namespace {
 
+// The texts of each row of Composants(), in its order.
 std::vector<ChainesEnregistrement::Composant> TextesDesComposants() {
   std::vector<ChainesEnregistrement::Composant> copies;
   copies.reserve(Composants().size());

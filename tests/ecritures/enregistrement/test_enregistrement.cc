@@ -152,11 +152,8 @@ TEST(EnregistrementEcrituresSansRegistre, UnRegistreQuOnNePeutEcrireDonneEFail) 
 TEST(EnregistrementEcrituresCopie, UneCopieRenommeeDansUnLongCheminEnregistreSonFichier) {
   RegistreTemporaire registre;
   RepertoireTemporaire repertoire;
-  std::filesystem::path dossier = repertoire.chemin();
-  for (int i = 0; i < 6; ++i) dossier /= std::string(120, static_cast<char>('a' + i));
-  std::filesystem::create_directories(dossier);
-  const std::filesystem::path copie = dossier / "Ecritures-copie.so";
-  std::filesystem::copy_file(kEcritures, copie);
+  const std::filesystem::path copie =
+      CopieDansUnLongChemin(repertoire.chemin(), kEcritures, "Ecritures-copie.so");
   ASSERT_GT(copie.string().size(), 700u);
 
   ModuleEcritures original;

@@ -194,11 +194,8 @@ TEST(Enregistrement, UnRegistreQuOnNePeutEcrireDonneEFail) {
 TEST(Enregistrement, UneCopieRenommeeDansUnLongCheminEnregistreSonFichier) {
   RegistreTemporaire registre;
   RepertoireTemporaire repertoire;
-  std::filesystem::path dossier = repertoire.chemin();
-  for (int i = 0; i < 6; ++i) dossier /= std::string(120, static_cast<char>('a' + i));
-  std::filesystem::create_directories(dossier);
-  const std::filesystem::path copie = dossier / "Autre.so";
-  std::filesystem::copy_file(kOustrane, copie);
+  const std::filesystem::path copie =
+      CopieDansUnLongChemin(repertoire.chemin(), kOustrane, "Autre.so");
   ASSERT_GT(copie.string().size(), 700u);
 
   // The original is loaded too, so that a look-up of "Oustrane.dll" by name
