@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <random>
-#include <utility>
+#include <string_view>
+
+#include "support/EntitesAttendues.h"
 
 namespace stress {
 
@@ -60,10 +62,6 @@ std::string TexteDuCorps(const std::string& page) {
   if (d == std::string::npos || f == std::string::npos || f < d + debut.size()) {
     return "<no body>";
   }
-  static const std::pair<const char*, char> entites[] = {
-      {"&lt;", '<'},        {"&gt;", '>'},        {"&amp;", '&'},       {"&laquo;", '\xab'},
-      {"&raquo;", '\xbb'},  {"&eacute;", '\xe9'}, {"&egrave;", '\xe8'}, {"&agrave;", '\xe0'},
-      {"&ccedil;", '\xe7'}, {"&ocirc;", '\xf4'},  {"&icirc;", '\xee'},  {"&Eacute;", '\xc9'}};
   std::string texte;
   for (size_t i = d + debut.size(); i < f;) {
     if (page.compare(i, 2, "\r\n") == 0) {
@@ -75,10 +73,10 @@ std::string TexteDuCorps(const std::string& page) {
       i = ferme + 1;
     } else if (page[i] == '&') {
       bool trouve = false;
-      for (auto [nom, octet] : entites) {
-        std::string_view n(nom);
+      for (const EntiteAttendue& e : kEntitesAttendues) {
+        std::string_view n(e.texte);
         if (page.compare(i, n.size(), n) == 0) {
-          texte += octet;
+          texte += static_cast<char>(e.octet);
           i += n.size();
           trouve = true;
           break;
