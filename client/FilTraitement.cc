@@ -91,11 +91,18 @@ std::string Conseil(HRESULT hr, const char* serveur) {
       return _("the registered server does not offer the component's interface");
     case E_OUTOFMEMORY:
       return _("out of memory");
-    case HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT): {
-      // The registry or the server was refused: the platform's sentence
-      // names the file, what is wrong and how to mend it.
+    case HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT):
+    case HRESULT_FROM_WIN32(ERROR_UNKNOWN_REVISION): {
+      // The registry or the server was refused, or the registry is of a
+      // newer schema: the platform's sentence names the file, what is wrong
+      // and what to do. It is never worth discarding a newer registry.
       char refus[2048];
       if (RaisonDernierRefusA(refus, sizeof refus) > 0) return refus;
+      if (hr == HRESULT_FROM_WIN32(ERROR_UNKNOWN_REVISION)) {
+        return avec_registre(
+            _("the registry %s was written by a newer version of the platform; use that "
+              "version"));
+      }
       return _("a file that others could change was refused");
     }
     default:

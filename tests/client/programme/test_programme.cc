@@ -872,7 +872,8 @@ class VerrouExclusif {
 
 // Each way the path to a component breaks in the registry gets advice of
 // its own: only a damaged registry is worth moving aside, a busy one is
-// sound, and a server that refuses the class is registered already.
+// sound, a newer one belongs to a newer platform, and a server that refuses
+// the class is registered already.
 TEST_F(Quelvar, ConseilSelonLaPanneDuRegistre) {
   const std::string source = dossier / "s.cpp";
   EcrireFichier(source, "int x;\n");
@@ -926,7 +927,21 @@ TEST_F(Quelvar, ConseilSelonLaPanneDuRegistre) {
     EXPECT_EQ(issue.erreurs.find("move it aside"), std::string::npos);
     EXPECT_EQ(issue.erreurs.find("damaged"), std::string::npos);
   }
-  // Free again, the same registry serves.
+  {
+    SCOPED_TRACE("a registry a newer version of the platform wrote");
+    sql("PRAGMA user_version = 999");
+    const std::string plus_recent = LireFichier(registre.fichier());
+    Issue issue = Convertir(source, page);
+    EchecSignale(issue, "0x80070519");
+    EXPECT_NE(issue.erreurs.find("'" + registre.fichier() + "' has schema version 999, newer"),
+              std::string::npos)
+        << issue.erreurs;
+    EXPECT_EQ(issue.erreurs.find("move it aside"), std::string::npos);
+    EXPECT_EQ(issue.erreurs.find("register the component server first"), std::string::npos);
+    EXPECT_TRUE(LireFichier(registre.fichier()) == plus_recent) << "the newer registry changed";
+  }
+  EcrireFichier(registre.fichier(), sauvegarde);
+  // Free again and as it was, the same registry serves.
   EXPECT_EQ(Convertir(source, page).code, 0);
 }
 
