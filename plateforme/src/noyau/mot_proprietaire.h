@@ -24,8 +24,9 @@
 //
 // Without the system's support (no rseq registered by the C library, no
 // membarrier for it, a processor other than x86-64, the thread sanitizer,
-// which would not see the plain store order anything), every word is
-// homeless from the start. Thread-safe.
+// which would not see the plain store order anything), with the switch
+// "sequence" off (reglages.h), or where the threads of CreateThread are not
+// kept on one processor, every word is homeless from the start. Thread-safe.
 #ifndef PLATEFORME_NOYAU_MOT_PROPRIETAIRE_H_
 #define PLATEFORME_NOYAU_MOT_PROPRIETAIRE_H_
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "noyau/reglages.h"
 #include "stress/support/Charge.h"
 #include "stress/support/Pages.h"
 #include "stress/support/Processus.h"
@@ -18,6 +19,14 @@
 namespace {
 
 using stress::Binaire;
+
+// Slow runs take smaller sources: under a sanitizer, and where every
+// Sleep(0) yields (the switch "cession" off, plateforme/src/noyau/reglages.h),
+// which under busy loops hands a whole time slice away per call.
+bool Lent() {
+  return stress::SousSanitiseur() ||
+         !plateforme::noyau::LireReglages(std::getenv(plateforme::noyau::kVariable)).cession;
+}
 
 class Ordonnancement : public ::testing::Test {
  protected:
@@ -74,13 +83,13 @@ class Ordonnancement : public ::testing::Test {
 };
 
 TEST_F(Ordonnancement, MemePageEpingleEtSousCharge) {
-  bool lent = stress::SousSanitiseur();
+  bool lent = Lent();
   Schedules(lent ? (256 << 10) : (1 << 20), lent ? (24 << 10) : (64 << 10), 2);
 }
 
 TEST_F(Ordonnancement, MemePageEpingleEtSousChargeLongue) {
   if (!stress::LonguesDemandees()) GTEST_SKIP() << "set QUELVAR_LONGUE=1 for the long runs";
-  bool lent = stress::SousSanitiseur();
+  bool lent = Lent();
   Schedules(lent ? (1 << 20) : (4 << 20), lent ? (128 << 10) : (512 << 10), 40);
 }
 
