@@ -38,7 +38,7 @@ HANDLE EvenementFerme() {
   return h;
 }
 
-TEST(Poignees, UnknownClosedOrWrongTypeGiveInvalidHandle) {
+TEST(Poignees, InconnueFermeeOuDAutreTypeDonnentPoigneeInvalide) {
   Poignee mutex(CreateMutexA(nullptr, FALSE, nullptr));
   Poignee evenement(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   Poignee fil(essai::Lancer([] { return DWORD{0}; }));
@@ -94,7 +94,7 @@ TEST(Poignees, UnknownClosedOrWrongTypeGiveInvalidHandle) {
   }
 }
 
-TEST(Poignees, ClosedValueIsNotHandedOutAgainSoon) {
+TEST(Poignees, ValeurFermeeNonRedonneeDeSitot) {
   std::vector<HANDLE> vues;
   for (int i = 0; i < 100; ++i) {
     HANDLE h = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -105,7 +105,7 @@ TEST(Poignees, ClosedValueIsNotHandedOutAgainSoon) {
   EXPECT_FALSE(CloseHandle(vues.front()));
 }
 
-TEST(Poignees, WaitForMultipleObjectsRefusesBadArguments) {
+TEST(Poignees, WaitForMultipleObjectsRefuseLesMauvaisArguments) {
   Poignee a(CreateEventA(nullptr, TRUE, TRUE, nullptr));
   Poignee b(CreateMutexA(nullptr, FALSE, "poignees-double"));
   Poignee b2(CreateMutexA(nullptr, FALSE, "poignees-double"));
@@ -138,7 +138,7 @@ TEST(Poignees, WaitForMultipleObjectsRefusesBadArguments) {
 
 // Calls racing with CloseHandle either work or fail with
 // ERROR_INVALID_HANDLE; none touches a destroyed object.
-TEST(Poignees, CallsRacingWithCloseNeverCrash) {
+TEST(Poignees, AppelsEnCourseAvecLaFermetureSansPlantage) {
   for (int tour = 0; tour < 50; ++tour) {
     HANDLE h = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> depart{false};
@@ -168,7 +168,7 @@ namespace {
 // A thread that used a handle (and so remembers it) sees it closed by
 // another thread, and a named object's name is free once its last handle
 // has closed, however recently it was used.
-TEST(Poignees, HandleClosedByAnotherThreadIsInvalidEverywhere) {
+TEST(Poignees, PoigneeFermeeParUnAutreFilInvalidePartout) {
   HANDLE m = CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs");
   ASSERT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
   ASSERT_TRUE(ReleaseMutex(m));
