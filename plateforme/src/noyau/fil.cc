@@ -82,12 +82,12 @@ int ProcesseurCommun() {
   return -1;
 }
 
-ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, bool suspendu)
+ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, Depart depart)
     : Objet(TypeObjet::kFil, std::string()),
       routine_(routine),
       parametre_(parametre),
       id_(NouvelIdFil()),
-      suspensions_(suspendu ? 1 : 0) {}
+      suspensions_(depart == Depart::kSuspendu ? 1 : 0) {}
 
 bool ObjetFil::Lancer(SIZE_T taille_pile) {
   int erreur = 0;
@@ -179,7 +179,9 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize,
   // While its caller may still be alone: a measured yield must find
   // nobody ready.
   plateforme::noyau::PreparerCession();
-  auto* fil = new ObjetFil(lpStartAddress, lpParameter, (dwCreationFlags & CREATE_SUSPENDED) != 0);
+  auto* fil = new ObjetFil(lpStartAddress, lpParameter,
+                           (dwCreationFlags & CREATE_SUSPENDED) != 0 ? ObjetFil::Depart::kSuspendu
+                                                                     : ObjetFil::Depart::kImmediat);
   // One reference for the handle, one for the running thread.
   fil->Ref();
   HANDLE poignee = TablePoignees::Instance().Inserer(fil);
