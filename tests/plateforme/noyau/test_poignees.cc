@@ -26,6 +26,29 @@ Echec Appeler(const std::function<bool()>& appel) {
   return {echoue, GetLastError()};
 }
 
+// Every call that takes a handle fails on `h` with ERROR_INVALID_HANDLE.
+void VerifierInvalidePartout(HANDLE h) {
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  DWORD code;
+  const std::pair<const char*, std::function<bool()>> appels[] = {
+      {"CloseHandle", [&] { return !CloseHandle(h); }},
+      {"ReleaseMutex", [&] { return !ReleaseMutex(h); }},
+      {"SetEvent", [&] { return !SetEvent(h); }},
+      {"ResetEvent", [&] { return !ResetEvent(h); }},
+      {"ResumeThread", [&] { return ResumeThread(h) == static_cast<DWORD>(-1); }},
+      {"GetExitCodeThread", [&] { return !GetExitCodeThread(h, &code); }},
+      {"WaitForMultipleObjects",
+       [&] { return WaitForMultipleObjects(1, &h, FALSE, 0) == WAIT_FAILED; }},
+  };
+  for (const auto& [nom, appel] : appels) {
+    SCOPED_TRACE(nom);
+    Echec e = Appeler(appel);
+    EXPECT_TRUE(e.echoue);
+    EXPECT_EQ(e.erreur, DWORD{ERROR_INVALID_HANDLE});
+  }
+}
+
 HANDLE MutexFerme() {
   HANDLE h = CreateMutexA(nullptr, FALSE, nullptr);
   CloseHandle(h);
@@ -56,25 +79,9 @@ TEST(Poignees, InconnueFermeeOuDAutreTypeDonnentPoigneeInvalide) {
       {"closed mutex", MutexFerme()},
       {"closed event", EvenementFerme()},
   };
-  DWORD code;
   for (const Cas& c : inconnues) {
     SCOPED_TRACE(c.nom);
-    HANDLE h = c.h;
-    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
-    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
-    for (auto appel : std::vector<std::function<bool()>>{
-             [&] { return !CloseHandle(h); },
-             [&] { return !ReleaseMutex(h); },
-             [&] { return !SetEvent(h); },
-             [&] { return !ResetEvent(h); },
-             [&] { return ResumeThread(h) == static_cast<DWORD>(-1); },
-             [&] { return !GetExitCodeThread(h, &code); },
-             [&] { return WaitForMultipleObjects(1, &h, FALSE, 0) == WAIT_FAILED; },
-         }) {
-      Echec e = Appeler(appel);
-      EXPECT_TRUE(e.echoue);
-      EXPECT_EQ(e.erreur, DWORD{ERROR_INVALID_HANDLE});
-    }
+    VerifierInvalidePartout(c.h);
   }
 
   // Each call on an object of a kind it does not take.
@@ -84,7 +91,11 @@ TEST(Poignees, InconnueFermeeOuDAutreTypeDonnentPoigneeInvalide) {
       {"SetEvent(mutex)", [&] { return !SetEvent(mutex.get()); }},
       {"ResetEvent(thread)", [&] { return !ResetEvent(fil.get()); }},
       {"ResumeThread(mutex)", [&] { return ResumeThread(mutex.get()) == static_cast<DWORD>(-1); }},
-      {"GetExitCodeThread(event)", [&] { return !GetExitCodeThread(evenement.get(), &code); }},
+      {"GetExitCodeThread(event)",
+       [&] {
+         DWORD code;
+         return !GetExitCodeThread(evenement.get(), &code);
+       }},
   };
   for (const auto& [nom, appel] : mal_types) {
     SCOPED_TRACE(nom);
@@ -173,10 +184,7 @@ TEST(Poignees, PoigneeFermeeParUnAutreFilInvalidePartout) {
   ASSERT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
   ASSERT_TRUE(ReleaseMutex(m));
   std::thread([m] { EXPECT_TRUE(CloseHandle(m)); }).join();
-  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_FAILED);
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
-  EXPECT_FALSE(ReleaseMutex(m));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  VerifierInvalidePartout(m);
   Poignee nouveau(CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs"));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
 }
