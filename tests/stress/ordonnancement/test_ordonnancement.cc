@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "noyau/reglages.h"
 #include "stress/support/Charge.h"
 #include "stress/support/Pages.h"
 #include "stress/support/Processus.h"
@@ -21,12 +20,9 @@ namespace {
 using stress::Binaire;
 
 // Slow runs take smaller sources: under a sanitizer, and where every
-// Sleep(0) yields (the switch "cession" off, plateforme/src/noyau/reglages.h),
-// which under busy loops hands a whole time slice away per call.
-bool Lent() {
-  return stress::SousSanitiseur() ||
-         !plateforme::noyau::LireReglages(std::getenv(plateforme::noyau::kVariable)).cession;
-}
+// Sleep(0) yields, which under busy loops hands a whole time slice away
+// per call.
+bool Lent() { return stress::SousSanitiseur() || stress::ChaqueSleepCede(); }
 
 class Ordonnancement : public ::testing::Test {
  protected:

@@ -4,6 +4,8 @@
 #include <random>
 #include <utility>
 
+#include "noyau/reglages.h"
+
 namespace stress {
 
 std::string SourceCpp(size_t octets, uint32_t graine) {
@@ -109,6 +111,10 @@ bool SousSanitiseur() {
 }  // namespace stress
 
 namespace stress {
+
+bool ChaqueSleepCede() {
+  return !plateforme::noyau::LireReglages(std::getenv(plateforme::noyau::kVariable)).cession;
+}
 
 bool LonguesDemandees() {
   const char* valeur = std::getenv("QUELVAR_LONGUE");
