@@ -22,6 +22,10 @@ constinit thread_local EtatCession etat_cession __attribute__((tls_model("initia
 
 namespace {
 
+// Whether the policy is on, read as the library is loaded: the end of a
+// window, once in 32 calls, then reads a plain flag, not a guarded static.
+const bool politique_active = ReglagesProcessus().cession;
+
 // 0 until measured.
 std::atomic<uint64_t> duree_poll_minimal{0};
 std::atomic<uint64_t> duree_cession_seule{0};
@@ -94,13 +98,12 @@ uint64_t DureePollMinimal() {
 }
 
 bool detail::FinFenetre(uint32_t appels) {
-  if (!ReglagesProcessus().cession) return true;
   EnvironnementSysteme systeme;
-  return noyau::FinFenetre(etat_cession, appels, systeme);
+  return !politique_active || noyau::FinFenetre(etat_cession, appels, systeme);
 }
 
 void Ceder() {
-  if (!ReglagesProcessus().cession) {
+  if (!politique_active) [[unlikely]] {
     sched_yield();
     // The next call ends a window, and yields again.
     detail::etat_cession.appels = kAppelsParFenetre - 1;
