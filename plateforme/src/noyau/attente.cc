@@ -44,7 +44,7 @@ bool EssayerTous(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat,
     prises[i] = objets[i]->Prendre(moi);
     if (!prises[i].obtenue) {
       for (DWORD j = 0; j < i; ++j) {
-        if (prises[j].obtenue) objets[j]->Rendre(moi, prises[j]);
+        if (prises[j].obtenue) objets[j]->AnnulerPrise(moi, prises[j]);
       }
       *bloquant = objets[i];
       return false;
@@ -60,7 +60,7 @@ bool EssayerTous(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat,
 
 }  // namespace
 
-DWORD AttendreObjets(Objet* const* objets, DWORD nombre, bool tous, DWORD delai) {
+DWORD AttendreObjets(Objet* const* objets, DWORD nombre, Condition condition, DWORD delai) {
   Echeance echeance(delai);
   IdFil moi = IdFilCourant();
   Arbitre& arbitre = Arbitre::Instance();
@@ -69,8 +69,8 @@ DWORD AttendreObjets(Objet* const* objets, DWORD nombre, bool tous, DWORD delai)
   for (;;) {
     DWORD resultat;
     Objet* bloquant = nullptr;
-    if (tous ? EssayerTous(objets, nombre, moi, &resultat, &bloquant)
-             : EssayerUn(objets, nombre, moi, &resultat)) {
+    if (condition == Condition::kTous ? EssayerTous(objets, nombre, moi, &resultat, &bloquant)
+                                      : EssayerUn(objets, nombre, moi, &resultat)) {
       return resultat;
     }
     if (delai_passe || echeance.Immediate()) return WAIT_TIMEOUT;
@@ -80,7 +80,7 @@ DWORD AttendreObjets(Objet* const* objets, DWORD nombre, bool tous, DWORD delai)
     // because of them would spin under the lock, keeping out the release
     // it waits for.
     bool essayer_encore = false;
-    if (!tous) {
+    if (condition == Condition::kUnSeul) {
       for (DWORD i = 0; i < nombre; ++i) {
         if (!objets[i]->PreparerSommeil(moi)) essayer_encore = true;
       }
@@ -95,6 +95,7 @@ DWORD AttendreObjets(Objet* const* objets, DWORD nombre, bool tous, DWORD delai)
 }  // namespace plateforme::noyau
 
 using plateforme::noyau::AttendreObjets;
+using plateforme::noyau::Condition;
 using plateforme::noyau::Objet;
 using plateforme::noyau::ObjetMutex;
 using plateforme::noyau::TablePoignees;
@@ -105,7 +106,7 @@ extern "C" {
 namespace {
 
 // WaitForSingleObject past its fast path. Out of line, so that the fast
-// path saves no registers and sets up no frame.
+// path calls nothing (its cost, docs/PERFORMANCE.md).
 __attribute__((noinline)) DWORD AttendreUn(HANDLE hHandle, DWORD dwMilliseconds) {
   TablePoignees::Reference ref = TablePoignees::Instance().Trouver(hHandle);
   Objet* objet = ref.objet();
@@ -117,7 +118,7 @@ __attribute__((noinline)) DWORD AttendreUn(HANDLE hHandle, DWORD dwMilliseconds)
   if (objet->type() == TypeObjet::kMutex) {
     return static_cast<ObjetMutex*>(objet)->Attendre(dwMilliseconds);
   }
-  return AttendreObjets(&objet, 1, false, dwMilliseconds);
+  return AttendreObjets(&objet, 1, Condition::kUnSeul, dwMilliseconds);
 }
 
 }  // namespace
@@ -153,7 +154,8 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
       }
     }
   }
-  return AttendreObjets(objets, nCount, bWaitAll != FALSE, dwMilliseconds);
+  return AttendreObjets(objets, nCount, bWaitAll != FALSE ? Condition::kTous : Condition::kUnSeul,
+                        dwMilliseconds);
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {

@@ -7,13 +7,18 @@
 
 namespace plateforme::noyau {
 
-// Waits until one of the `nombre` objects (tous false: the lowest-indexed
-// signalled one is taken) or all of them together (tous true: nothing is
-// taken until all can be) are signalled, or `delai` ms have passed.
+// What a wait on several objects waits for.
+enum class Condition {
+  kUnSeul,  // one of them: the lowest-indexed signalled one is taken
+  kTous,    // all of them together: nothing is taken until all can be
+};
+
+// Waits until `condition` holds for the `nombre` objects, or `delai` ms
+// have passed.
 // Returns WAIT_OBJECT_0 + i, WAIT_ABANDONED_0 + i (for wait-all, the lowest
 // abandoned index) or WAIT_TIMEOUT.
 // REQUIRES: 1 <= nombre <= MAXIMUM_WAIT_OBJECTS, distinct live objects.
-DWORD AttendreObjets(Objet* const* objets, DWORD nombre, bool tous, DWORD delai);
+DWORD AttendreObjets(Objet* const* objets, DWORD nombre, Condition condition, DWORD delai);
 
 }  // namespace plateforme::noyau
 

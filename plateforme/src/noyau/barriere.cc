@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+#include "noyau/reglages.h"
+
 namespace plateforme::noyau {
 
 namespace detail {
@@ -14,6 +16,7 @@ std::atomic<bool> barriere_asymetrique{false};
 
 bool EnregistrerMembarrier(int commande, int enregistrement) {
 #ifdef __NR_membarrier
+  if (!ReglagesProcessus().membarrier) return false;
   long commandes = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
   if (commandes < 0 || (commandes & commande) == 0) return false;
   return syscall(__NR_membarrier, enregistrement, 0, 0) == 0;
@@ -28,8 +31,9 @@ void PreparerBarrieres() {
   static std::once_flag une_fois;
   std::call_once(une_fois, [] {
     detail::barriere_asymetrique.store(
-        EnregistrerMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED,
-                              MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED),
+        ReglagesProcessus().barriere &&
+            EnregistrerMembarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED,
+                                  MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED),
         std::memory_order_relaxed);
   });
 }

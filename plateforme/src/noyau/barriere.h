@@ -46,7 +46,8 @@ inline void BarriereComplete() {
 // Registers the process for the membarrier(2) command `commande` (a
 // MEMBARRIER_CMD_* value) through its registration command `enregistrement`:
 // false when the system lacks it (an old kernel, a sandbox that filters the
-// call, a sanitizer or an emulator that does not know it).
+// call, a sanitizer or an emulator that does not know it) or when the
+// switch "membarrier" says to behave as if it did (reglages.h).
 bool EnregistrerMembarrier(int commande, int enregistrement);
 
 // Decides, once per process, which of the two forms the barriers take.

@@ -7,6 +7,7 @@
 
 #include <sched.h>
 
+#include "noyau/reglages.h"
 #include "plateforme/noyau.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -15,32 +16,28 @@
 
 namespace plateforme::noyau {
 
+namespace detail {
+constinit thread_local EtatCession etat_cession __attribute__((tls_model("initial-exec")));
+}  // namespace detail
+
 namespace {
 
-constinit thread_local uint64_t debut_fenetre __attribute__((tls_model("initial-exec"))) = 0;
-// Empty windows in a row, and how many of them (a power of two) the next
-// yield waits for.
-constinit thread_local uint32_t fenetres_vides __attribute__((tls_model("initial-exec"))) = 0;
-constinit thread_local uint32_t retenue __attribute__((tls_model("initial-exec"))) = 0;
-// With the 32 calls of a window, 4096 calls: no rarer than kAppelsParCession.
-constexpr uint32_t kRetenueMax = 7;
-static_assert(kAppelsParFenetre << kRetenueMax == kAppelsParCession);
+// Whether the policy is on, read as the library is loaded: the end of a
+// window, once in 32 calls, then reads a plain flag, not a guarded static.
+const bool politique_active = ReglagesProcessus().cession;
 
 // 0 until measured.
 std::atomic<uint64_t> duree_poll_minimal{0};
 std::atomic<uint64_t> duree_cession_seule{0};
 
-// The cost of a yield that hands the processor to nobody: the best of a
-// few, since one that found another thread ready takes far longer.
-uint64_t MesurerCessionSeule() {
-  uint64_t meilleur = UINT64_MAX;
-  for (int i = 0; i < 16; ++i) {
-    const uint64_t debut = Instant();
-    sched_yield();
-    meilleur = std::min(meilleur, Instant() - debut);
-  }
-  return std::max<uint64_t>(meilleur, 1);
-}
+// The clock and the yield of the running system, and the costs measured
+// on it (politique_cession.h).
+struct EnvironnementSysteme {
+  uint64_t Instant() { return noyau::Instant(); }
+  void Ceder() { sched_yield(); }
+  uint64_t PollMinimal() { return DureePollMinimal(); }
+  uint64_t CessionSeule() { return duree_cession_seule.load(std::memory_order_relaxed); }
+};
 
 // The cheapest poll a caller can make, measured as the best of a few
 // short batches so that a preemption during one does not count.
@@ -58,7 +55,7 @@ uint64_t MesurerPollMinimal() {
         WaitForSingleObject(mutex, INFINITE);
         ReleaseMutex(mutex);
         // What Sleep(0) itself costs on its way to this policy.
-        ++detail::appels_sommeil;
+        ++detail::etat_cession.appels;
         std::atomic_signal_fence(std::memory_order_seq_cst);
       }
       meilleur = std::min(meilleur, (Instant() - debut) / kToursParLot);
@@ -73,10 +70,6 @@ uint64_t MesurerPollMinimal() {
 
 }  // namespace
 
-namespace detail {
-constinit thread_local uint32_t appels_sommeil __attribute__((tls_model("initial-exec"))) = 0;
-}  // namespace detail
-
 uint64_t Instant() {
 #if defined(__x86_64__) || defined(__i386__)
   return __rdtsc();
@@ -89,7 +82,8 @@ void PreparerCession() {
   if (duree_poll_minimal.load(std::memory_order_acquire) != 0) return;
   static std::once_flag une_fois;
   std::call_once(une_fois, [] {
-    duree_cession_seule.store(MesurerCessionSeule(), std::memory_order_relaxed);
+    EnvironnementSysteme systeme;
+    duree_cession_seule.store(MesurerCessionSeule(systeme), std::memory_order_relaxed);
     duree_poll_minimal.store(MesurerPollMinimal(), std::memory_order_release);
   });
 }
@@ -103,36 +97,20 @@ uint64_t DureePollMinimal() {
   return duree;
 }
 
-bool detail::FinFenetre(uint32_t n) {
-  if (n >= kAppelsParCession) return true;
-  const uint64_t maintenant = Instant();
-  const uint64_t ecart = maintenant - debut_fenetre;
-  debut_fenetre = maintenant;
-  // The thread's first window started at 0: far too long, never empty.
-  if (ecart >= kAppelsParFenetre * kFacteurPollVide * DureePollMinimal()) {
-    fenetres_vides = 0;
-    return false;
-  }
-  return ++fenetres_vides >= (uint32_t{1} << retenue);
+bool detail::FinFenetre(uint32_t appels) {
+  EnvironnementSysteme systeme;
+  return !politique_active || noyau::FinFenetre(etat_cession, appels, systeme);
 }
 
 void Ceder() {
-  const uint64_t avant = Instant();
-  sched_yield();
-  const uint64_t apres = Instant();
-  // A yield that took hardly longer than one that finds nobody ready gave
-  // the processor to nobody: a thread alone with its polls then waits for
-  // twice as many empty windows before the next, up to the floor of once
-  // in kAppelsParCession calls, instead of paying a system call every few
-  // calls for nothing. One that let another thread run starts afresh.
-  if (apres - avant > 2 * duree_cession_seule.load(std::memory_order_relaxed)) {
-    retenue = 0;
-  } else if (retenue < kRetenueMax) {
-    ++retenue;
+  if (!politique_active) [[unlikely]] {
+    sched_yield();
+    // The next call ends a window, and yields again.
+    detail::etat_cession.appels = kAppelsParFenetre - 1;
+    return;
   }
-  detail::appels_sommeil = 0;
-  fenetres_vides = 0;
-  debut_fenetre = apres;
+  EnvironnementSysteme systeme;
+  noyau::Ceder(detail::etat_cession, systeme);
 }
 
 }  // namespace plateforme::noyau

@@ -26,29 +26,19 @@
 // a process that makes none): a yield must then find nobody ready, which
 // it would not among pipeline threads that all start polling at once.
 //
+// The decisions themselves are in politique_cession.h, where tests give
+// them a clock and a yield of their own. With the switch "cession" off
+// (reglages.h), every Sleep(0) yields.
+//
 // Per-thread state; thread-safe.
 #ifndef PLATEFORME_NOYAU_CESSION_H_
 #define PLATEFORME_NOYAU_CESSION_H_
 
 #include <cstdint>
 
-namespace plateforme::noyau {
+#include "noyau/politique_cession.h"
 
-// A real yield at least once in this many Sleep(0) of one thread. Each
-// real yield between the pipeline's threads is a switch that costs some
-// microseconds with the caches it cools; 4096 worked items of about 100 ns
-// still hand the processor over far more often than the scheduler's slice.
-constexpr uint32_t kAppelsParCession = 4096;
-// Sleep(0) calls in one window of the timing. Reading the time counter
-// costs tens of nanoseconds on some machines (virtual ones above all), as
-// much as a worked item: it is read once per window, not once per call.
-constexpr uint32_t kAppelsParFenetre = 32;
-// A window is empty under this many times the cheapest poll per call. An
-// empty poll of a pipeline (a drain that finds nothing: one mutex wait and
-// release) costs little more than the cheapest poll; a worked item at its
-// quickest (the converter's shortest token: two such pairs and the
-// token's own work) about three times as much, and must not count as one.
-constexpr uint64_t kFacteurPollVide = 2;
+namespace plateforme::noyau {
 
 // The time counter that windows are measured in: cheap, monotonic on one
 // processor; its unit need not be known.
@@ -65,16 +55,18 @@ uint64_t DureePollMinimal();
 void PreparerCession();
 
 namespace detail {
-extern constinit thread_local uint32_t appels_sommeil __attribute__((tls_model("initial-exec")));
+extern constinit thread_local EtatCession etat_cession __attribute__((tls_model("initial-exec")));
 // The end of a window: true when the thread should yield now.
 bool FinFenetre(uint32_t appels);
 }  // namespace detail
 
 // Called by each Sleep(0) of the calling thread: true when that call
 // should yield the processor for real. Inline up to the window's end,
-// since the pipelines call it once per item.
+// since the pipelines call it once per item; with the policy switched off,
+// every window is one call long and ends in a yield, so that this path
+// holds no test of the switch.
 inline bool CederMaintenant() {
-  const uint32_t n = ++detail::appels_sommeil;
+  const uint32_t n = ++detail::etat_cession.appels;
   return n % kAppelsParFenetre == 0 && detail::FinFenetre(n);
 }
 

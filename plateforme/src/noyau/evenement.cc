@@ -7,8 +7,10 @@
 
 namespace plateforme::noyau {
 
-ObjetEvenement::ObjetEvenement(bool manuel, bool signale, std::string nom)
-    : Objet(TypeObjet::kEvenement, std::move(nom)), manuel_(manuel), signale_(signale) {}
+ObjetEvenement::ObjetEvenement(Remise remise, EtatInitial etat, std::string nom)
+    : Objet(TypeObjet::kEvenement, std::move(nom)),
+      manuel_(remise == Remise::kManuelle),
+      signale_(etat == EtatInitial::kSignale) {}
 
 void ObjetEvenement::Signaler() {
   Arbitre& arbitre = Arbitre::Instance();
@@ -57,11 +59,13 @@ extern "C" {
 
 HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState,
                            LPCSTR lpName) {
-  const bool manuel = bManualReset != FALSE;
-  const bool signale = bInitialState != FALSE;
+  const auto remise = bManualReset != FALSE ? ObjetEvenement::Remise::kManuelle
+                                            : ObjetEvenement::Remise::kAutomatique;
+  const auto etat = bInitialState != FALSE ? ObjetEvenement::EtatInitial::kSignale
+                                           : ObjetEvenement::EtatInitial::kBaisse;
   return plateforme::noyau::CreerPoignee(
       lpName, TypeObjet::kEvenement,
-      [&](const std::string& nom) { return new ObjetEvenement(manuel, signale, nom); });
+      [&](const std::string& nom) { return new ObjetEvenement(remise, etat, nom); });
 }
 
 BOOL WINAPI SetEvent(HANDLE hEvent) { return Appliquer(hEvent, &ObjetEvenement::Signaler); }

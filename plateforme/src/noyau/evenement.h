@@ -14,8 +14,12 @@ namespace plateforme::noyau {
 
 class ObjetEvenement : public Objet {
  public:
+  // How the event is reset, and its state when made.
+  enum class Remise { kAutomatique, kManuelle };
+  enum class EtatInitial { kBaisse, kSignale };
+
   // `nom` empty for an unnamed event (see Objet).
-  ObjetEvenement(bool manuel, bool signale, std::string nom);
+  ObjetEvenement(Remise remise, EtatInitial etat, std::string nom);
 
   void Signaler();
   void Baisser();

@@ -9,6 +9,7 @@
 #include "noyau/arbitre.h"
 #include "noyau/cession.h"
 #include "noyau/processeurs.h"
+#include "noyau/reglages.h"
 #include "noyau/table_poignees.h"
 
 namespace plateforme::noyau {
@@ -30,7 +31,10 @@ constexpr DWORD kStackSizeParamIsAReservation = 0x00010000u;
 // processor). On one processor the lines stay in its cache, and Sleep(0)
 // hands the processor over, so a waiting thread still gets it and none
 // starves. The cost is parallelism between the threads of one process,
-// which a pipeline whose stages wait on each other has little use for.
+// which a pipeline whose stages wait on each other has little use for,
+// and the pipeline's share of a processor that other programs bound to it
+// keep busy: the switch "placement" (reglages.h) leaves the threads where
+// the system puts them.
 std::atomic<int> processeur_commun{-1};
 
 // The common processor, chosen on the first call among those of `permis`
@@ -51,8 +55,10 @@ int Choisir(const cpu_set_t& permis) {
 
 // Restricts `attributs` to the common processor, choosing it on the first
 // call. Leaves the system's choice alone when the caller may run on one
-// processor only (its threads inherit that) or when the system will not say.
+// processor only (its threads inherit that), when the system will not say,
+// or when the placement is switched off.
 void Placer(pthread_attr_t& attributs) {
+  if (!ReglagesProcessus().placement) return;
   cpu_set_t permis;
   CPU_ZERO(&permis);
   if (sched_getaffinity(0, sizeof permis, &permis) != 0 || CPU_COUNT(&permis) < 2) return;
@@ -69,19 +75,19 @@ int ProcesseurCommun() {
   cpu_set_t permis;
   CPU_ZERO(&permis);
   if (sched_getaffinity(0, sizeof permis, &permis) != 0) return -1;
-  if (CPU_COUNT(&permis) >= 2) return Choisir(permis);
+  if (CPU_COUNT(&permis) >= 2) return ReglagesProcessus().placement ? Choisir(permis) : -1;
   for (int i = 0; i < CPU_SETSIZE; ++i) {
     if (CPU_ISSET(i, &permis)) return i;
   }
   return -1;
 }
 
-ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, bool suspendu)
+ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, Depart depart)
     : Objet(TypeObjet::kFil, std::string()),
       routine_(routine),
       parametre_(parametre),
       id_(NouvelIdFil()),
-      suspensions_(suspendu ? 1 : 0) {}
+      suspensions_(depart == Depart::kSuspendu ? 1 : 0) {}
 
 bool ObjetFil::Lancer(SIZE_T taille_pile) {
   int erreur = 0;
@@ -173,7 +179,9 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize,
   // While its caller may still be alone: a measured yield must find
   // nobody ready.
   plateforme::noyau::PreparerCession();
-  auto* fil = new ObjetFil(lpStartAddress, lpParameter, (dwCreationFlags & CREATE_SUSPENDED) != 0);
+  auto* fil = new ObjetFil(lpStartAddress, lpParameter,
+                           (dwCreationFlags & CREATE_SUSPENDED) != 0 ? ObjetFil::Depart::kSuspendu
+                                                                     : ObjetFil::Depart::kImmediat);
   // One reference for the handle, one for the running thread.
   fil->Ref();
   HANDLE poignee = TablePoignees::Instance().Inserer(fil);

@@ -17,7 +17,10 @@ namespace plateforme::noyau {
 
 class ObjetFil : public Objet {
  public:
-  ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, bool suspendu);
+  // Whether the thread runs as soon as it is started, or waits for Reprendre.
+  enum class Depart { kImmediat, kSuspendu };
+
+  ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, Depart depart);
 
   // Starts the system thread; false (with the last error set) when the
   // system refuses. REQUIRES: called once, with a reference held for the

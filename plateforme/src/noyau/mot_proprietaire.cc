@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "noyau/processeurs.h"
+#include "noyau/reglages.h"
 
 #ifdef PLATEFORME_SEQUENCE_RESTARTABLE
 #include <sys/rseq.h>
@@ -71,7 +72,7 @@ void PreparerSequences() {
   static std::once_flag une_fois;
   std::call_once(une_fois, [] {
 #ifdef PLATEFORME_SEQUENCE_RESTARTABLE
-    if (AireEnregistree() && EnregistrerBarriere()) {
+    if (ReglagesProcessus().sequence && AireEnregistree() && EnregistrerBarriere()) {
       pthread_atfork(nullptr, nullptr, [] { EnregistrerBarriere(); });
       detail::decalage_rseq = __rseq_offset;
       detail::sequences_permises.store(true, std::memory_order_release);

@@ -24,8 +24,9 @@
 //
 // Without the system's support (no rseq registered by the C library, no
 // membarrier for it, a processor other than x86-64, the thread sanitizer,
-// which would not see the plain store order anything), every word is
-// homeless from the start. Thread-safe.
+// which would not see the plain store order anything), with the switch
+// "sequence" off (reglages.h), or where the threads of CreateThread are not
+// kept on one processor, every word is homeless from the start. Thread-safe.
 #ifndef PLATEFORME_NOYAU_MOT_PROPRIETAIRE_H_
 #define PLATEFORME_NOYAU_MOT_PROPRIETAIRE_H_
 
@@ -143,8 +144,9 @@ class MotProprietaire {
 
   // Prendre for a free word that needs nothing out of line: true when
   // done; false, changing nothing, when the word was not free or when the
-  // calling thread is not on its home (Prendre then ends the home). No call
-  // is made, so that a caller's fast path needs no frame.
+  // calling thread is not on its home (Prendre then ends the home).
+  // Calls nothing out of line: callers' fast paths rely on it (their cost,
+  // docs/PERFORMANCE.md).
   bool PrendreVite(uint32_t valeur) {
 #ifdef PLATEFORME_SEQUENCE_RESTARTABLE
     const uint32_t domicile = domicile_.load(std::memory_order_relaxed);

@@ -36,11 +36,11 @@ constexpr int kToursAttente = 200;
 
 }  // namespace
 
-ObjetMutex::ObjetMutex(bool proprietaire_initial, std::string nom)
+ObjetMutex::ObjetMutex(Proprietaire proprietaire, std::string nom)
     : Objet(TypeObjet::kMutex, std::move(nom)),
-      mot_(proprietaire_initial ? IdFilCourant() << 1 : 0) {
+      mot_(proprietaire == Proprietaire::kCreateur ? IdFilCourant() << 1 : 0) {
   PreparerBarrieres();
-  if (proprietaire_initial) NoterAcquisition();
+  if (proprietaire == Proprietaire::kCreateur) NoterAcquisition();
   std::lock_guard<std::mutex> verrou(Registre().verrou);
   Registre().mutex.insert(this);
 }
@@ -50,16 +50,16 @@ ObjetMutex::~ObjetMutex() {
   Registre().mutex.erase(this);
 }
 
-DWORD ObjetMutex::AttendreOccupe(IdFil moi, uint32_t libre, DWORD delai) {
-  if ((libre >> 1) == moi) {
+DWORD ObjetMutex::AttendreOccupe(IdFil moi, uint32_t vu, DWORD delai) {
+  if ((vu >> 1) == moi) {
     ++recursion_;
     return WAIT_OBJECT_0;
   }
   if (delai != 0 && PlusieursProcesseurs()) {
     for (int i = 0; i < kToursAttente; ++i) {
       Pause();
-      libre = mot_.Lire(std::memory_order_relaxed);
-      if (libre == 0 && mot_.Prendre(moi << 1, &libre)) return Obtenu();
+      vu = mot_.Lire(std::memory_order_relaxed);
+      if (vu == 0 && mot_.Prendre(moi << 1, &vu)) return Obtenu();
     }
   }
   return AttendreLentement(moi, delai);
@@ -132,10 +132,10 @@ void ObjetMutex::RelacherVersDormeur() {
 
 void ObjetMutex::ReveillerApresLiberation() {
   std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
-  uint32_t libre = 0;
-  if (!dormeurs_.empty() && mot_.Prendre(dormeurs_.front() << 1, &libre)) {
+  uint32_t vu = 0;
+  if (!dormeurs_.empty() && mot_.Prendre(dormeurs_.front() << 1, &vu)) {
     dormeurs_.pop_front();
-  } else if (libre != 0) {
+  } else if (vu != 0) {
     // Taken meanwhile: its owner's release will see the mark and hand over.
     Arbitre::Instance().Reveiller();
     return;
@@ -183,7 +183,7 @@ Prise ObjetMutex::Prendre(IdFil moi) {
   return prise;
 }
 
-void ObjetMutex::Rendre(IdFil, const Prise& prise) {
+void ObjetMutex::AnnulerPrise(IdFil, const Prise& prise) {
   if (prise.recursive) {
     --recursion_;
     return;
@@ -210,7 +210,9 @@ extern "C" {
 
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
   return plateforme::noyau::CreerPoignee(lpName, TypeObjet::kMutex, [&](const std::string& nom) {
-    return new ObjetMutex(bInitialOwner != FALSE, nom);
+    return new ObjetMutex(bInitialOwner != FALSE ? ObjetMutex::Proprietaire::kCreateur
+                                                 : ObjetMutex::Proprietaire::kAucun,
+                          nom);
   });
 }
 

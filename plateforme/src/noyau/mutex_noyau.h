@@ -32,8 +32,11 @@ namespace plateforme::noyau {
 
 class alignas(64) ObjetMutex : public Objet {
  public:
+  // Who owns a new mutex.
+  enum class Proprietaire { kAucun, kCreateur };
+
   // `nom` empty for an unnamed mutex (see Objet).
-  ObjetMutex(bool proprietaire_initial, std::string nom);
+  ObjetMutex(Proprietaire proprietaire, std::string nom);
   ~ObjetMutex() override;
 
   // WaitForSingleObject on this mutex: WAIT_OBJECT_0, WAIT_ABANDONED (the
@@ -63,8 +66,9 @@ class alignas(64) ObjetMutex : public Objet {
   // before: true with *resultat as Attendre gives it; false, changing
   // nothing, when the mutex is not free, when the thread is not on the
   // mutex's home processor or when this is its first mutex (Attendre then
-  // sees to all of that). Nothing in it calls out of line, so that
-  // WaitForSingleObject saves no register and sets up no frame on its way.
+  // sees to all of that). Calls nothing out of line, so that
+  // WaitForSingleObject's fast path calls nothing either (its cost,
+  // docs/PERFORMANCE.md).
   bool PrendreLibre(DWORD* resultat) {
     const IdFil moi = IdFilArme();
     if (moi == 0 || !mot_.PrendreVite(moi << 1)) return false;
@@ -120,7 +124,7 @@ class alignas(64) ObjetMutex : public Objet {
 
   bool EstPret(IdFil moi) const override;
   Prise Prendre(IdFil moi) override;
-  void Rendre(IdFil moi, const Prise& prise) override;
+  void AnnulerPrise(IdFil moi, const Prise& prise) override;
   bool PreparerSommeil(IdFil moi) override;
 
  private:
@@ -139,8 +143,8 @@ class alignas(64) ObjetMutex : public Objet {
     }
     return WAIT_OBJECT_0;
   }
-  // Attendre once the word was found not free: `mot` is what it held.
-  DWORD AttendreOccupe(IdFil moi, uint32_t mot, DWORD delai);
+  // Attendre once the word was found not free: `vu` is what it held.
+  DWORD AttendreOccupe(IdFil moi, uint32_t vu, DWORD delai);
   DWORD AttendreLentement(IdFil moi, DWORD delai);
   // Gives the mutex to the oldest sleeper, or frees it, and wakes the
   // sleepers. REQUIRES: the arbiter's lock is held and the caller owns the

@@ -75,7 +75,7 @@ class Objet {
   virtual Prise Prendre(IdFil moi) = 0;
   // Undoes a Prendre that succeeded, for a wait-all that could not take
   // everything.
-  virtual void Rendre(IdFil /*moi*/, const Prise& /*prise*/) {}
+  virtual void AnnulerPrise(IdFil /*moi*/, const Prise& /*prise*/) {}
   // Called before the waiter sleeps: makes sure a change of this object will
   // wake it. False when the object became available meanwhile, so the caller
   // must try again rather than sleep.

@@ -13,7 +13,8 @@ bool PlusieursProcesseurs();
 // The processor that the threads of CreateThread share (fil.cc), chosen
 // from the calling thread's when none is yet; the one processor the
 // process may run on when it may run on one only; -1 when the system will
-// not say.
+// not say, or when the threads may run on several and are not kept on one
+// (the switch "placement", reglages.h).
 int ProcesseurCommun();
 
 // Tells the processor that this is a spin loop (lets a sibling hyperthread

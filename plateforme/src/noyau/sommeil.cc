@@ -33,7 +33,8 @@ bool PlusieursProcesseurs() {
 namespace {
 
 // Sleep for a time, out of line, so that Sleep(0), which the pipelines
-// call once per item, needs no frame.
+// call once per item, calls nothing on its way (its cost,
+// docs/PERFORMANCE.md).
 __attribute__((noinline)) void Dormir(DWORD millisecondes) {
   if (millisecondes == INFINITE) {
     for (;;) pause();

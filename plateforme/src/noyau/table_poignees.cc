@@ -8,10 +8,11 @@ constinit thread_local bool CacheFil::arme_ __attribute__((tls_model("initial-ex
 constinit thread_local bool CacheFil::ferme_ __attribute__((tls_model("initial-exec"))) = false;
 thread_local CacheFil::Garde CacheFil::garde_;
 
-void TablePoignees::Reference::Rendre() {
+void TablePoignees::Reference::TerminerAppel() {
   uint64_t avant = case_->etat.fetch_sub(1, std::memory_order_acq_rel);
   // The last call on a handle closed meanwhile empties the slot.
-  if ((avant & kOuverte) == 0 && (avant & kAppels) == 1) TablePoignees::Instance().Vider(case_);
+  if ((avant & kOuverte) == 0 && (avant & kAppels) == 1)
+    TablePoignees::Instance().RecyclerCase(case_);
 }
 
 HANDLE TablePoignees::Inserer(Objet* objet) {
@@ -90,11 +91,11 @@ bool TablePoignees::Fermer(HANDLE poignee) {
     if ((etat >> 32) != generation || (etat & kOuverte) == 0) return false;
   } while (!c->etat.compare_exchange_weak(etat, etat & ~kOuverte, std::memory_order_acq_rel,
                                           std::memory_order_relaxed));
-  if ((etat & kAppels) == 0) Vider(c);
+  if ((etat & kAppels) == 0) RecyclerCase(c);
   return true;
 }
 
-void TablePoignees::Vider(Case* c) {
+void TablePoignees::RecyclerCase(Case* c) {
   Objet* objet = c->objet.exchange(nullptr, std::memory_order_acquire);
   uint64_t generation = (c->etat.load(std::memory_order_relaxed) >> 32) + 1;
   if (generation > 0xFFFFFFFFu) generation = 1;

@@ -61,7 +61,7 @@ class TablePoignees {
     }
     Reference& operator=(Reference&&) = delete;
     ~Reference() {
-      if (case_ != nullptr) Rendre();
+      if (case_ != nullptr) TerminerAppel();
     }
 
     Objet* objet() const { return objet_; }
@@ -74,7 +74,7 @@ class TablePoignees {
     friend class TablePoignees;
     Reference(Case* c, Objet* objet) : case_(c), objet_(objet) {}
     // Ends the counted call on case_.
-    void Rendre();
+    void TerminerAppel();
     Case* case_ = nullptr;
     Objet* objet_ = nullptr;
   };
@@ -105,7 +105,9 @@ class TablePoignees {
   // Trouver past a miss of the per-thread cache: looks up and remembers.
   Reference TrouverEtRetenir(HANDLE poignee);
   Case* CaseDe(HANDLE poignee, uint32_t* generation) const;
-  void Vider(Case* c);
+  // Gives the slot of a closed handle with no call left to its next
+  // occupant (a new generation), and drops the handle's reference.
+  void RecyclerCase(Case* c);
 
   std::atomic<Case*> blocs_[kBlocsMax] = {};
   std::mutex verrou_;  // guards libres_ and cases_

@@ -20,7 +20,7 @@ bool LibrePourUnAutre(Mutex& mutex) {
   return obtenu;
 }
 
-TEST(Mutex, OneOwnerAtATime) {
+TEST(Mutex, UnSeulProprietaireALaFois) {
   Mutex mutex;
   ASSERT_TRUE(mutex.Valide());
   EXPECT_TRUE(LibrePourUnAutre(mutex));
@@ -34,7 +34,7 @@ TEST(Mutex, OneOwnerAtATime) {
   EXPECT_TRUE(LibrePourUnAutre(mutex));
 }
 
-TEST(Mutex, AnAbandonedMutexIsNotReportedAsObtained) {
+TEST(Mutex, MutexAbandonneNonSignaleCommeObtenu) {
   Mutex mutex;
   std::thread([&] { mutex.Acquerir(); }).join();
   // The wait obtains it, abandoned, which Attendre does not count as success.
@@ -43,7 +43,7 @@ TEST(Mutex, AnAbandonedMutexIsNotReportedAsObtained) {
   EXPECT_TRUE(LibrePourUnAutre(mutex));
 }
 
-TEST(Verrou, HeldForItsScopeAndReleasedByAnException) {
+TEST(Verrou, TenuPourSaPorteeEtRelacheParUneException) {
   Mutex mutex;
   {
     Verrou verrou(&mutex);
@@ -58,7 +58,7 @@ TEST(Verrou, HeldForItsScopeAndReleasedByAnException) {
   EXPECT_TRUE(LibrePourUnAutre(mutex));
 }
 
-TEST(Verrou, ExcludesOtherThreads) {
+TEST(Verrou, ExclutLesAutresFils) {
   Mutex mutex;
   long compte = 0;  // guarded by mutex only
   std::vector<std::thread> fils;

@@ -1,15 +1,27 @@
 // How threads share the processor through the kernel mutex and Sleep(0):
 // a release never loses a sleeper, and a thread that only polls hands the
 // processor back to one that works.
+//
+// What the scheduler did with real threads (switches, polls between two
+// items) depends on the machine's load as much as on the policy: those
+// counts are held to their bounds in the long runs only (QUELVAR_LONGUE,
+// the CTest label `longue`), on a machine left alone. Elsewhere the same
+// runs are smoke tests: they must end, and print what they counted. The
+// policy's decisions themselves are checked, call by call, on a fake clock
+// (test_politique.cc).
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "noyau/reglages.h"
 #include "plateforme/noyau.h"
+#include "support/ComptesExiges.h"
 #include "support/Epinglage.h"
 #include "support/PoigneeNoyau.h"
 
@@ -27,6 +39,21 @@
 namespace {
 
 using essai::Poignee;
+
+// Whether Sleep(0)'s policy is on: with the switch "cession" off, every
+// call yields, and what the counts below hold the policy to says nothing.
+bool PolitiqueActive() {
+  return plateforme::noyau::LireReglages(std::getenv(plateforme::noyau::kVariable)).cession;
+}
+
+// Holds `compte` under `borne` in the long runs with the policy on; prints
+// it in every run.
+void VerifierCompte(const char* quoi, long compte, long borne) {
+  std::printf("%s: %ld (bound %ld)\n", quoi, compte, borne);
+  if (essai::ComptesExiges() && PolitiqueActive()) {
+    EXPECT_LT(compte, borne) << quoi;
+  }
+}
 
 // The switches the calling thread has made so far, of either kind.
 long Commutations() {
@@ -54,7 +81,7 @@ DWORD WINAPI SonderDesLeDebut(LPVOID parametre) {
 // switch or two each. (First in this file: a process measures once, so it
 // must not have measured yet; CTest runs each test in a process of its
 // own anyway.)
-TEST(Cession, ThreadsStartingTogetherDoNotTakeTurnsToMeasure) {
+TEST(Cession, FilsDemarrantEnsembleNeMesurentPasChacunLeurTour) {
   Poignee fils[kFilsEnsemble];
   for (intptr_t i = 0; i < kFilsEnsemble; ++i) {
     fils[i] = Poignee(CreateThread(nullptr, 0, SonderDesLeDebut, reinterpret_cast<LPVOID>(i),
@@ -67,7 +94,7 @@ TEST(Cession, ThreadsStartingTogetherDoNotTakeTurnsToMeasure) {
   ASSERT_EQ(WaitForMultipleObjects(kFilsEnsemble, poignees, TRUE, INFINITE), WAIT_OBJECT_0);
   long total = 0;
   for (long c : commutations_des_fils) total += c;
-  EXPECT_LT(total, 24) << "switches made by the threads during their first 64 Sleep(0)";
+  VerifierCompte("switches made by the threads during their first 64 Sleep(0)", total, 24);
 }
 
 // Threads on several processors (std::thread: not kept together as those
@@ -75,7 +102,7 @@ TEST(Cession, ThreadsStartingTogetherDoNotTakeTurnsToMeasure) {
 // releases keep meeting threads that are going to sleep, in single and
 // multiple waits. A release that missed a sleeper would leave it asleep
 // for good and the test would never end.
-TEST(Cession, AReleaseWakesTheThreadsAsleepOnTheMutex) {
+TEST(Cession, UneLiberationReveilleLesFilsEndormisSurLeMutex) {
   constexpr int kTours = 3000;
   Poignee a(CreateMutexA(nullptr, FALSE, nullptr));
   Poignee b(CreateMutexA(nullptr, FALSE, nullptr));
@@ -118,14 +145,20 @@ struct Sondages {
   long pendant = 0;
 };
 
+// Whether the worker's items end with a wait and release of the poller's
+// mutex, as the converter's tokens end with an append to a shared buffer.
+enum class Article { kSeul, kPartage };
+// What the poller does each pass besides Sleep(0).
+enum class Sondeur { kSleepSeul, kAvecMutex };
+
 // Pins a worker (the calling thread) and a poller to the processor the
 // caller is on, each calling Sleep(0) once per pass, as the converter's
 // threads do. The worker makes `articles` items of `paires` waits and
-// releases of a mutex of its own, then, when `partage`, one of the
-// poller's mutex; the poller takes its mutex each pass when
-// `sondeur_mutex`. False, with *raison, when that cannot be arranged (a
+// releases of a mutex of its own, then, for Article::kPartage, one of the
+// poller's mutex; the poller takes its mutex each pass for
+// Sondeur::kAvecMutex. False, with *raison, when that cannot be arranged (a
 // failure of the test when the caller's affinity cannot even be read).
-bool TravaillerPresDUnSondeur(int articles, int paires, bool partage, bool sondeur_mutex,
+bool TravaillerPresDUnSondeur(int articles, int paires, Article article, Sondeur sondeur_fait,
                               Sondages* resultat, const char** raison) {
   cpu_set_t avant;
   if (sched_getaffinity(0, sizeof(avant), &avant) != 0) {
@@ -149,7 +182,7 @@ bool TravaillerPresDUnSondeur(int articles, int paires, bool partage, bool sonde
     if (!essai::Epingler(processeur)) epingles = false;
     pret = true;
     while (!fini.load(std::memory_order_acquire)) {
-      if (sondeur_mutex) {
+      if (sondeur_fait == Sondeur::kAvecMutex) {
         WaitForSingleObject(boite.get(), INFINITE);
         ReleaseMutex(boite.get());
       }
@@ -166,7 +199,7 @@ bool TravaillerPresDUnSondeur(int articles, int paires, bool partage, bool sonde
       WaitForSingleObject(travail.get(), INFINITE);
       ReleaseMutex(travail.get());
     }
-    if (partage) {
+    if (article == Article::kPartage) {
       WaitForSingleObject(boite.get(), INFINITE);
       ReleaseMutex(boite.get());
     }
@@ -192,9 +225,10 @@ bool TravaillerPresDUnSondeur(int articles, int paires, bool partage, bool sonde
 // waits and releases), so that it stays so under a sanitizer. Rows: a
 // poller that only calls Sleep(0), and one that also takes and releases a
 // mutex each pass, as the converter's writer drains its empty buffer.
-TEST(Cession, APollerGivesTheProcessorBackToAWorker) {
+TEST(Cession, UnSondeurRendLeProcesseurAUnTravailleur) {
   constexpr int kArticles = 20000;
-  for (const bool avec_mutex : {false, true}) {
+  for (const Sondeur sondeur : {Sondeur::kSleepSeul, Sondeur::kAvecMutex}) {
+    const bool avec_mutex = sondeur == Sondeur::kAvecMutex;
     // Under the thread sanitizer a mutex pair costs the poller far more, next
     // to the worker's items, than it does without: that row then counts the
     // sanitizer (seen at 10 176 polls on two processors), not the policy.
@@ -202,10 +236,10 @@ TEST(Cession, APollerGivesTheProcessorBackToAWorker) {
     SCOPED_TRACE(avec_mutex ? "poller taking a mutex" : "poller calling Sleep(0) only");
     Sondages sondages;
     const char* raison = "";
-    if (!TravaillerPresDUnSondeur(kArticles, 16, false, avec_mutex, &sondages, &raison)) {
+    if (!TravaillerPresDUnSondeur(kArticles, 16, Article::kSeul, sondeur, &sondages, &raison)) {
       GTEST_SKIP() << raison;
     }
-    EXPECT_LT(sondages.total, kArticles / 2);
+    VerifierCompte("polls", sondages.total, kArticles / 2);
   }
 }
 
@@ -216,7 +250,7 @@ TEST(Cession, APollerGivesTheProcessorBackToAWorker) {
 // kAppelsParCession calls; had it yielded at every window of calls, the
 // poller would have polled at least once per item. Counts the poller's
 // polls rather than switches, which a loaded machine's preemptions add to.
-TEST(Cession, AQuickWorkerIsNoPoller) {
+TEST(Cession, UnTravailleurRapideNEstPasUnSondeur) {
   // Under the thread sanitizer the cheapest poll, as measured, costs a
   // hundred times as much as without, and more than the worker's pairs
   // once they are warm: the split says nothing about the worker there.
@@ -224,10 +258,11 @@ TEST(Cession, AQuickWorkerIsNoPoller) {
   constexpr int kArticles = 200000;
   Sondages sondages;
   const char* raison = "";
-  if (!TravaillerPresDUnSondeur(kArticles, 3, true, true, &sondages, &raison)) {
+  if (!TravaillerPresDUnSondeur(kArticles, 3, Article::kPartage, Sondeur::kAvecMutex, &sondages,
+                                &raison)) {
     GTEST_SKIP() << raison;
   }
-  EXPECT_LT(sondages.pendant, kArticles / 2) << "polls made while the worker worked";
+  VerifierCompte("polls made while the worker worked", sondages.pendant, kArticles / 2);
 }
 
 }  // namespace

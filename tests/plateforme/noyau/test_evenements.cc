@@ -11,7 +11,7 @@ namespace {
 using essai::Lancer;
 using essai::Poignee;
 
-TEST(Evenements, InitialStateAndResets) {
+TEST(Evenements, EtatInitialEtRemises) {
   struct Cas {
     BOOL manuel;
     BOOL initial;
@@ -40,7 +40,7 @@ TEST(Evenements, InitialStateAndResets) {
 
 // Each SetEvent of an automatic event lets exactly one sleeper through;
 // a manual one lets them all.
-TEST(Evenements, AutomaticReleasesOneWaiterPerSignal) {
+TEST(Evenements, AutomatiqueLibereUnAttenteParSignal) {
   constexpr int kAttendants = 3;
   Poignee e(CreateEventA(nullptr, FALSE, FALSE, nullptr));
   Poignee reveil(CreateEventA(nullptr, FALSE, FALSE, nullptr));
@@ -66,7 +66,7 @@ TEST(Evenements, AutomaticReleasesOneWaiterPerSignal) {
   EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);  // each signal was consumed
 }
 
-TEST(Evenements, ManualReleasesEveryWaiter) {
+TEST(Evenements, ManuelLibereChaqueAttente) {
   Poignee e(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   HANDLE h = e.get();
   std::vector<Poignee> fils;
@@ -85,7 +85,7 @@ TEST(Evenements, ManualReleasesEveryWaiter) {
 }
 
 // A wait-all that cannot have the mutex leaves the automatic event set.
-TEST(Evenements, WaitAllChangesNothingUntilAllAreSignalled) {
+TEST(Evenements, AttenteDeTousNeChangeRienAvantQueTousSoientSignales) {
   Poignee e(CreateEventA(nullptr, FALSE, TRUE, nullptr));
   Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
   Poignee tenu(CreateEventA(nullptr, TRUE, FALSE, nullptr));
@@ -110,7 +110,7 @@ TEST(Evenements, WaitAllChangesNothingUntilAllAreSignalled) {
   EXPECT_TRUE(ReleaseMutex(hm));
 }
 
-TEST(Evenements, NamedEventsShareOneObject) {
+TEST(Evenements, EvenementsNommesPartagentUnObjet) {
   Poignee a(CreateEventA(nullptr, TRUE, FALSE, "evenements-nomme"));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
   Poignee b(CreateEventA(nullptr, FALSE, TRUE, "evenements-nomme"));

@@ -18,7 +18,7 @@ namespace {
 using essai::Lancer;
 using essai::Poignee;
 
-TEST(Fils, SuspendedThreadRunsOnlyAfterResume) {
+TEST(Fils, SuspenduNeTourneQuApresReprise) {
   std::atomic<bool> parti{false};
   Poignee ev(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   Poignee fil(Lancer(
@@ -44,7 +44,7 @@ TEST(Fils, SuspendedThreadRunsOnlyAfterResume) {
   EXPECT_EQ(WaitForSingleObject(fil.get(), 0), WAIT_OBJECT_0);
 }
 
-TEST(Fils, RoutineGetsItsArgumentAndReturnsTheExitCode) {
+TEST(Fils, RoutineRecoitSonArgumentEtDonneLeCodeDeSortie) {
   DWORD identifiant = 0;
   int valeur = 41;
   Poignee fil(CreateThread(
@@ -73,7 +73,7 @@ bool RefuserPlacement() {
 }
 
 // Where the system refuses to place threads, CreateThread still makes them.
-TEST(Fils, MadeWhereTheSystemWillNotPlaceThem) {
+TEST(Fils, CreesLaOuLeSystemeRefuseDeLesPlacer) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -89,7 +89,7 @@ TEST(Fils, MadeWhereTheSystemWillNotPlaceThem) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(Fils, BadArgumentsAreRefused) {
+TEST(Fils, MauvaisArgumentsRefuses) {
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
@@ -100,7 +100,7 @@ TEST(Fils, BadArgumentsAreRefused) {
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
 }
 
-TEST(Fils, ClosingTheHandleDoesNotEndTheThread) {
+TEST(Fils, FermerLaPoigneeNArretePasLeFil) {
   Poignee feu(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   Poignee fini(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   HANDLE h_feu = feu.get(), h_fini = fini.get();
@@ -116,7 +116,7 @@ TEST(Fils, ClosingTheHandleDoesNotEndTheThread) {
 
 // Three threads, each held by its own event: the wait-all ends only once
 // the last has ended; a wait-any gives the lowest index that has ended.
-TEST(Fils, WaitAllAndWaitAnyOnThreads) {
+TEST(Fils, AttenteDeTousEtDeLUnSurDesFils) {
   constexpr int kFils = 3;
   std::vector<Poignee> feux, fils;
   std::atomic<int> finis{0};
@@ -148,7 +148,7 @@ TEST(Fils, WaitAllAndWaitAnyOnThreads) {
 
 // The start-up of the converter: several threads created suspended,
 // resumed in order, then waited for together.
-TEST(Fils, ManySuspendedThreadsResumedAndJoined) {
+TEST(Fils, NombreuxFilsSuspendusReprisEtAttendus) {
   constexpr int kFils = MAXIMUM_WAIT_OBJECTS;
   std::atomic<int> lances{0};
   std::vector<Poignee> fils;

@@ -26,6 +26,29 @@ Echec Appeler(const std::function<bool()>& appel) {
   return {echoue, GetLastError()};
 }
 
+// Every call that takes a handle fails on `h` with ERROR_INVALID_HANDLE.
+void VerifierInvalidePartout(HANDLE h) {
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  DWORD code;
+  const std::pair<const char*, std::function<bool()>> appels[] = {
+      {"CloseHandle", [&] { return !CloseHandle(h); }},
+      {"ReleaseMutex", [&] { return !ReleaseMutex(h); }},
+      {"SetEvent", [&] { return !SetEvent(h); }},
+      {"ResetEvent", [&] { return !ResetEvent(h); }},
+      {"ResumeThread", [&] { return ResumeThread(h) == static_cast<DWORD>(-1); }},
+      {"GetExitCodeThread", [&] { return !GetExitCodeThread(h, &code); }},
+      {"WaitForMultipleObjects",
+       [&] { return WaitForMultipleObjects(1, &h, FALSE, 0) == WAIT_FAILED; }},
+  };
+  for (const auto& [nom, appel] : appels) {
+    SCOPED_TRACE(nom);
+    Echec e = Appeler(appel);
+    EXPECT_TRUE(e.echoue);
+    EXPECT_EQ(e.erreur, DWORD{ERROR_INVALID_HANDLE});
+  }
+}
+
 HANDLE MutexFerme() {
   HANDLE h = CreateMutexA(nullptr, FALSE, nullptr);
   CloseHandle(h);
@@ -38,7 +61,7 @@ HANDLE EvenementFerme() {
   return h;
 }
 
-TEST(Poignees, UnknownClosedOrWrongTypeGiveInvalidHandle) {
+TEST(Poignees, InconnueFermeeOuDAutreTypeDonnentPoigneeInvalide) {
   Poignee mutex(CreateMutexA(nullptr, FALSE, nullptr));
   Poignee evenement(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   Poignee fil(essai::Lancer([] { return DWORD{0}; }));
@@ -56,25 +79,9 @@ TEST(Poignees, UnknownClosedOrWrongTypeGiveInvalidHandle) {
       {"closed mutex", MutexFerme()},
       {"closed event", EvenementFerme()},
   };
-  DWORD code;
   for (const Cas& c : inconnues) {
     SCOPED_TRACE(c.nom);
-    HANDLE h = c.h;
-    EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
-    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
-    for (auto appel : std::vector<std::function<bool()>>{
-             [&] { return !CloseHandle(h); },
-             [&] { return !ReleaseMutex(h); },
-             [&] { return !SetEvent(h); },
-             [&] { return !ResetEvent(h); },
-             [&] { return ResumeThread(h) == static_cast<DWORD>(-1); },
-             [&] { return !GetExitCodeThread(h, &code); },
-             [&] { return WaitForMultipleObjects(1, &h, FALSE, 0) == WAIT_FAILED; },
-         }) {
-      Echec e = Appeler(appel);
-      EXPECT_TRUE(e.echoue);
-      EXPECT_EQ(e.erreur, DWORD{ERROR_INVALID_HANDLE});
-    }
+    VerifierInvalidePartout(c.h);
   }
 
   // Each call on an object of a kind it does not take.
@@ -84,7 +91,11 @@ TEST(Poignees, UnknownClosedOrWrongTypeGiveInvalidHandle) {
       {"SetEvent(mutex)", [&] { return !SetEvent(mutex.get()); }},
       {"ResetEvent(thread)", [&] { return !ResetEvent(fil.get()); }},
       {"ResumeThread(mutex)", [&] { return ResumeThread(mutex.get()) == static_cast<DWORD>(-1); }},
-      {"GetExitCodeThread(event)", [&] { return !GetExitCodeThread(evenement.get(), &code); }},
+      {"GetExitCodeThread(event)",
+       [&] {
+         DWORD code;
+         return !GetExitCodeThread(evenement.get(), &code);
+       }},
   };
   for (const auto& [nom, appel] : mal_types) {
     SCOPED_TRACE(nom);
@@ -94,7 +105,7 @@ TEST(Poignees, UnknownClosedOrWrongTypeGiveInvalidHandle) {
   }
 }
 
-TEST(Poignees, ClosedValueIsNotHandedOutAgainSoon) {
+TEST(Poignees, ValeurFermeeNonRedonneeDeSitot) {
   std::vector<HANDLE> vues;
   for (int i = 0; i < 100; ++i) {
     HANDLE h = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -105,7 +116,7 @@ TEST(Poignees, ClosedValueIsNotHandedOutAgainSoon) {
   EXPECT_FALSE(CloseHandle(vues.front()));
 }
 
-TEST(Poignees, WaitForMultipleObjectsRefusesBadArguments) {
+TEST(Poignees, WaitForMultipleObjectsRefuseLesMauvaisArguments) {
   Poignee a(CreateEventA(nullptr, TRUE, TRUE, nullptr));
   Poignee b(CreateMutexA(nullptr, FALSE, "poignees-double"));
   Poignee b2(CreateMutexA(nullptr, FALSE, "poignees-double"));
@@ -138,7 +149,7 @@ TEST(Poignees, WaitForMultipleObjectsRefusesBadArguments) {
 
 // Calls racing with CloseHandle either work or fail with
 // ERROR_INVALID_HANDLE; none touches a destroyed object.
-TEST(Poignees, CallsRacingWithCloseNeverCrash) {
+TEST(Poignees, AppelsEnCourseAvecLaFermetureSansPlantage) {
   for (int tour = 0; tour < 50; ++tour) {
     HANDLE h = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> depart{false};
@@ -168,15 +179,12 @@ namespace {
 // A thread that used a handle (and so remembers it) sees it closed by
 // another thread, and a named object's name is free once its last handle
 // has closed, however recently it was used.
-TEST(Poignees, HandleClosedByAnotherThreadIsInvalidEverywhere) {
+TEST(Poignees, PoigneeFermeeParUnAutreFilInvalidePartout) {
   HANDLE m = CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs");
   ASSERT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
   ASSERT_TRUE(ReleaseMutex(m));
   std::thread([m] { EXPECT_TRUE(CloseHandle(m)); }).join();
-  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_FAILED);
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
-  EXPECT_FALSE(ReleaseMutex(m));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  VerifierInvalidePartout(m);
   Poignee nouveau(CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs"));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
 }

@@ -14,7 +14,7 @@ namespace {
 // with Sleep(0) until it is its turn: this ends only if Sleep(0) lets the
 // other one run. Without a real yield each pass would wait for the end
 // of a time slice.
-TEST(Sommeil, ZeroLetsAThreadOnTheSameCoreProgress) {
+TEST(Sommeil, ZeroLaisseAvancerUnFilDuMemeProcesseur) {
   cpu_set_t avant;
   ASSERT_EQ(sched_getaffinity(0, sizeof(avant), &avant), 0);
   int processeur = sched_getcpu();
@@ -45,7 +45,7 @@ TEST(Sommeil, ZeroLetsAThreadOnTheSameCoreProgress) {
   EXPECT_EQ(tour.load(), 2 * kPasses);
 }
 
-TEST(Sommeil, NonZeroDelaysReturn) {
+TEST(Sommeil, NonNulRetardeLeRetour) {
   Sleep(1);
   Sleep(2);
   SUCCEED();

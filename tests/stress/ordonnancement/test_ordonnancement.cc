@@ -19,6 +19,11 @@ namespace {
 
 using stress::Binaire;
 
+// Slow runs take smaller sources: under a sanitizer, and where every
+// Sleep(0) yields, which under busy loops hands a whole time slice away
+// per call.
+bool Lent() { return stress::SousSanitiseur() || stress::ChaqueSleepCede(); }
+
 class Ordonnancement : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,13 +79,13 @@ class Ordonnancement : public ::testing::Test {
 };
 
 TEST_F(Ordonnancement, MemePageEpingleEtSousCharge) {
-  bool lent = stress::SousSanitiseur();
+  bool lent = Lent();
   Schedules(lent ? (256 << 10) : (1 << 20), lent ? (24 << 10) : (64 << 10), 2);
 }
 
 TEST_F(Ordonnancement, MemePageEpingleEtSousChargeLongue) {
   if (!stress::LonguesDemandees()) GTEST_SKIP() << "set QUELVAR_LONGUE=1 for the long runs";
-  bool lent = stress::SousSanitiseur();
+  bool lent = Lent();
   Schedules(lent ? (1 << 20) : (4 << 20), lent ? (128 << 10) : (512 << 10), 40);
 }
 

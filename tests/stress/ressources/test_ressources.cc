@@ -115,6 +115,9 @@ void Ressources::ConvertirRepete(int fois, const stress::Options& options) {
 // read, so the source never has to fit in memory.
 TEST_F(Ressources, SourcePlusGrandeQueLaMemoireConvertie) {
   if (stress::SousSanitiseur()) GTEST_SKIP() << "sanitizers reserve more address space";
+  // Minutes, not seconds, past its time limit on a loaded machine; the
+  // memory it checks is the same with either Sleep(0).
+  if (stress::ChaqueSleepCede()) GTEST_SKIP() << "every Sleep(0) yields: too slow for 96 MB";
   // One arena for all threads: the C library reserves 64 MB of address
   // space for each further one, which a limit this tight cannot give, and
   // the threads left without then get much of their memory mapped and

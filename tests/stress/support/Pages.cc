@@ -6,6 +6,8 @@
 
 #include "support/EntitesAttendues.h"
 
+#include "noyau/reglages.h"
+
 namespace stress {
 
 std::string SourceCpp(size_t octets, uint32_t graine) {
@@ -107,6 +109,10 @@ bool SousSanitiseur() {
 }  // namespace stress
 
 namespace stress {
+
+bool ChaqueSleepCede() {
+  return !plateforme::noyau::LireReglages(std::getenv(plateforme::noyau::kVariable)).cession;
+}
 
 bool LonguesDemandees() {
   const char* valeur = std::getenv("QUELVAR_LONGUE");

@@ -28,6 +28,11 @@ std::string TexteDuCorps(const std::string& page);
 // programs run many times slower: the tests then use smaller inputs.
 bool SousSanitiseur();
 
+// True when every Sleep(0) of the programs yields the processor (the
+// switch "cession" in PLATEFORME_SANS, plateforme/src/noyau/reglages.h):
+// a conversion then takes many times longer, under busy loops above all.
+bool ChaqueSleepCede();
+
 // True when the long runs were asked for (QUELVAR_LONGUE set, not 0).
 bool LonguesDemandees();
 

@@ -16,6 +16,8 @@ add_library(quelvar_stress_support STATIC
 target_include_directories(quelvar_stress_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(quelvar_stress_support PRIVATE
   QUELVAR_REPERTOIRE_BINAIRES="${CMAKE_BINARY_DIR}")
+# ChaqueSleepCede reads the switches as the platform does.
+target_include_directories(quelvar_stress_support PRIVATE ${PROJECT_SOURCE_DIR}/plateforme/src)
 
 function(quelvar_stress nom)
   add_executable(${nom} ${ARGN})
