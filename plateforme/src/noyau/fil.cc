@@ -131,8 +131,11 @@ void* ObjetFil::Executer(void* p) {
   }
   DWORD code = fil->routine_(fil->parametre_);
   // Its mutexes are abandoned before the thread counts as ended, so a
-  // wait on the thread and on them sees them free.
+  // wait on the thread and on them sees them free. Its handle cache goes
+  // here too, rather than through a thread_local destructor that the C
+  // library may find no memory to register (fil_courant.h).
   AbandonnerMutexDuFil();
+  CacheFil::Oublier();
   {
     std::lock_guard<std::mutex> verrou(arbitre.verrou());
     fil->code_sortie_.store(code, std::memory_order_release);

@@ -40,7 +40,7 @@ void ArmerFinFil() {
   // Naming the thread_local constructs it and registers its destructor, a
   // registration the C library ends the process over when it finds no
   // memory: only the threads whose end nothing else sees take that risk.
-  if (!fil_de_createthread) garde_fin_fil.armee = true;
+  if (!FilDeCreateThread()) garde_fin_fil.armee = true;
   fin_armee = true;
 }
 }  // namespace detail
@@ -53,6 +53,8 @@ IdFil NouvelIdFil() {
     if (id != 0) return id;
   }
 }
+
+bool FilDeCreateThread() { return detail::fil_de_createthread; }
 
 void DefinirIdFilCourant(IdFil id) {
   detail::id_fil = id;

@@ -36,6 +36,12 @@ inline IdFil IdFilCourant() {
 // IdFilCourant.
 void DefinirIdFilCourant(IdFil id);
 
+// Whether the calling thread was made by CreateThread, whose end sees to
+// the thread's clean-up itself (fil.cc), so that it registers no
+// thread_local destructor: the C library ends the process when it finds no
+// memory for one.
+bool FilDeCreateThread();
+
 // The calling thread now owns one more mutex (not counting recursion).
 inline void NoterAcquisition() {
   if (detail::mutex_possedes++ == 0 && !detail::fin_armee) detail::ArmerFinFil();

@@ -135,10 +135,21 @@ class CacheFil {
     return (etat >> 32) == (valeur >> 32) && (etat & TablePoignees::kOuverte) != 0;
   }
 
+  // Drops every entry's reference, for good: the thread is ending.
+  static void Oublier() {
+    ferme_ = true;
+    for (Entree& e : entrees_) {
+      if (e.objet != nullptr) e.objet->Unref();
+      e = {};
+    }
+  }
+
   static void Remplacer(Entree& e, uintptr_t valeur, const TablePoignees::Case* c, Objet* objet) {
     if (ferme_) return;  // the thread is ending: nobody would drop the reference
     if (!arme_) {
-      garde_.arme = true;  // registers the clean-up at the thread's end
+      // Registers the clean-up at the thread's end, but for a thread of
+      // CreateThread, which calls Oublier itself (fil_courant.h).
+      if (!FilDeCreateThread()) garde_.arme = true;
       arme_ = true;
     }
     Objet* ancien = e.objet;
@@ -149,13 +160,7 @@ class CacheFil {
 
  private:
   struct Garde {
-    ~Garde() {
-      ferme_ = true;
-      for (Entree& e : entrees_) {
-        if (e.objet != nullptr) e.objet->Unref();
-        e = {};
-      }
-    }
+    ~Garde() { Oublier(); }
     bool arme = false;
   };
 

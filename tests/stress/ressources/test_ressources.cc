@@ -33,12 +33,16 @@ class Ressources : public ::testing::Test {
 // libraries (below about 8 MB the loader itself cannot start it).
 TEST_F(Ressources, MemoireLimiteeSignaleeSansPlantage) {
   if (stress::SousSanitiseur()) GTEST_SKIP() << "sanitizers reserve more address space";
-  const struct {
+  struct Source {
     const char* nom;
     std::string texte;
-  } sources[] = {
+  };
+  const Source sources[] = {
       {"small", "int main() { return 0; }\n"},
-      {"256 KB of lines", stress::SourceCpp(256 << 10, 5)},
+      // Where every Sleep(0) yields, each hands a loaded machine's whole
+      // time slice away: fewer lines, or the run outlasts its time limit.
+      stress::ChaqueSleepCede() ? Source{"32 KB of lines", stress::SourceCpp(32 << 10, 5)}
+                                : Source{"256 KB of lines", stress::SourceCpp(256 << 10, 5)},
       {"one 16 MB line", std::string(16 << 20, 'a') + "\n"},
   };
   const unsigned long limites_mo[] = {8, 24, 40, 64};
