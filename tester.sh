@@ -5,7 +5,8 @@
 # ends with CTest's summary. Chromium is installed if it can be had; without
 # it the browser test is skipped.
 # Usage: ./tester.sh [WORKFLOW]    WORKFLOW: tests (the default), tests-asan,
-#   tests-tsan, tests-debug, tests-clang, tests-longues (CMakePresets.json)
+#   tests-tsan, tests-debug, tests-clang, tests-sans-rapide (the kernel layer's
+#   fast paths off), tests-sans-membarrier, tests-longues (CMakePresets.json)
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/paquets.sh
