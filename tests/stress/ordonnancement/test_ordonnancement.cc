@@ -79,6 +79,10 @@ class Ordonnancement : public ::testing::Test {
 };
 
 TEST_F(Ordonnancement, MemePageEpingleEtSousCharge) {
+  // Where every Sleep(0) yields, each one under the busy loops waits out a
+  // loop's time slice: 24 KB took 130 s to 180 s there, too near the
+  // test's time limit on a small machine.
+  if (stress::ChaqueSleepCede()) return Schedules(64 << 10, 4 << 10, 2);
   bool lent = Lent();
   Schedules(lent ? (256 << 10) : (1 << 20), lent ? (24 << 10) : (64 << 10), 2);
 }
