@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "plateforme/registre.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/Shell.h"
 
@@ -139,5 +141,59 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"TexteNonTermine", "REGEDIT4\n[HKCR\\A]\n\"v\"=\"x\\\"\n", "line 3: unreadable data",
             true}),
     [](const ::testing::TestParamInfo<Cas>& info) { return std::string(info.param.quoi); });
+
+// What the export writes reads back as the same keys and values, for
+// names and texts that look like the forms the reader is lenient with
+// (blanks at the ends, comment marks, a lone '-', backslashes), and for
+// data of other types exactly as stored.
+TEST(AllerRetourRegedit4, LExportSeRelitALIdentique) {
+  using namespace std::string_literals;
+  struct Valeur {
+    std::string cle, nom;
+    DWORD type;
+    std::string donnees;
+  } valeurs[] = {
+      {" #k ; ", " ;v = ", REG_SZ, "  -  \0"s},     {" #k ; ", "#", REG_SZ, "\t;#\"\\ \x1a\0"s},
+      {" #k ; ", "-", REG_SZ, "C:\\temp\\new\0"s},  {"; k\\[x] ", "", REG_EXPAND_SZ, "%x%"s},
+      {"; k\\[x] ", "m", REG_MULTI_SZ, "a\0b"s},    {"; k\\[x] ", "vide", REG_BINARY, ""},
+      {"; k\\[x] ", "d", REG_DWORD, "\x2a\0\0\0"s},
+  };
+  essai::RegistreTemporaire registre;
+  for (const Valeur& v : valeurs) {
+    HKEY h;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, v.cle.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueExA(h, v.nom.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(v.donnees.data()),
+                       static_cast<DWORD>(v.donnees.size())),
+        ERROR_SUCCESS);
+    RegCloseKey(h);
+  }
+  const Issue premier = Executer(kRegistre + " exporter");
+  ASSERT_EQ(premier.code, 0) << premier.sortie;
+  for (const char* cle : {" #k ; ", "; k"}) {
+    ASSERT_EQ(Executer(kRegistre + " supprimer " + essai::PourLeShell(cle)).code, 0);
+  }
+  ASSERT_EQ(Executer(kRegistre + " exporter").sortie, kDebut);
+  const std::string fichier = registre.repertoire() / "aller.reg";
+  std::ofstream(fichier, std::ios::binary) << premier.sortie;
+  const Issue import = Executer(kRegistre + " importer " + essai::PourLeShell(fichier));
+  ASSERT_EQ(import.code, 0) << import.sortie;
+  EXPECT_EQ(Executer(kRegistre + " exporter").sortie, premier.sortie);
+  for (const Valeur& v : valeurs) {
+    SCOPED_TRACE(v.cle + " " + v.nom);
+    HKEY h;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, v.cle.c_str(), 0, KEY_READ, &h), ERROR_SUCCESS);
+    std::vector<char> tampon(64);
+    DWORD type = 0, taille = static_cast<DWORD>(tampon.size());
+    EXPECT_EQ(RegQueryValueExA(h, v.nom.c_str(), nullptr, &type,
+                               reinterpret_cast<BYTE*>(tampon.data()), &taille),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+    EXPECT_EQ(type, v.type);
+    EXPECT_EQ(std::string(tampon.data(), taille), v.donnees);
+  }
+}
 
 }  // namespace
