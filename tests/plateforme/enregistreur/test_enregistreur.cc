@@ -68,6 +68,24 @@ class Enregistreur : public ::testing::Test {
     return {WEXITSTATUS(statut), Lire(temp_ / "sortie"), Lire(temp_ / "erreurs")};
   }
 
+  // Makes the directories of `chemin` below the test's own with mode 0755,
+  // whatever the umask: a directory its group can write would have the
+  // servers in it refused.
+  void Dossiers(const std::filesystem::path& chemin) {
+    std::filesystem::path courant = temp_.chemin();
+    for (const auto& composant : chemin.lexically_normal().lexically_relative(courant)) {
+      courant /= composant;
+      std::filesystem::create_directory(courant);
+      std::filesystem::permissions(courant, std::filesystem::perms(0755));
+    }
+  }
+
+  // Writes a file of mode 0644, whatever the umask.
+  void Fichier(const std::filesystem::path& chemin, const std::string& contenu) {
+    std::ofstream(chemin, std::ios::binary) << contenu;
+    std::filesystem::permissions(chemin, std::filesystem::perms(0644));
+  }
+
   // The path the test server registered, or "" when there is none.
   std::string CheminInscrit() {
     HKEY cle = nullptr;
@@ -122,8 +140,8 @@ TEST_F(Enregistreur, UnCheminRelatifPartDuRepertoireCourant) {
 // as the system reads the path: here/link/.. is elsewhere, not here.
 TEST_F(Enregistreur, PointPointApresUnLienSymboliqueQuitteSaCible) {
   namespace fs = std::filesystem;
-  fs::create_directories(temp_ / "ailleurs/dossier");
-  fs::create_directories(temp_ / "ici");
+  Dossiers(temp_ / "ailleurs/dossier");
+  Dossiers(temp_ / "ici");
   const std::string serveur = temp_ / "ailleurs/serveur.so";
   fs::copy_file(kServeur, serveur);
   fs::create_directory_symlink("../ailleurs/dossier", temp_ / "ici/lien");
@@ -138,13 +156,13 @@ TEST_F(Enregistreur, UnNomNuEstTrouveDansLeRepertoireDesBibliothequesInstalle) {
   namespace fs = std::filesystem;
   const fs::path bin = temp_ / "arbre/bin";
   const fs::path lib = bin / BIN_VERS_LIB;
-  fs::create_directories(bin);
-  fs::create_directories(lib);
+  Dossiers(bin);
+  Dossiers(lib);
   fs::copy_file(kEnregistreur, bin / "enregistreur");
   fs::copy_file(PLATEFORME, lib / "libplateforme.so.0");
   fs::copy_file(OUSTRANE, lib / "Oustrane.so");
   const std::string installe = fs::weakly_canonical(lib / "Oustrane.so");
-  fs::create_directories(temp_ / "ailleurs");
+  Dossiers(temp_ / "ailleurs");
   std::string commande = "cd " + Cite(temp_ / "ailleurs") + " && " + Cite(bin / "enregistreur") +
                          " Oustrane.so >" + Cite(temp_ / "sortie") + " 2>&1";
   int statut = std::system(commande.c_str());
@@ -154,7 +172,7 @@ TEST_F(Enregistreur, UnNomNuEstTrouveDansLeRepertoireDesBibliothequesInstalle) {
 }
 
 TEST_F(Enregistreur, LePireResultatDecideDuCodeDeSortie) {
-  std::ofstream(temp_ / "texte.so") << "pas un module\n";
+  Fichier(temp_ / "texte.so", "pas un module\n");
   struct Cas {
     std::vector<std::string> arguments;
     int code;
@@ -373,19 +391,21 @@ TEST_F(Enregistreur, LaPanneDuRegistreEstNommeeApresLeCode) {
 // A full disk for real: a tmpfs of 64 KiB, in a mount namespace of the
 // test's own, that the registry's first write fills.
 TEST_F(Enregistreur, UnDisquePleinEstNomme) {
-  const std::string espace = geteuid() == 0 ? "unshare -m" : "unshare -Urm";
-  if (std::system((espace + " true 2>/dev/null").c_str()) != 0) {
-    GTEST_SKIP() << "no mount namespace can be made here (" << espace << ")";
+  // In a user namespace of one's own, root's files (/ and the build tree
+  // of a root build) belong to no one the trust checks accept.
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace of root's own is needed";
+  if (std::system("unshare -m true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace can be made here";
   }
   const std::string petit = temp_ / "petit";
-  std::filesystem::create_directory(petit);
+  Dossiers(petit);
   const std::string fichier = petit + "/registre.sqlite";
   const std::string script = "mount -t tmpfs -o size=64k,mode=0700 tmpfs " + Cite(petit) +
                              " || exit 77; head -c 60000 /dev/zero > " + Cite(petit + "/plein") +
                              " || exit 78; PLATEFORME_REGISTRE=" + Cite(fichier) + " " +
                              Cite(kEnregistreur) + " " + Cite(kServeur) + " 2> " +
                              Cite(temp_ / "erreurs") + "; echo $? > " + Cite(temp_ / "code");
-  const int etat = std::system((espace + " sh -c " + Cite(script)).c_str());
+  const int etat = std::system(("unshare -m sh -c " + Cite(script)).c_str());
   if (WIFEXITED(etat) && WEXITSTATUS(etat) == 77) GTEST_SKIP() << "tmpfs cannot be mounted";
   ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << etat;
   EXPECT_EQ(Lire(temp_ / "code"), "1\n");
@@ -409,7 +429,7 @@ TEST_F(Enregistreur, UnNomIntrouvableNommeChaqueRepertoireCherche) {
                 programme.string() + " or in the library directory " +
                 fs::weakly_canonical(programme / BIN_VERS_LIB).string() + "\n");
   // A file of that name that does not load is told as such.
-  std::ofstream(temp_ / "absent.so") << "pas un module\n";
+  Fichier(temp_ / "absent.so", "pas un module\n");
   s = Lancer({"absent.so"});
   EXPECT_EQ(s.code, 2);
   EXPECT_NE(s.erreurs.find("not a loadable module"), std::string::npos) << s.erreurs;
