@@ -47,6 +47,17 @@ _paquets_root_possible() {
   [[ $_paquets_root != non ]]
 }
 
+# Succeeds when this user may install packages: as root, or through sudo,
+# now or once a password is typed at the terminal. Asks nothing, so that a
+# script can choose what to advise before anything is installed.
+paquets_installables() {
+  if [[ -n ${_paquets_root+x} ]]; then [[ $_paquets_root != non ]]; return; fi
+  [[ ${QUELVAR_SANS_INSTALLATION:-} != 1 ]] || return 1
+  [[ $(id -u) != 0 ]] || return 0
+  command -v sudo >/dev/null 2>&1 || return 1
+  sudo -n true 2>/dev/null || [[ -t 0 ]]
+}
+
 # apt-get ARGUMENT... as root. The package lists are brought up to date
 # before the first installation, since a fresh machine has none.
 _paquets_apt() {

@@ -68,7 +68,12 @@ tout="$construction $tests $clang chromium"
 # (lists separated by ';')
 cas=(
   "demarrer.sh|-|0|non|$tout|-|0|cmake --preset defaut -DQUELVAR_TESTS=ON -DQUELVAR_BENCH=ON;enregistreur ./build/Oustrane.so ./build/Ecritures.so;quelvar exemples/moyenne.cpp build/moyenne.html|apt-get|Page written"
-  "demarrer.sh|-|0|non|cmake libsqlite3-dev gettext|-|0|root apt-get update -qq;root apt-get install -y -q g++ ninja-build;cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=OFF;cmake --build --preset defaut|libgtest-dev|GoogleTest is not installed"
+  "demarrer.sh|-|0|non|cmake libsqlite3-dev gettext|-|0|root apt-get update -qq;root apt-get install -y -q g++ ninja-build;cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=OFF;cmake --build --preset defaut|libgtest-dev|GoogleTest is not installed: the tests are not built (./tester.sh installs it)"
+  "demarrer.sh|-|1000|oui|$construction libbenchmark-dev|-|0|cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=ON|apt-get|GoogleTest is not installed: the tests are not built (./tester.sh installs it)"
+  # Neither root nor sudo: the line for an administrator, with all that
+  # ./tester.sh needs; nothing installed, the programs built all the same.
+  "demarrer.sh|-|1000|non|$construction libgmock-dev|-|0|cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=OFF;enregistreur ./build/Oustrane.so ./build/Ecritures.so|apt-get|    apt-get install libgtest-dev libbenchmark-dev"
+  "demarrer.sh|QUELVAR_SANS_INSTALLATION=1|0|non|$construction|-|0|cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=OFF|apt-get|have an administrator run the line below, then run ./tester.sh"
   "demarrer.sh|-|1000|oui|g++ ninja-build libsqlite3-dev $tests gettext|-|0|root apt-get install -y -q cmake;cmake --preset defaut -DQUELVAR_TESTS=ON -DQUELVAR_BENCH=ON|user apt-get|Page written"
   "demarrer.sh|-|1000|non|g++ libsqlite3-dev gettext|-|1|-|apt-get;cmake|    apt-get install cmake ninja-build"
   "demarrer.sh|-|0|non|cmake ninja-build libsqlite3-dev gettext|g++|1|root apt-get install -y -q g++|cmake|    apt-get install g++"
