@@ -99,6 +99,45 @@ PLATEFORME_API LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
 PLATEFORME_API LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 PLATEFORME_API LONG WINAPI RegCloseKey(HKEY hKey);
 
+// This layer's own additions: what a tool that reads or writes many keys
+// at once needs, and a component server that removes its keys.
+
+// The kinds of batch of ExecuterLotRegistre.
+#define LOT_REGISTRE_LECTURE 0u   // reads only, all of one state of the registry
+#define LOT_REGISTRE_ECRITURE 1u  // reads and writes, taking effect together or not at all
+
+// The body of a batch: returns ERROR_SUCCESS for the batch to hold, any
+// other code for it to be undone.
+typedef LONG(WINAPI* PCORPS_LOT_REGISTRE)(LPVOID lpContexte);
+
+// Runs lpCorps(lpContexte) once, as one transaction of the registry: the
+// Reg* calls that the calling thread makes meanwhile on HKEY_CLASSES_ROOT
+// and on the keys it opens from it (a key opened before the batch is read
+// and written outside it) read one state of the registry, which
+// other processes' writes leave as it is until the batch ends (they wait
+// for it, within their own wait for a busy registry, and then fail with
+// ERROR_BUSY). A write batch's changes take effect together when the body
+// returns ERROR_SUCCESS, and none of them otherwise, nor when the process
+// dies before this returns; a write batch creates the registry file as a
+// write does. In a read batch, calls that would write fail with
+// ERROR_ACCESS_DENIED and change nothing. Calls of other threads wait for
+// the batch. A batch inside a batch joins it, its own changes undone when
+// its body fails (a write batch inside a read batch: ERROR_ACCESS_DENIED).
+// Returns the body's result, or the registry's failure to begin or to
+// commit (ERROR_BUSY, ERROR_DISK_FULL and those of registre_magasin.h);
+// ERROR_INVALID_PARAMETER for a null body or another kind of batch.
+PLATEFORME_API LONG WINAPI ExecuterLotRegistre(DWORD dwLot, PCORPS_LOT_REGISTRE lpCorps,
+                                               LPVOID lpContexte);
+
+// Deletes the key lpSubKey below hKey, its values and every key below it,
+// as one transaction: all of it or, on any failure (a process killed
+// included), nothing. ERROR_FILE_NOT_FOUND when the key is missing;
+// ERROR_INVALID_PARAMETER for a NULL or empty lpSubKey (the key itself is
+// never the subtree) or one deeper than 512 levels; ERROR_BADDB for a tree
+// found damaged on the way; the common results otherwise. Creates no
+// registry file.
+PLATEFORME_API LONG WINAPI SupprimerArbreRegistreA(HKEY hKey, LPCSTR lpSubKey);
+
 PLATEFORME_FIN_C
 
 #endif  // PLATEFORME_REGISTRE_H_

@@ -35,6 +35,20 @@ inline constexpr IdCle kIdRacine = 1;
 // backslash, each is at most 255 bytes (the Reg* calls check this).
 using CheminCle = std::vector<std::string>;
 
+// What a batch of MagasinRegistre::EnUneFois may do.
+enum class Lot {
+  // Reads only, all of one state of the store whatever other processes
+  // write meanwhile (they wait for the batch to end); an operation inside
+  // that would write fails with ERROR_ACCESS_DENIED and changes nothing.
+  kLecture,
+  // Reads and writes that create nothing (deletions): a store whose file
+  // does not exist reads as empty and stays so; an operation that would
+  // create a key there fails with ERROR_ACCESS_DENIED.
+  kSuppression,
+  // Reads and writes, creating the store's file as a write does.
+  kEcriture,
+};
+
 struct ValeurRegistre {
   std::string nom;  // empty: the key's default value
   DWORD type = REG_NONE;
@@ -92,17 +106,22 @@ class PLATEFORME_API MagasinRegistre {
   // ERROR_FILE_NOT_FOUND when `cle` has no value `nom`.
   virtual LONG SupprimerValeur(IdCle cle, const std::string& nom) = 0;
 
-  // Runs `corps`, whose operations on this store made on the calling thread
+  // Runs `corps` as one batch of kind `lot`: the operations on this store
+  // that it makes on the calling thread see one state of the store and
   // take effect together or not at all: when it returns ERROR_SUCCESS they
   // all hold; when it returns anything else, or throws, or the process dies
   // before this returns, none of them does. Each operation inside keeps its
   // own atomicity (one that fails changes nothing, the others stay until
-  // the end). Other threads' operations wait until it returns. Creates the
-  // store's file, as a write does. Returns corps's result, or the store's
-  // own failure to begin or to commit (ERROR_BUSY, ERROR_DISK_FULL...).
-  // Nested calls join the outer one. This is what an import of many keys
-  // needs; a single operation never does.
-  virtual LONG EnUneFois(const std::function<LONG()>& corps) = 0;
+  // the end). Other threads' operations wait until it returns, and so do
+  // other processes' writes (within their own wait for a busy registry).
+  // Returns corps's result, or the store's own failure to begin or to
+  // commit (ERROR_BUSY, ERROR_DISK_FULL...); `corps` runs at most once.
+  // A nested call joins the outer one, its own changes undone when it
+  // fails; one that asks more than the outer batch allows (a write batch
+  // in a read batch) gives ERROR_ACCESS_DENIED. This is what an import,
+  // an export or a deletion of many keys needs; a single operation never
+  // does.
+  virtual LONG EnUneFois(Lot lot, const std::function<LONG()>& corps) = 0;
 };
 
 // The registry file in use now, an absolute path: $PLATEFORME_REGISTRE when
@@ -206,7 +225,7 @@ class PLATEFORME_API MagasinDefaillant : public MagasinRegistre {
   LONG SupprimerValeur(IdCle cle, const std::string& nom) override;
   // Fails before `dessous` begins anything; the operations inside go
   // through this store (when it is the one installed) and fail as chosen.
-  LONG EnUneFois(const std::function<LONG()>& corps) override;
+  LONG EnUneFois(Lot lot, const std::function<LONG()>& corps) override;
 
  private:
   struct Panne {

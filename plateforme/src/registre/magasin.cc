@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plateforme/registre_magasin.h"
+#include "registre/lots.h"
 
 namespace plateforme {
 namespace {
@@ -122,6 +123,7 @@ void InstallerMagasin(std::shared_ptr<MagasinRegistre> magasin) {
 void RestaurerMagasinParDefaut() { InstallerMagasin(nullptr); }
 
 std::shared_ptr<MagasinRegistre> MagasinCourant() {
+  if (const std::shared_ptr<MagasinRegistre>* du_lot = registre::MagasinDuFil()) return *du_lot;
   std::lock_guard<std::mutex> verrou(mutex_magasins);
   if (installe) return installe;
   return MagasinParDefaut();

@@ -352,6 +352,8 @@ class Session {
   }
 
   CacheRequetes& requetes() { return *requetes_; }
+  // Whether it answers as an empty registry.
+  bool vide() const { return vide_; }
 
  private:
   static void Lire(Requete& r, ValeurRegistre* valeur) {
@@ -479,22 +481,38 @@ class MagasinSqlite : public MagasinRegistre {
     });
   }
 
-  LONG EnUneFois(const std::function<LONG()>& corps) override {
+  LONG EnUneFois(Lot lot, const std::function<LONG()>& corps) override {
+    const Mode mode = lot == Lot::kLecture       ? Mode::kLecture
+                      : lot == Lot::kSuppression ? Mode::kEcriture
+                                                 : Mode::kCreation;
     std::lock_guard<std::recursive_mutex> verrou(mutex_);
-    if (lot_) return corps();
-    return Executer(Mode::kCreation, [&](Session&) -> LONG {
-      lot_ = true;
-      LONG code;
-      try {
-        code = corps();
-      } catch (...) {
+    if (lot_) return LotDansLeLot(mode, corps);
+    // Retried while the file is busy before `corps` begins, never after:
+    // what it did outside the store (a text written) is not done twice.
+    echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
+    while (true) {
+      bool commence = false;
+      auto lot_entier = [&](Session& s) -> LONG {
+        commence = true;
+        lot_ = true;
+        mode_lot_ = mode;
+        lot_vide_ = s.vide();
+        LONG resultat;
+        try {
+          resultat = corps();
+        } catch (...) {
+          lot_ = false;
+          Simple("ROLLBACK");
+          throw;
+        }
         lot_ = false;
-        Simple("ROLLBACK");
-        throw;
+        return resultat;
+      };
+      LONG code = Transaction(mode, lot_entier);
+      if (code != kErreurOccupe || commence || std::chrono::steady_clock::now() >= echeance_) {
+        return code;
       }
-      lot_ = false;
-      return code;
-    });
+    }
   }
 
  private:
@@ -505,7 +523,7 @@ class MagasinSqlite : public MagasinRegistre {
   template <typename Corps>
   LONG Executer(Mode mode, Corps&& corps) {
     std::lock_guard<std::recursive_mutex> verrou(mutex_);
-    if (lot_) return DansLeLot(corps);
+    if (lot_) return DansLeLot(mode, corps);
     echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
     while (true) {
       LONG code = Transaction(mode, corps);
@@ -513,10 +531,23 @@ class MagasinSqlite : public MagasinRegistre {
     }
   }
 
+  // Whether an operation of `mode` may run in the open batch: not a write
+  // in a read batch, nor one that would create the file a batch of
+  // deletions found missing.
+  bool Permis(Mode mode) const {
+    return mode <= mode_lot_ || (mode_lot_ != Mode::kLecture && !lot_vide_);
+  }
+
   // One operation inside the batch's open transaction: its own changes
   // are undone when it fails, the batch's earlier ones stay.
   template <typename Corps>
-  LONG DansLeLot(Corps& corps) {
+  LONG DansLeLot(Mode mode, Corps& corps) {
+    if (!Permis(mode)) return ERROR_ACCESS_DENIED;
+    if (lot_vide_) {
+      // No file, or no schema yet: nothing to read, nothing to undo.
+      Session s(nullptr);
+      return corps(s);
+    }
     // Each its own wait: a spill of the batch's pages may need the file
     // to itself however long the batch has run.
     echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
@@ -525,6 +556,25 @@ class MagasinSqlite : public MagasinRegistre {
     LONG code = corps(s);
     if (code != ERROR_SUCCESS) Simple("ROLLBACK TO operation");
     Simple("RELEASE operation");
+    return code;
+  }
+
+  // A batch inside the open one: its changes are undone when it fails or
+  // throws, the outer batch's stay.
+  LONG LotDansLeLot(Mode mode, const std::function<LONG()>& corps) {
+    if (!Permis(mode)) return ERROR_ACCESS_DENIED;
+    if (lot_vide_) return corps();
+    if (int rc = Simple("SAVEPOINT lot"); rc != SQLITE_OK) return CodeSqlite(rc, db_);
+    LONG code;
+    try {
+      code = corps();
+    } catch (...) {
+      Simple("ROLLBACK TO lot");
+      Simple("RELEASE lot");
+      throw;
+    }
+    if (code != ERROR_SUCCESS) Simple("ROLLBACK TO lot");
+    Simple("RELEASE lot");
     return code;
   }
 
@@ -770,7 +820,9 @@ class MagasinSqlite : public MagasinRegistre {
   int64_t version_objets_ = 0;       // ...for this schema version
   // EmpreinteAttendue by schema version, for VerifierObjets.
   std::map<int64_t, std::string> attendues_;
-  bool lot_ = false;  // inside EnUneFois: one transaction open
+  bool lot_ = false;                // inside EnUneFois: one transaction open...
+  Mode mode_lot_ = Mode::kLecture;  // ...of this mode...
+  bool lot_vide_ = false;           // ...on no file or no schema yet
   // When the running call stops waiting for a busy file; read by Patienter.
   std::chrono::steady_clock::time_point echeance_;
   pid_t pid_ = 0;           // the process that opened db_

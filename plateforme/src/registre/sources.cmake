@@ -3,6 +3,7 @@ find_package(SQLite3 REQUIRED)
 target_sources(plateforme PRIVATE
   src/registre/appels.cc
   src/registre/entete.cc
+  src/registre/lots.cc
   src/registre/magasin.cc
   src/registre/magasin_defaillant.cc
   src/registre/magasin_memoire.cc

@@ -106,7 +106,7 @@ TEST(MagasinRegistre, UnLotToutOuRien) {
     ASSERT_EQ(Creer("Avant", &cle), ERROR_SUCCESS);
     RegCloseKey(cle);
     magasin->FaireEchouer(c.panne, ERROR_DISK_FULL, 2);
-    LONG code = magasin->EnUneFois([&]() -> LONG {
+    LONG code = magasin->EnUneFois(plateforme::Lot::kEcriture, [&]() -> LONG {
       for (const char* nom : {"Lot\\Un", "Lot\\Deux", "Lot\\Trois"}) {
         HKEY h;
         if (LONG code = Creer(nom, &h)) return code;
@@ -122,7 +122,7 @@ TEST(MagasinRegistre, UnLotToutOuRien) {
     ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Avant", 0, KEY_READ, &cle), ERROR_SUCCESS);
     RegCloseKey(cle);
     // A failure inside that the body forgives stays undone alone.
-    code = magasin->EnUneFois([&]() -> LONG {
+    code = magasin->EnUneFois(plateforme::Lot::kEcriture, [&]() -> LONG {
       HKEY h;
       if (LONG code = Creer("Lot\\Garde", &h)) return code;
       RegCloseKey(h);
@@ -136,12 +136,57 @@ TEST(MagasinRegistre, UnLotToutOuRien) {
     // A batch that cannot begin runs nothing.
     magasin->FaireEchouer(OperationMagasin::EnUneFois, ERROR_BUSY);
     bool lance = false;
-    EXPECT_EQ(magasin->EnUneFois([&] {
-      lance = true;
-      return ERROR_SUCCESS;
-    }),
+    EXPECT_EQ(magasin->EnUneFois(plateforme::Lot::kEcriture,
+                                 [&] {
+                                   lance = true;
+                                   return ERROR_SUCCESS;
+                                 }),
               ERROR_BUSY);
     EXPECT_FALSE(lance);
+  }
+}
+
+// A subtree's deletion is one batch: whichever of its steps fails, on the
+// memory store and on a file, every key of it stays.
+TEST(MagasinRegistre, SuppressionDArbreToutOuRien) {
+  struct Cas {
+    const char* quoi;
+    bool fichier;
+    OperationMagasin panne;
+    int apres;
+  } cas[] = {
+      {"memory, third deletion", false, OperationMagasin::SupprimerCle, 2},
+      {"memory, last deletion", false, OperationMagasin::SupprimerCle, 4},
+      {"file, third deletion", true, OperationMagasin::SupprimerCle, 2},
+      {"file, last deletion", true, OperationMagasin::SupprimerCle, 4},
+      {"file, a listing of subkeys", true, OperationMagasin::SousCle, 3},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    essai::RegistreTemporaire registre;
+    auto dessous =
+        c.fichier ? plateforme::CreerMagasinSqlite(registre.fichier()) : CreerMagasinMemoire();
+    auto magasin = std::make_shared<MagasinDefaillant>(dessous);
+    MagasinInstalle installe(magasin);
+    // Five keys: A, A\B, A\B\C, A\D, A\D\E.
+    for (const char* nom : {"A\\B\\C", "A\\D\\E"}) {
+      HKEY h;
+      ASSERT_EQ(Creer(nom, &h), ERROR_SUCCESS);
+      ASSERT_EQ(EcrireTexte(h, nom), ERROR_SUCCESS);
+      RegCloseKey(h);
+    }
+    magasin->FaireEchouer(c.panne, ERROR_DISK_FULL, c.apres);
+    EXPECT_EQ(SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, "A"), ERROR_DISK_FULL);
+    EXPECT_EQ(magasin->Appels(c.panne), c.apres + 1) << "no step after the failed one";
+    magasin->Retablir(c.panne);
+    for (const char* nom : {"A", "A\\B", "A\\B\\C", "A\\D", "A\\D\\E"}) {
+      HKEY h;
+      EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, nom, 0, KEY_READ, &h), ERROR_SUCCESS) << nom;
+      RegCloseKey(h);
+    }
+    EXPECT_EQ(SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, "A"), ERROR_SUCCESS);
+    HKEY h;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "A", 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
   }
 }
 

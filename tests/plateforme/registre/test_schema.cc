@@ -115,7 +115,10 @@ TEST(SchemaRegistre, PlusAncienMonteAvecSesClesParLePremierAppel) {
       {"une écriture", [](MagasinRegistre& m) { return Ecrire(m, "après"); }, "après"},
       {"une suppression", [](MagasinRegistre& m) { return m.SupprimerCle(kIdRacine, {"Z"}); },
        "avant"},
-      {"un lot", [](MagasinRegistre& m) { return m.EnUneFois([] { return ERROR_SUCCESS; }); },
+      {"un lot",
+       [](MagasinRegistre& m) {
+         return m.EnUneFois(plateforme::Lot::kEcriture, [] { return ERROR_SUCCESS; });
+       },
        "avant"},
   };
   for (const Cas& c : cas) {
