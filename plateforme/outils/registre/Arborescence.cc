@@ -9,7 +9,6 @@
 #include "plateforme/cle_ouverte.h"
 #include "plateforme/langue.h"
 #include "plateforme/registre.h"
-#include "plateforme/registre_magasin.h"
 
 namespace registre {
 namespace {

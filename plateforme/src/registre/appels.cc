@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "plateforme/registre.h"
-#include "plateforme/registre_magasin.h"
+#include "registre/magasin.h"
 #include "registre/noms.h"
 #include "registre/poignees.h"
 

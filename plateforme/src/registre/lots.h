@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "plateforme/registre_magasin.h"
+#include "registre/magasin.h"
 
 namespace plateforme::registre {
 

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "confiance/fichier_registre.h"
-#include "plateforme/registre_magasin.h"
 #include "registre/entete.h"
+#include "registre/magasin.h"
 #include "registre/noms.h"
 #include "registre/schema.h"
 
