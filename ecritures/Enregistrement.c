@@ -98,36 +98,14 @@ HRESULT EnregistrerTraduction(void) {
   return ok ? S_OK : E_FAIL;
 }
 
-/* Deletes parent\nom and everything below it. Nonzero on success (a key
- * gone between the look and the deletion counts as deleted); zero when it
- * cannot be opened or a part of it cannot be deleted. */
-static int SupprimerArborescence(HKEY parent, const char* nom) {
-  HKEY cle = NULL;
-  if (RegOpenKeyExA(parent, nom, 0, KEY_ALL_ACCESS, &cle) != ERROR_SUCCESS) return 0;
-  int ok = 1;
-  /* Index 0 every time: the subkey just read has been deleted. */
-  for (;;) {
-    char sous[256];
-    DWORD taille = sizeof sous;
-    FILETIME ecriture;
-    if (RegEnumKeyExA(cle, 0, sous, &taille, NULL, NULL, NULL, &ecriture) != ERROR_SUCCESS) break;
-    if (!SupprimerArborescence(cle, sous)) {
-      ok = 0;
-      break;
-    }
-  }
-  RegCloseKey(cle);
-  if (!ok) return 0;
-  const LONG statut = RegDeleteKeyA(parent, nom);
-  return statut == ERROR_SUCCESS || statut == ERROR_FILE_NOT_FOUND;
-}
-
 HRESULT DesenregistrerTraduction(void) {
   char cheminClsid[kTailleCheminClsid];
   memcpy(cheminClsid, "CLSID\\", 6);
   TexteClsid(cheminClsid + 6);
-  const int ok = SupprimerArborescence(HKEY_CLASSES_ROOT, cheminClsid) &&
-                 SupprimerArborescence(HKEY_CLASSES_ROOT, kProgIdIndependant) &&
-                 SupprimerArborescence(HKEY_CLASSES_ROOT, kProgId);
+  /* Each key with everything below it, all of it or none; the first
+   * missing or failing one ends the walk. */
+  const int ok = SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, cheminClsid) == ERROR_SUCCESS &&
+                 SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, kProgIdIndependant) == ERROR_SUCCESS &&
+                 SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, kProgId) == ERROR_SUCCESS;
   return ok ? S_OK : E_FAIL;
 }

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "AppelServeur.h"
-#include "TemoinRegistre.h"
+#include "CauseRegistre.h"
 #include "plateforme/affichage.h"
 #include "plateforme/com.h"
 #include "plateforme/langue.h"
 #include "plateforme/noyau.h"
-#include "plateforme/registre_magasin.h"
+#include "plateforme/registre.h"
 
 namespace {
 
@@ -172,13 +172,10 @@ void Afficher(const std::string& message) {
 int Traiter(const std::string& argument, enregistreur::Sens sens) {
   const char* point_entree = enregistreur::NomPointEntree(sens);
   const std::string cherche = CheminAbsolu(argument);
-  // In front of the registry for this server only, so that a registry file
-  // replaced in the meantime is opened afresh for the next one.
-  auto temoin = std::make_shared<enregistreur::TemoinRegistre>(plateforme::MagasinCourant());
-  const enregistreur::Bilan bilan = [&] {
-    plateforme::MagasinInstalle installe(temoin);
-    return enregistreur::Enregistrer(cherche, sens);
-  }();
+  // This server's registry failures only: the server runs on this thread.
+  OublierFauteRegistre();
+  const enregistreur::Bilan bilan = enregistreur::Enregistrer(cherche, sens);
+  const LONG faute = DerniereFauteRegistre();
   // Shown with its control characters written out: a file name must not
   // drive the terminal.
   const std::string chemin = plateforme::TexteAffichable(bilan.chemin);
@@ -197,10 +194,9 @@ int Traiter(const std::string& argument, enregistreur::Sens sens) {
       // The server's result rarely says why (E_FAIL for any registry step);
       // naming the registry lets the user check it, e.g. with "registre chemin",
       // a registry refused as untrusted says so, and one that failed
-      // otherwise says how (busy, full disk, damaged), as the witness saw.
+      // otherwise says how (busy, full disk, damaged), as the platform noted.
       {
-        const std::string cause =
-            raison.empty() ? enregistreur::CauseRegistre(temoin->Faute()) : raison;
+        const std::string cause = raison.empty() ? enregistreur::CauseRegistre(faute) : raison;
         char resultat[16];
         std::snprintf(resultat, sizeof resultat, "0x%08X", static_cast<unsigned>(bilan.resultat));
         const std::string registre = plateforme::TexteAffichable(plateforme::CheminRegistre());

@@ -1,13 +1,14 @@
-// The witness store of the registration host: behind a server's E_FAIL, the
-// registry's own failure, and the clause that names it.
+// Behind a server's E_FAIL, the registry's own failure as the platform
+// notes it for the registration host, and the clause that names it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "TemoinRegistre.h"
+#include "CauseRegistre.h"
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
+#include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
 
 namespace {
@@ -24,13 +25,13 @@ HRESULT Appeler(const char* point_entree) {
   return hr;
 }
 
-TEST(TemoinRegistre, LaFauteDuFichierDerriereLEchecDuServeur) {
+TEST(CauseRegistre, LaFauteDuFichierDerriereLEchecDuServeur) {
   struct Cas {
     const char* quoi;
     OperationMagasin operation;
     LONG code;
     const char* point_entree;
-    LONG faute;         // what the witness keeps
+    LONG faute;         // what the platform notes
     const char* cause;  // a part of its clause; "" for none
   } cas[] = {
       {"full disk", OperationMagasin::EcrireValeur, ERROR_DISK_FULL, "DllRegisterServer",
@@ -48,11 +49,11 @@ TEST(TemoinRegistre, LaFauteDuFichierDerriereLEchecDuServeur) {
     auto defaillant =
         std::make_shared<plateforme::MagasinDefaillant>(plateforme::CreerMagasinMemoire());
     if (c.code != ERROR_SUCCESS) defaillant->FaireEchouer(c.operation, c.code);
-    auto temoin = std::make_shared<enregistreur::TemoinRegistre>(defaillant);
-    plateforme::MagasinInstalle installe(temoin);
+    plateforme::MagasinInstalle installe(defaillant);
+    OublierFauteRegistre();
     EXPECT_EQ(Appeler(c.point_entree), E_FAIL);
-    EXPECT_EQ(temoin->Faute(), c.faute);
-    const std::string cause = enregistreur::CauseRegistre(temoin->Faute());
+    EXPECT_EQ(DerniereFauteRegistre(), c.faute);
+    const std::string cause = enregistreur::CauseRegistre(DerniereFauteRegistre());
     if (*c.cause == '\0') {
       EXPECT_EQ(cause, "");
     } else {
