@@ -218,8 +218,13 @@ TEST_F(Quelvar, OctetsDeControleEchappes) {
   Enregistrer();
   const std::string source = dossier / "s.cpp";
   EcrireFichier(source, "int x;\n");
-  const std::string nom = "a\nb\x1b]0;titre\x07\x7f\t\r.cpp";
-  const std::string vu = "a\\nb\\x1b]0;titre\\x07\\x7f\\t\\r.cpp";
+  // C0 controls, DEL, and the C1 controls CSI and OSC in UTF-8.
+  const std::string nom =
+      "a\nb\x1b]0;titre\x07\x7f\t\r\xC2\x9B"
+      "2J\xC2\x9D"
+      "0;t\xC2\x9C.cpp";
+  const std::string vu =
+      "a\\nb\\x1b]0;titre\\x07\\x7f\\t\\r\\xc2\\x9b2J\\xc2\\x9d0;t\\xc2\\x9c.cpp";
   struct Cas {
     std::string source, page, message;
   } cas[] = {
