@@ -19,13 +19,16 @@ void Ligne(std::ostream& flux, const std::string& texte) {
 }
 
 // The page path as the title shows it: a '<' written as "&lt;", so that no
-// path can open a tag (end the title, start a script); everything else,
-// '&' and the directories included, as given.
+// path can open a tag (end the title, start a script), and a '&' as
+// "&amp;", so that no path is read as an entity ("a&lt;b.html" shows as
+// given); everything else, the directories included, as given.
 std::string Titre(const std::string& chemin) {
   std::string titre;
   for (char c : chemin) {
     if (c == '<') {
       titre += "&lt;";
+    } else if (c == '&') {
+      titre += "&amp;";
     } else {
       titre.push_back(c);
     }

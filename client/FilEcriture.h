@@ -16,10 +16,10 @@
 // the file could not be opened; sets abandonne on every way out.
 DWORD WINAPI FilEcriture(LPVOID parametre);
 
-// Writes the head (its title fil.chemin with each '<' as "&lt;"), the body
-// drained from fil.tampon until fil.termine and a last drain, then the foot,
-// to flux (which may be failed: the writes are then dropped). Throws
-// std::bad_alloc when memory runs out.
+// Writes the head (its title fil.chemin with each '<' as "&lt;" and each
+// '&' as "&amp;"), the body drained from fil.tampon until fil.termine and a
+// last drain, then the foot, to flux (which may be failed: the writes are
+// then dropped). Throws std::bad_alloc when memory runs out.
 void EcrirePage(std::ostream& flux, ParametresFil& fil);
 
 #endif  // CLIENT_FIL_ECRITURE_H_

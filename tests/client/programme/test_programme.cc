@@ -190,7 +190,8 @@ TEST_F(Quelvar, PageDeReference) {
   ASSERT_EQ(Convertir(source, page).code, 0);
   // Written out once, so that the stand-ins cannot hide a shared mistake.
   EXPECT_EQ(LireFichier(page),
-            "<html>\r\n   <head>\r\n      <title>\r\n         " + page +
+            "<html>\r\n   <head>\r\n      <title>\r\n         " + dossier.chemin().string() +
+                "/a&amp;b.html" +
                 "\r\n      </title>\r\n   </head>\r\n   <body bgcolor=White>\r\n      <pre>\r\n"
                 "<font color=Blue>#include</font> &lt;map&gt;\r\n"
                 "<font color=#ff6633>int</font> x;\r\n"
@@ -198,18 +199,28 @@ TEST_F(Quelvar, PageDeReference) {
 }
 
 // A '<' in the page path would open a tag in the title (end it, start a
-// script): it is written "&lt;", and everything else, '&' and the
-// directories, stays as given.
+// script), a '&' an entity (a page named "a&lt;b.html" would show as
+// "a<b.html"): they are written "&lt;" and "&amp;", and everything else,
+// the directories included, stays as given.
 TEST_F(Quelvar, TitreSansBalise) {
   Enregistrer();
   const std::string source = dossier / "s.cpp";
   EcrireFichier(source, "int x;\n");
   fs::create_directories(dossier / "d</title><script>alert(1)<");
-  const std::string page = dossier / "d</title><script>alert(1)</a&b<>.html";
-  ASSERT_EQ(Convertir(source, page).code, 0);
-  std::string titre =
-      dossier.chemin().string() + "/d&lt;/title>&lt;script>alert(1)&lt;/a&b&lt;>.html";
-  EXPECT_EQ(LireFichier(page), Page(titre, Corps("int x;\n")));
+  const struct {
+    std::string nom, titre;
+  } cas[] = {
+      {"d</title><script>alert(1)</a&b<>.html",
+       "d&lt;/title>&lt;script>alert(1)&lt;/a&amp;b&lt;>.html"},
+      {"a&lt;b.html", "a&amp;lt;b.html"},
+      {"a&#60;&amp;b>.html", "a&amp;#60;&amp;amp;b>.html"},
+  };
+  for (const auto& c : cas) {
+    const std::string page = dossier / c.nom;
+    ASSERT_EQ(Convertir(source, page).code, 0) << c.nom;
+    EXPECT_EQ(LireFichier(page), Page(dossier.chemin().string() + "/" + c.titre, Corps("int x;\n")))
+        << c.nom;
+  }
 }
 
 // A path's control bytes are shown escaped in the message, which stays one
