@@ -262,6 +262,6 @@ DWORD WINAPI FilTraitement(LPVOID parametre) {
   // Also on the ways out by exception, or the writer would poll forever,
   // and the reader wait forever on a full source buffer.
   traitement->sortie->termine.store(true, std::memory_order_release);
-  traitement->entree->abandonne.store(true, std::memory_order_release);
+  traitement->entree->Abandonner();
   return resultat;
 }

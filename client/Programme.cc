@@ -10,6 +10,7 @@
 #include "client/FilEcriture.h"
 #include "client/FilLecture.h"
 #include "client/FilTraitement.h"
+#include "client/Interruption.h"
 #include "client/PageProvisoire.h"
 #include "client/ParametresFil.h"
 #include "client/ParametresTraitement.h"
@@ -88,8 +89,8 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
       abandon.store(true, std::memory_order_release);
       lecture.termine.store(true, std::memory_order_release);
       ecriture.termine.store(true, std::memory_order_release);
-      lecture.abandonne.store(true, std::memory_order_release);
-      ecriture.abandonne.store(true, std::memory_order_release);
+      lecture.Abandonner();
+      ecriture.Abandonner();
     }
   }
   if (nombre > 0 && !fils.AttendreTous(repris, nombre)) {
@@ -142,6 +143,8 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   if (!echec.empty()) return Echec(erreurs, echec);
   if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
 
+  // Before the records that point to it, so that it outlives them.
+  Interruption interruption;
   TamponPartage source;
   TamponPartage html;
   if (!source.Valide() || !html.Valide()) {
@@ -150,6 +153,7 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   }
   ParametresFil lecture(entree, &source);
   lecture.reperer_utf8 = !ligne.utf8;
+  lecture.interruption = &interruption;
   lecture.ouvert = std::move(ouverte.descripteur);
   ParametresFil ecriture(sortie, &html);
   if (!page.Directe()) {
@@ -163,7 +167,11 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   // The first failure in the order of the pipeline; the others follow from
   // it or would show once it is mended. The temporary page goes with it.
   for (const std::string* raison : {&echec, &lecture.echec, &traitement.echec, &ecriture.echec}) {
-    if (!raison->empty()) return Echec(erreurs, *raison);
+    if (raison->empty()) continue;
+    // A reader of the page that left (| head) wanted no more: a filter
+    // says nothing then.
+    if (raison == &ecriture.echec && ecriture.page_fermee) return kPageSansLecteur;
+    return Echec(erreurs, *raison);
   }
   if (lecture.utf8_vu) {
     erreurs << "quelvar: "

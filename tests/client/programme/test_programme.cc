@@ -522,25 +522,35 @@ TEST_F(Quelvar, PageImpossibleACreerOuAEcrire) {
             std::string::npos);
 }
 
-// A page on a pipe whose reader leaves after the first byte: the writes
-// after that fail like any other, with the message and exit code 1. The
-// source is larger than a pipe holds, so that some writes come after.
+// A page on a pipe whose reader leaves after the first byte: the run ends
+// as a filter's does (cat, grep), without a message, by SIGPIPE, or with
+// exit code 1 where quelvar was started with SIGPIPE ignored. The source is
+// larger than a pipe holds, so that some writes come after.
 TEST_F(Quelvar, PageSurUnTubeAbandonne) {
   Enregistrer();
   const std::string source = dossier / "s.cpp";
   const std::string page = dossier / "page.html";
   EcrireFichier(source, std::string(1 << 20, 'x') + "\n");
   ASSERT_EQ(mkfifo(page.c_str(), 0600), 0);
-  std::thread lecteur([&] {
-    int fd = open(page.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    char octet;
-    EXPECT_EQ(read(fd, &octet, 1), 1);
-    close(fd);
-  });
-  Issue issue = Convertir(source, page);
-  lecteur.join();
-  EchecSignale(issue, "cannot write '" + page + "'");
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore ? "SIGPIPE ignored" : "SIGPIPE as it comes");
+    std::thread lecteur([&] {
+      int fd = open(page.c_str(), O_RDONLY);
+      if (fd < 0) return;
+      char octet;
+      EXPECT_EQ(read(fd, &octet, 1), 1);
+      close(fd);
+    });
+    essai::Lancement lancement;
+    lancement.sigpipe_ignore = ignore;
+    Issue issue = essai::Attendre(
+        essai::Lancer(kQuelvar, {kQuelvar, source, page}, dossier.chemin(), lancement),
+        dossier.chemin());
+    lecteur.join();
+    EXPECT_EQ(issue.erreurs, "");
+    EXPECT_EQ(issue.signal, ignore ? 0 : SIGPIPE);
+    EXPECT_EQ(issue.code, ignore ? 1 : -1);
+  }
 }
 
 // Opens the named pipe for writing once its reader has opened it, within
