@@ -54,6 +54,8 @@ DWORD WINAPI FilLecture(LPVOID parametre) {
       } else if (flux.Erreur() != 0 || flux.bad()) {
         fil->echec =
             plateforme::Former(_("cannot read %s: %s"), {Cite(fil->chemin), Raison(flux.Erreur())});
+      } else {
+        fil->fin_texte = flux.PositionFinTexte();
       }
     }
   } catch (const std::bad_alloc&) {

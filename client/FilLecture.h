@@ -12,7 +12,8 @@
 // Thread routine. parametre is the reader's ParametresFil. Reads the file
 // the record holds open, or else opens chemin, in text mode, through
 // OuvrirCanalSource (so that abandonne ends even a wait for a pipe's
-// bytes), and feeds it with LireSource. Always returns 0; the reason of a
+// bytes), and feeds it with LireSource; then sets fin_texte when a 0x1A
+// ended the text before the file did. Always returns 0; the reason of a
 // failure (open, read, memory) is left in echec, none once abandonne is
 // set (the reading was stopped, not failed). termine is set on every way
 // out, after the last append.

@@ -8,11 +8,13 @@
 // by the thread that fills tampon (release) and polled by the one that
 // drains it (acquire); abandonne the other way round, through Abandonner.
 // limite and interruption are set before the threads start and only read
-// after. echec and the results beside it (utf8_vu, page_fermee) are
-// written only by the thread that works on chemin and read by the entry
-// point after every thread has ended.
+// after. echec and the results beside it (utf8_vu, fin_texte, page_fermee)
+// are written only by the thread that works on chemin and read by the
+// entry point after every thread has ended.
 #ifndef CLIENT_PARAMETRES_FIL_H_
 #define CLIENT_PARAMETRES_FIL_H_
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <cstddef>
@@ -76,6 +78,10 @@ struct ParametresFil {
   // reads after every thread has ended.
   bool reperer_utf8 = false;
   bool utf8_vu = false;
+  // On the reader's record: where a byte 0x1A ended the text while the
+  // file went on (plateforme::FluxTexteEntree::PositionFinTexte), -1 when
+  // it did not.
+  off_t fin_texte = -1;
   // On the writer's record: the page is a pipe whose reader went away
   // (EPIPE), which ends the run the way it ends a filter's.
   bool page_fermee = false;

@@ -107,6 +107,31 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
   return echec;
 }
 
+// What the user should know of a page that was written: the lines on
+// erreurs, each after "quelvar: ", for a source that looks like UTF-8 in
+// the default mode and for a text that a byte 0x1A ended before the file.
+void Indiquer(std::ostream& erreurs, const std::string& entree, const ParametresFil& lecture) {
+  if (lecture.utf8_vu) {
+    erreurs << "quelvar: "
+            << plateforme::Former(
+                   // TRANSLATORS: the source's path.
+                   _("%s looks like UTF-8; quelvar --utf8 shows its characters"), {Cite(entree)})
+            << '\n';
+    erreurs.flush();
+  }
+  if (lecture.fin_texte >= 0) {
+    erreurs << "quelvar: "
+            << plateforme::Former(
+                   // TRANSLATORS: the source's path, then the offset of the byte 0x1A, counted
+                   // from 0 at the start of the file.
+                   _("%1$s: the text ends at byte offset %2$s, at a byte 0x1A (the end mark of "
+                     "text files); the rest of the file is not shown"),
+                   {Cite(entree), std::to_string(lecture.fin_texte)})
+            << '\n';
+    erreurs.flush();
+  }
+}
+
 }  // namespace
 
 bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
@@ -173,19 +198,14 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
     if (raison == &ecriture.echec && ecriture.page_fermee) return kPageSansLecteur;
     return Echec(erreurs, *raison);
   }
-  if (lecture.utf8_vu) {
-    erreurs << "quelvar: "
-            << plateforme::Former(
-                   // TRANSLATORS: the source's path.
-                   _("%s looks like UTF-8; quelvar --utf8 shows its characters"), {Cite(entree)})
-            << '\n';
-    erreurs.flush();
+  if (!page.Directe()) {
+    // Again, since the page's name may have been given to the source
+    // meanwhile; a link put there is replaced, never written through.
+    if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
+    echec = page.Valider();
+    if (!echec.empty()) return Echec(erreurs, echec);
   }
-  if (page.Directe()) return 0;
-  // Again, since the page's name may have been given to the source
-  // meanwhile; a link put there is replaced, never written through.
-  if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
-  echec = page.Valider();
-  if (!echec.empty()) return Echec(erreurs, echec);
+  // Once the page is in place, so that a failure stays one line.
+  Indiquer(erreurs, entree, lecture);
   return 0;
 }

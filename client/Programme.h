@@ -33,8 +33,9 @@ constexpr int kPageSansLecteur = 128 + SIGPIPE;
 // Converts SOURCE into the page PAGE, as UTF-8 with --utf8, else as
 // Windows-1252. Returns 0 when the page was fully written (and, for a
 // regular file, renamed into place), with a "quelvar: " line on erreurs
-// when the source holds a well-formed multi-byte UTF-8 sequence in the
-// default mode; -1 after the usage
+// for each thing the user should know: a source that holds a well-formed
+// multi-byte UTF-8 sequence in the default mode, a text that a byte 0x1A
+// ended while the file went on (the byte's offset); -1 after the usage
 // text (a command line LireLigneCommande refuses); 1 after one "quelvar: "
 // line on erreurs naming the file or component and the reason, with a page
 // that is a regular file left as it was; kPageSansLecteur, with nothing on

@@ -171,10 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Fixture{"CrLf", "int x;\r\n\r\n  y\r\n", "int x;\n\n  y\n"},
                       Fixture{"CrSeulGarde", "a\rb\n", "a\rb\n"},
                       Fixture{"DerniereLigneSansLf", "if\nx", "if\nx\n"},
-                      Fixture{"CtrlZTermine",
-                              "a\n\x1A"
-                              "b\nc\n",
-                              "a\n"},
+                      // The mark as the file's last byte hides nothing:
+                      // no line about it (test_messages.cc has the others).
+                      Fixture{"CtrlZFinal", "a\n\x1A", "a\n"},
                       Fixture{"Accents",
                               "// \xC9t\xE9 \xAB"
                               "ch\xE2teau\xBB \xF9\x80 \xE7\n",
