@@ -15,8 +15,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -45,6 +47,7 @@ enum class Source {
 enum class Cible {
   DisquePlein,    // /dev/full
   SansComposant,  // a page in the directory, an empty registry
+  TailleLimitee,  // a page in the directory, beyond the file-size limit
   TubeQuitte,     // a named pipe whose reader takes one byte and leaves
 };
 
@@ -138,7 +141,23 @@ TEST_P(Arrets, LaPremiereDefaillanceTermineLaConversion) {
     ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
   }
   std::string page = "/dev/full";
-  if (arret.cible == Cible::SansComposant) page = dossier / "page.html";
+  // A page that is a file: it must keep every byte, and nothing be left
+  // beside it.
+  const bool fichier = arret.cible == Cible::SansComposant || arret.cible == Cible::TailleLimitee;
+  const std::string avant = "<p>avant</p>\r\n";
+  if (fichier) {
+    page = dossier / "page.html";
+    essai::EcrireFichier(page, avant);
+  }
+  const auto entrees = [&] {
+    std::set<std::string> noms;
+    for (const auto& e : std::filesystem::directory_iterator(dossier.chemin())) {
+      const std::string nom = e.path().filename().string();
+      if (nom != ".stdout" && nom != ".stderr") noms.insert(nom);
+    }
+    return noms;
+  };
+  const std::set<std::string> avant_entrees = entrees();
   if (arret.cible == Cible::TubeQuitte) {
     page = dossier / "page.html";
     ASSERT_EQ(mkfifo(page.c_str(), 0600), 0);
@@ -150,7 +169,9 @@ TEST_P(Arrets, LaPremiereDefaillanceTermineLaConversion) {
   }
   std::thread lecture;
   if (arret.cible == Cible::TubeQuitte) lecture = std::thread([&] { LireUnOctet(page); });
-  const pid_t pid = essai::Lancer(kQuelvar, {kQuelvar, source, page}, dossier.chemin());
+  essai::Lancement lancement;
+  if (arret.cible == Cible::TailleLimitee) lancement.taille_fichier_max = 64 << 10;
+  const pid_t pid = essai::Lancer(kQuelvar, {kQuelvar, source, page}, dossier.chemin(), lancement);
   // A watchdog, never a measure: a run that does not end is the fault
   // looked for, and must not hang the suite.
   bool tue = false;
@@ -183,6 +204,10 @@ TEST_P(Arrets, LaPremiereDefaillanceTermineLaConversion) {
     EXPECT_EQ(std::count(issue.erreurs.begin(), issue.erreurs.end(), '\n'), 1) << issue.erreurs;
     EXPECT_NE(issue.erreurs.find(arret.message), std::string::npos) << issue.erreurs;
   }
+  if (fichier) {
+    EXPECT_EQ(LireFichier(page), avant);
+    EXPECT_EQ(entrees(), avant_entrees);
+  }
 }
 
 const char kPlein[] = "cannot write '/dev/full': No space left on device";
@@ -198,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
               "ValidationMotsCles"},
         Arret{"SourceSansEcrivainSansComposant", Source::SansEcrivain, Cible::SansComposant,
               "ValidationMotsCles"},
+        Arret{"SourceInfiniePageTropGrande", Source::Infinie, Cible::TailleLimitee,
+              "page.html': File too large"},
         Arret{"SourceInfinieTubeQuitte", Source::Infinie, Cible::TubeQuitte, ""}),
     [](const ::testing::TestParamInfo<Arret>& info) { return info.param.nom; });
 
