@@ -85,10 +85,12 @@ class Arrets : public ::testing::TestWithParam<Arret> {
 
   // Until fini: opens the named pipe for writing once quelvar reads it,
   // then fills it (ecrire) or holds it, until quelvar closed it or the run
-  // ended.
+  // ended. Its descriptors are closed on exec, as LireUnOctet's: a child
+  // started meanwhile must not hold an end of its own pipes.
   void Alimenter(const std::string& tube, bool ecrire) {
     int fd = -1;
-    while (!fini.load() && (fd = open(tube.c_str(), O_WRONLY | O_NONBLOCK)) < 0) usleep(1000);
+    while (!fini.load() && (fd = open(tube.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+      usleep(1000);
     if (fd < 0) return;
     const std::string lignes = [] {
       std::string texte;
@@ -109,7 +111,7 @@ class Arrets : public ::testing::TestWithParam<Arret> {
   // Until fini: opens the named pipe for reading, takes one byte and
   // leaves.
   void LireUnOctet(const std::string& tube) {
-    const int fd = open(tube.c_str(), O_RDONLY | O_NONBLOCK);
+    const int fd = open(tube.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     while (!fini.load()) {
       pollfd attente = {fd, POLLIN, 0};
