@@ -1,5 +1,7 @@
 #include "client/FilEcriture.h"
 
+#include <errno.h>
+
 #include <new>
 #include <string>
 
@@ -19,13 +21,16 @@ void Ligne(std::ostream& flux, const std::string& texte) {
 }
 
 // The page path as the title shows it: a '<' written as "&lt;", so that no
-// path can open a tag (end the title, start a script); everything else,
-// '&' and the directories included, as given.
+// path can open a tag (end the title, start a script), and a '&' as
+// "&amp;", so that no path is read as an entity ("a&lt;b.html" shows as
+// given); everything else, the directories included, as given.
 std::string Titre(const std::string& chemin) {
   std::string titre;
   for (char c : chemin) {
     if (c == '<') {
       titre += "&lt;";
+    } else if (c == '&') {
+      titre += "&amp;";
     } else {
       titre.push_back(c);
     }
@@ -50,10 +55,13 @@ void EcrirePage(std::ostream& flux, ParametresFil& fil) {
   Ligne(flux, "   </head>");
   Ligne(flux, "   <body bgcolor=White>");
   Ligne(flux, "      <pre>");
+  // A failed write ends the page: what follows could only be dropped, and
+  // the source may never end.
   do {
     Ecrire(flux, fil.tampon->Emporter());
     Sleep(0);
-  } while (!fil.termine.load(std::memory_order_acquire));
+  } while (!fil.termine.load(std::memory_order_acquire) && flux.good());
+  if (!flux.good()) return;
   // Whatever was appended between the last drain and the flag.
   Ecrire(flux, fil.tampon->Emporter());
   Ligne(flux, "      </pre>");
@@ -79,6 +87,7 @@ DWORD WINAPI FilEcriture(LPVOID parametre) {
     if (flux.EstOuvert() && (!flux.Fermer() || refuse)) {
       fil->echec =
           plateforme::Former(_("cannot write %s: %s"), {Cite(fil->chemin), Raison(flux.Erreur())});
+      fil->page_fermee = flux.Erreur() == EPIPE;
     }
   } catch (const std::bad_alloc&) {
     Noter(fil->echec, _("out of memory while writing %s"), fil->chemin);
@@ -86,7 +95,7 @@ DWORD WINAPI FilEcriture(LPVOID parametre) {
     Noter(fil->echec, _("unexpected failure while writing %s"), fil->chemin);
   }
   // On every way out: a failure above stopped the drain before termine, and
-  // the processing thread may be waiting for room in the buffer.
-  fil->abandonne.store(true, std::memory_order_release);
+  // the processing thread must stop filling the buffer.
+  fil->Abandonner();
   return 0;
 }

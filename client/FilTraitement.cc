@@ -119,10 +119,31 @@ std::string Conseil(HRESULT hr, const char* serveur) {
 constexpr const char* kOustrane = "Oustrane.so";
 constexpr const char* kEcritures = "Ecritures.so";
 
-std::string ComposantIntrouvable(const char* composant, HRESULT hr, const char* serveur) {
+std::string ComposantIntrouvable(const char* composant, HRESULT hr, const std::string& conseil) {
   // TRANSLATORS: the component, the runtime's result, then the advice.
   return plateforme::Former(_("cannot obtain the %s: result %s; %s"),
-                            {composant, Hexadecimal(hr), Conseil(hr, serveur)});
+                            {composant, Hexadecimal(hr), conseil});
+}
+
+std::string ComposantIntrouvable(const char* composant, HRESULT hr, const char* serveur) {
+  return ComposantIntrouvable(composant, hr, Conseil(hr, serveur));
+}
+
+// With --utf8, the validator not registered: whether the translator of
+// characters is not either, so that a user who registered neither server
+// is told of both at once rather than of the second once the first works.
+bool AucunDesDeuxServeurs(HRESULT hr_validateur) {
+  if (hr_validateur != REGDB_E_CLASSNOTREG) return false;
+  DetenteurInterface<ITraductionUnicodeHtml> traducteur;
+  return Obtenir(CLSID_TraductionUnicodeHtml, IID_ITraductionUnicodeHtml, traducteur) ==
+         REGDB_E_CLASSNOTREG;
+}
+
+std::string ConseilDeuxServeurs() {
+  // TRANSLATORS: the registry, then the two servers' files.
+  return plateforme::Former(
+      _("register the component servers first (registry %s), e.g. \"enregistreur %s %s\""),
+      {Cite(plateforme::CheminRegistre()), kOustrane, kEcritures});
 }
 
 // The streaming and drain loops of Traiter, with either translator.
@@ -179,8 +200,10 @@ DWORD Convertir(ParametresTraitement& traitement) {
   DetenteurInterface<IValidationMotsCles> validateur;
   HRESULT hr = Obtenir(CLSID_ValidationMotsCles, IID_IValidationMotsCles, validateur);
   if (FAILED(hr)) {
-    traitement.echec =
-        ComposantIntrouvable(_("keyword validator (ValidationMotsCles)"), hr, kOustrane);
+    const char* composant = _("keyword validator (ValidationMotsCles)");
+    traitement.echec = traitement.utf8 && AucunDesDeuxServeurs(hr)
+                           ? ComposantIntrouvable(composant, hr, ConseilDeuxServeurs())
+                           : ComposantIntrouvable(composant, hr, kOustrane);
     traitement.sortie->termine.store(true, std::memory_order_release);
     return static_cast<DWORD>(-1);
   }
@@ -239,6 +262,6 @@ DWORD WINAPI FilTraitement(LPVOID parametre) {
   // Also on the ways out by exception, or the writer would poll forever,
   // and the reader wait forever on a full source buffer.
   traitement->sortie->termine.store(true, std::memory_order_release);
-  traitement->entree->abandonne.store(true, std::memory_order_release);
+  traitement->entree->Abandonner();
   return resultat;
 }

@@ -14,7 +14,7 @@ struct ParametresTraitement {
   // REQUIRES: both records outlive this one.
   ParametresTraitement(ParametresFil* entree, ParametresFil* sortie)
       : entree(entree), sortie(sortie) {
-    echec.reserve(ParametresFil::kReserveEchec + entree->chemin.size());
+    echec.reserve(ParametresFil::kReserveEchec + 4 * entree->chemin.size());
   }
   ParametresTraitement(const ParametresTraitement&) = delete;
   ParametresTraitement& operator=(const ParametresTraitement&) = delete;

@@ -10,6 +10,7 @@
 #include "client/FilEcriture.h"
 #include "client/FilLecture.h"
 #include "client/FilTraitement.h"
+#include "client/Interruption.h"
 #include "client/PageProvisoire.h"
 #include "client/ParametresFil.h"
 #include "client/ParametresTraitement.h"
@@ -88,8 +89,8 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
       abandon.store(true, std::memory_order_release);
       lecture.termine.store(true, std::memory_order_release);
       ecriture.termine.store(true, std::memory_order_release);
-      lecture.abandonne.store(true, std::memory_order_release);
-      ecriture.abandonne.store(true, std::memory_order_release);
+      lecture.Abandonner();
+      ecriture.Abandonner();
     }
   }
   if (nombre > 0 && !fils.AttendreTous(repris, nombre)) {
@@ -104,6 +105,31 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
   }
   for (int i = 0; i < crees; ++i) fils.Fermer(poignees[i]);
   return echec;
+}
+
+// What the user should know of a page that was written: the lines on
+// erreurs, each after "quelvar: ", for a source that looks like UTF-8 in
+// the default mode and for a text that a byte 0x1A ended before the file.
+void Indiquer(std::ostream& erreurs, const std::string& entree, const ParametresFil& lecture) {
+  if (lecture.utf8_vu) {
+    erreurs << "quelvar: "
+            << plateforme::Former(
+                   // TRANSLATORS: the source's path.
+                   _("%s looks like UTF-8; quelvar --utf8 shows its characters"), {Cite(entree)})
+            << '\n';
+    erreurs.flush();
+  }
+  if (lecture.fin_texte >= 0) {
+    erreurs << "quelvar: "
+            << plateforme::Former(
+                   // TRANSLATORS: the source's path, then the offset of the byte 0x1A, counted
+                   // from 0 at the start of the file.
+                   _("%1$s: the text ends at byte offset %2$s, at a byte 0x1A (the end mark of "
+                     "text files); the rest of the file is not shown"),
+                   {Cite(entree), std::to_string(lecture.fin_texte)})
+            << '\n';
+    erreurs.flush();
+  }
 }
 
 }  // namespace
@@ -142,6 +168,8 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   if (!echec.empty()) return Echec(erreurs, echec);
   if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
 
+  // Before the records that point to it, so that it outlives them.
+  Interruption interruption;
   TamponPartage source;
   TamponPartage html;
   if (!source.Valide() || !html.Valide()) {
@@ -150,6 +178,7 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   }
   ParametresFil lecture(entree, &source);
   lecture.reperer_utf8 = !ligne.utf8;
+  lecture.interruption = &interruption;
   lecture.ouvert = std::move(ouverte.descripteur);
   ParametresFil ecriture(sortie, &html);
   if (!page.Directe()) {
@@ -163,21 +192,20 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   // The first failure in the order of the pipeline; the others follow from
   // it or would show once it is mended. The temporary page goes with it.
   for (const std::string* raison : {&echec, &lecture.echec, &traitement.echec, &ecriture.echec}) {
-    if (!raison->empty()) return Echec(erreurs, *raison);
+    if (raison->empty()) continue;
+    // A reader of the page that left (| head) wanted no more: a filter
+    // says nothing then.
+    if (raison == &ecriture.echec && ecriture.page_fermee) return kPageSansLecteur;
+    return Echec(erreurs, *raison);
   }
-  if (lecture.utf8_vu) {
-    erreurs << "quelvar: "
-            << plateforme::Former(
-                   // TRANSLATORS: the source's path.
-                   _("%s looks like UTF-8; quelvar --utf8 shows its characters"), {Cite(entree)})
-            << '\n';
-    erreurs.flush();
+  if (!page.Directe()) {
+    // Again, since the page's name may have been given to the source
+    // meanwhile; a link put there is replaced, never written through.
+    if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
+    echec = page.Valider();
+    if (!echec.empty()) return Echec(erreurs, echec);
   }
-  if (page.Directe()) return 0;
-  // Again, since the page's name may have been given to the source
-  // meanwhile; a link put there is replaced, never written through.
-  if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
-  echec = page.Valider();
-  if (!echec.empty()) return Echec(erreurs, echec);
+  // Once the page is in place, so that a failure stays one line.
+  Indiquer(erreurs, entree, lecture);
   return 0;
 }

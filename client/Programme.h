@@ -5,6 +5,8 @@
 #ifndef CLIENT_PROGRAMME_H_
 #define CLIENT_PROGRAMME_H_
 
+#include <signal.h>
+
 #include <ostream>
 #include <string>
 
@@ -23,14 +25,24 @@ struct LigneCommande {
 // REQUIRES: argv holds argc pointers.
 bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne);
 
+// What ExecuterQuelvar returns when the page is a pipe whose reader went
+// away: the shell's status of a process that SIGPIPE ended, which main()
+// turns into that very end.
+constexpr int kPageSansLecteur = 128 + SIGPIPE;
+
 // Converts SOURCE into the page PAGE, as UTF-8 with --utf8, else as
-// Windows-1252 (then with one "quelvar: " line on erreurs when the source
-// holds a well-formed multi-byte UTF-8 sequence). Returns 0 when the page
-// was fully written (and, for a regular file, renamed into place); -1 after
-// the usage text (a command line LireLigneCommande refuses); 1 after one "quelvar: " line on
-// erreurs naming the file or component and the reason, with a page that is a regular file left as
-// it was. Never returns while a thread it started may still run. REQUIRES: argv holds argc strings;
-// fils outlives the call.
+// Windows-1252. Returns 0 when the page was fully written (and, for a
+// regular file, renamed into place), with a "quelvar: " line on erreurs
+// for each thing the user should know: a source that holds a well-formed
+// multi-byte UTF-8 sequence in the default mode, a text that a byte 0x1A
+// ended while the file went on (the byte's offset); -1 after the usage
+// text (a command line LireLigneCommande refuses); 1 after one "quelvar: "
+// line on erreurs naming the file or component and the reason, with a page
+// that is a regular file left as it was; kPageSansLecteur, with nothing on
+// erreurs, when a write of the page failed with EPIPE. The first failure of
+// any thread ends the run: the others stop, a reader waiting for a pipe's
+// bytes too. Never returns while a thread it started may still run.
+// REQUIRES: argv holds argc strings; fils outlives the call.
 int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& erreurs);
 
 #endif  // CLIENT_PROGRAMME_H_

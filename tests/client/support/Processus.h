@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,9 @@ struct Lancement {
   Coeurs coeurs = Coeurs::Tous;
   // > 0: the largest file the child may write (RLIMIT_FSIZE), in bytes.
   rlim_t taille_fichier_max = 0;
+  // SIGPIPE ignored in the child, as some programs start theirs; else its
+  // default action, whatever the test process does with it.
+  bool sigpipe_ignore = false;
 };
 
 // Starts programme with argv (argv[0] included, passed as given), its output
@@ -75,6 +79,7 @@ inline pid_t Lancer(const std::string& programme, const std::vector<std::string>
         if (sched_setaffinity(0, sizeof un, &un) != 0) _exit(125);
       }
     }
+    ::signal(SIGPIPE, lancement.sigpipe_ignore ? SIG_IGN : SIG_DFL);
     if (lancement.taille_fichier_max > 0) {
       rlimit limite{lancement.taille_fichier_max, lancement.taille_fichier_max};
       if (setrlimit(RLIMIT_FSIZE, &limite) != 0) _exit(125);

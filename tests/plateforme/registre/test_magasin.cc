@@ -237,7 +237,8 @@ TEST(BibliothequeLivree, NExporteNiMagasinNiSeam) {
       // Messages: the user's language, sentences, names shown safely, the
       // registry they name.
       "plateforme::ActiverLangue()", "plateforme::Traduction(", "plateforme::Former[",
-      "plateforme::TexteAffichable(", "plateforme::CheminRegistre["};
+      "plateforme::TexteAffichable(", "plateforme::AjouterAffichable(",
+      "plateforme::CheminRegistre["};
   const std::string commande =
       "nm -D --defined-only " + std::string(QUELVAR_REPERTOIRE_BINAIRES) + "/libplateforme.so";
   FILE* nm = popen(commande.c_str(), "r");
