@@ -5,12 +5,14 @@
 // succeeded and the file is on disk: until then, and after any failure or
 // signal, the old page keeps every byte. A rename replaces the name itself
 // and never writes through a link, so no link put in the page's place can
-// make quelvar write another file. A symbolic link is followed, to the file
-// that the chain of links ends at: that file is replaced (or created, where
-// the chain ends at nothing) and the link stays a link. A page with other
-// hard links becomes a new file under this name; the others keep the old
-// one. Any other page (a terminal, a pipe, a device) is written straight,
-// by the writer (OuvrirPageDirecte).
+// make quelvar write another file. A symbolic link is followed only where
+// it may be trusted (PlacePage), to the file that the chain of links ends
+// at: that file is replaced (or created, where the chain ends at nothing)
+// and the link stays a link. A page with other hard links becomes a new
+// file under this name; the others keep the old one. Any other page (a
+// terminal, a pipe, a device) is written straight: the very file that was
+// looked up, opened here, or by the writer (OuvrirPageDirecte) for a named
+// pipe that has no reader yet.
 //
 // Owned by the entry point and used by its thread alone; the writer writes
 // through a descriptor of its own (Creer). The destructor removes the
@@ -24,6 +26,7 @@
 
 #include "client/Descripteur.h"
 #include "client/Fichiers.h"
+#include "client/PlacePage.h"
 
 class PageProvisoire {
  public:
@@ -33,11 +36,10 @@ class PageProvisoire {
   PageProvisoire(const PageProvisoire&) = delete;
   PageProvisoire& operator=(const PageProvisoire&) = delete;
 
-  // Finds where the page goes: the file the path names, through any chain
-  // of symbolic links, and opens its directory. Returns an empty string, or
-  // the reason, naming the page (a directory missing or out of reach, a
-  // loop of links, a page the user may not write, a page that changed while
-  // it was looked up).
+  // Finds where the page goes (TrouverPage): the file the path names,
+  // through any chain of links that may be trusted. Returns an empty
+  // string, or the reason, naming the page (TrouverPage's, or a page the
+  // user may not write).
   std::string Resoudre();
 
   // Whether the page is written straight to its path: Resoudre found
@@ -51,8 +53,11 @@ class PageProvisoire {
   // Creates the temporary file, exclusively and never through a link, with
   // the mode of the page it replaces (and its group, where the system lets
   // it), or that of a new file (0666 less the umask), and sets *ecriture to
-  // a descriptor of it for the writer. Returns an empty string, or the
-  // reason, naming the page. REQUIRES: Resoudre succeeded; !Directe().
+  // a descriptor of it for the writer. For a page written straight, sets
+  // *ecriture to the very file Resoudre found, open for writing, or leaves
+  // it for the writer to open by path (a named pipe with no reader yet).
+  // Returns an empty string, or the reason, naming the page. REQUIRES:
+  // Resoudre succeeded.
   std::string Creer(Descripteur* ecriture);
 
   // Puts the written file on disk and renames it over the page. Returns an
@@ -65,14 +70,11 @@ class PageProvisoire {
   // modele (translated: the page, then the system's reason) with the page
   // named and the reason for erreur.
   std::string Echec(const char* modele, int erreur) const;
-  // Why the page is not replaced when it changed during the look-up.
-  std::string Change() const;
+  std::string OuvrirDirecte(Descripteur* ecriture);
 
   const std::string chemin_;
   bool directe_ = false;
-  // The file to replace: its name in this directory.
-  Descripteur repertoire_;
-  std::string nom_;
+  PlacePage place_;
   // Whether there is one, and its mode and group to keep.
   bool existe_ = false;
   mode_t mode_ = 0;
