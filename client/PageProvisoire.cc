@@ -77,8 +77,7 @@ std::string PageProvisoire::Resoudre() {
     return Echec(_("cannot create %s: %s"), errno);
   }
   existe_ = true;
-  mode_ = place_.etat.st_mode & 07777;
-  groupe_ = place_.etat.st_gid;
+  attributs_ = AttributsPage::De(place_.fichier.Get(), place_.etat);
   return std::string();
 }
 
@@ -114,19 +113,9 @@ std::string PageProvisoire::Creer(Descripteur* ecriture) {
   // The page's directory must take a new file, even to replace a page.
   if (erreur != 0)
     return Echec(existe_ ? _("cannot replace %s: %s") : _("cannot create %s: %s"), erreur);
-  if (existe_) {
-    // The group first: changing it may clear the set-group-ID bit. Either
-    // may be refused (a group the user is not in); the page then has the
-    // user's group, or a narrower mode, never a wider one.
-    struct stat etat;
-    if (::fstat(provisoire_.Get(), &etat) == 0 && etat.st_gid != groupe_ &&
-        ::fchown(provisoire_.Get(), static_cast<uid_t>(-1), groupe_) != 0) {
-      // Kept the user's group.
-    }
-    if (::fchmod(provisoire_.Get(), mode_) != 0) {
-      // Kept 0600.
-    }
-  }
+  // Where the page cannot keep all it had (another user's page, a group
+  // the user is not in), it keeps what the system lets the user give it.
+  if (existe_) attributs_.Donner(provisoire_.Get());
   const int copie = ::fcntl(provisoire_.Get(), F_DUPFD_CLOEXEC, 0);
   if (copie < 0) return Echec(_("cannot create %s: %s"), errno);
   *ecriture = Descripteur(copie);

@@ -24,6 +24,7 @@
 
 #include <string>
 
+#include "client/AttributsPage.h"
 #include "client/Descripteur.h"
 #include "client/Fichiers.h"
 #include "client/PlacePage.h"
@@ -51,8 +52,9 @@ class PageProvisoire {
   bool Remplacerait(const IdentiteFichier& identite) const;
 
   // Creates the temporary file, exclusively and never through a link, with
-  // the mode of the page it replaces (and its group, where the system lets
-  // it), or that of a new file (0666 less the umask), and sets *ecriture to
+  // the owner, group, mode and access control list of the page it replaces
+  // (AttributsPage, as far as the system lets the user give them), or the
+  // mode of a new file (0666 less the umask), and sets *ecriture to
   // a descriptor of it for the writer. For a page written straight, sets
   // *ecriture to the very file Resoudre found, open for writing, or leaves
   // it for the writer to open by path (a named pipe with no reader yet).
@@ -75,10 +77,9 @@ class PageProvisoire {
   const std::string chemin_;
   bool directe_ = false;
   PlacePage place_;
-  // Whether there is one, and its mode and group to keep.
+  // Whether there is one, and what the new page takes from it.
   bool existe_ = false;
-  mode_t mode_ = 0;
-  gid_t groupe_ = 0;
+  AttributsPage attributs_;
   Descripteur provisoire_;
   // Empty when no temporary file is left to remove.
   std::string nom_provisoire_;
