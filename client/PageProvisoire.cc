@@ -2,37 +2,24 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-
 #include "client/Echecs.h"
+#include "client/RestesProvisoires.h"
 #include "client/Signaux.h"
 #include "plateforme/langue.h"
 
 namespace {
 
-// Names taken by others (or guessed) before one is free.
+// Names taken by others (or guessed), or files taken by another run's
+// clean-up, before one is ours.
 constexpr int kEssaisMax = 100;
 
-// A name that no other run picks: the process and 64 random bits. The
-// leading dot keeps it out of ordinary listings; the exclusive creation,
-// not the name, is what makes it safe.
-std::string NomProvisoire() {
-  uint64_t hasard = 0;
-  if (::getrandom(&hasard, sizeof hasard, GRND_NONBLOCK) != sizeof hasard) {
-    static uint64_t compteur = 0;
-    hasard = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-             (++compteur << 56);
-  }
-  char nom[64];
-  std::snprintf(nom, sizeof nom, ".quelvar-%ld-%016llx.tmp", static_cast<long>(::getpid()),
-                static_cast<unsigned long long>(hasard));
-  return nom;
+// What openat answers for O_TMPFILE where the file system, or the kernel,
+// has no unnamed files.
+bool SansFichierAnonyme(int erreur) {
+  return erreur == EOPNOTSUPP || erreur == EISDIR || erreur == EINVAL;
 }
 
 }  // namespace
@@ -89,27 +76,61 @@ bool PageProvisoire::Remplacerait(const IdentiteFichier& identite) const {
          identite.Est(etat);
 }
 
+int PageProvisoire::CreerAnonyme(mode_t mode) {
+  Descripteur fd(::openat(place_.repertoire.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (!fd.Valide()) return errno;
+  // Linked through /proc/self/fd once complete: without /proc, it could
+  // not be.
+  struct stat etat;
+  if (::stat(CheminDuDescripteur(fd.Get()).c_str(), &etat) != 0) return EOPNOTSUPP;
+  // Held before it has a name, so that no other run ever takes it for one
+  // left behind.
+  Tenir(fd.Get());
+  provisoire_ = std::move(fd);
+  return 0;
+}
+
+int PageProvisoire::CreerNomme(mode_t mode) {
+  const int repertoire = place_.repertoire.Get();
+  SignauxRetenus retenus;
+  int erreur = EEXIST;
+  for (int essai = 0;
+       essai < kEssaisMax && (erreur == EEXIST || erreur == EINTR || erreur == EAGAIN); ++essai) {
+    std::string nom = NomProvisoire();
+    Descripteur fd(::openat(repertoire, nom.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.Valide()) {
+      erreur = errno;
+      continue;
+    }
+    RetenirProvisoire(repertoire, nom);
+    // Another run's clean-up may have found it before it was held: it then
+    // holds it, or has removed it; it is its to remove.
+    const int tenu = Tenir(fd.Get());
+    struct stat ouvert, nomme;
+    if (tenu == EAGAIN || tenu == EACCES || ::fstat(fd.Get(), &ouvert) != 0 ||
+        ouvert.st_nlink == 0 ||
+        ::fstatat(repertoire, nom.c_str(), &nomme, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !IdentiteFichier::De(ouvert).Est(nomme)) {
+      OublierProvisoire();
+      erreur = EAGAIN;
+      continue;
+    }
+    provisoire_ = std::move(fd);
+    nom_provisoire_ = std::move(nom);
+    return 0;
+  }
+  return erreur;
+}
+
 std::string PageProvisoire::Creer(Descripteur* ecriture) {
   if (directe_) return OuvrirDirecte(ecriture);
-  int erreur = EEXIST;
-  {
-    SignauxRetenus retenus;
-    for (int essai = 0; essai < kEssaisMax && (erreur == EEXIST || erreur == EINTR); ++essai) {
-      std::string nom = NomProvisoire();
-      // Kept from others until its mode is set, when it replaces a page.
-      const int fd =
-          ::openat(place_.repertoire.Get(), nom.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existe_ ? 0600 : 0666);
-      if (fd < 0) {
-        erreur = errno;
-        continue;
-      }
-      provisoire_ = Descripteur(fd);
-      nom_provisoire_ = std::move(nom);
-      RetenirProvisoire(place_.repertoire.Get(), nom_provisoire_);
-      erreur = 0;
-    }
-  }
+  // What killed runs left in this directory, before this run adds its own.
+  RetirerRestes(place_.repertoire.Get());
+  // Kept from others until its mode is set, when it replaces a page.
+  const mode_t mode = existe_ ? 0600 : 0666;
+  int erreur = CreerAnonyme(mode);
+  if (SansFichierAnonyme(erreur)) erreur = CreerNomme(mode);
   // The page's directory must take a new file, even to replace a page.
   if (erreur != 0)
     return Echec(existe_ ? _("cannot replace %s: %s") : _("cannot create %s: %s"), erreur);
@@ -129,16 +150,34 @@ std::string PageProvisoire::Valider() {
   } while (resultat != 0 && errno == EINTR);
   // EINVAL: a file system that has nothing to flush.
   if (resultat != 0 && errno != EINVAL) return Echec(_("cannot write %s: %s"), errno);
-  if (const int erreur = provisoire_.Fermer(); erreur != 0)
-    return Echec(_("cannot write %s: %s"), erreur);
-  if (::renameat(place_.repertoire.Get(), nom_provisoire_.c_str(), place_.repertoire.Get(),
-                 place_.nom.c_str()) != 0) {
+  const int repertoire = place_.repertoire.Get();
+  SignauxRetenus retenus;
+  // An unnamed file gets its name only now, complete. A kill from here to
+  // the rename leaves it, held by no one: the next run removes it.
+  int erreur = nom_provisoire_.empty() ? EEXIST : 0;
+  for (int essai = 0; essai < kEssaisMax && erreur == EEXIST; ++essai) {
+    std::string nom = NomProvisoire();
+    RetenirProvisoire(repertoire, nom);
+    if (::linkat(AT_FDCWD, CheminDuDescripteur(provisoire_.Get()).c_str(), repertoire, nom.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+      nom_provisoire_ = std::move(nom);
+      erreur = 0;
+    } else {
+      erreur = errno;
+      OublierProvisoire();
+    }
+  }
+  if (erreur != 0) return Echec(_("cannot replace %s: %s"), erreur);
+  if (::renameat(repertoire, nom_provisoire_.c_str(), repertoire, place_.nom.c_str()) != 0) {
     return Echec(_("cannot replace %s: %s"), errno);
   }
   OublierProvisoire();
   nom_provisoire_.clear();
+  // Held until renamed, so that no other run took it for one left behind;
+  // on disk already, so that nothing is lost with what closing reports.
+  provisoire_.Fermer();
   // The new name on disk as well. The page is in place already: a failure
   // here leaves nothing to undo or to tell.
-  ::fsync(place_.repertoire.Get());
+  ::fsync(repertoire);
   return std::string();
 }

@@ -3,7 +3,10 @@
 // A page that is a regular file, or none yet, is written to a temporary file
 // created beside it and renamed over it only once the whole conversion has
 // succeeded and the file is on disk: until then, and after any failure or
-// signal, the old page keeps every byte. A rename replaces the name itself
+// signal, the old page keeps every byte. The file has no name until then
+// where the file system allows it (O_TMPFILE), so that even a kill leaves
+// nothing behind; what a kill leaves elsewhere, the next run removes
+// (RestesProvisoires). A rename replaces the name itself
 // and never writes through a link, so no link put in the page's place can
 // make quelvar write another file. A symbolic link is followed only where
 // it may be trusted (PlacePage), to the file that the chain of links ends
@@ -73,6 +76,12 @@ class PageProvisoire {
   // named and the reason for erreur.
   std::string Echec(const char* modele, int erreur) const;
   std::string OuvrirDirecte(Descripteur* ecriture);
+  // The temporary file, in the page's directory, with mode: unnamed until
+  // Valider links it, or named (NomProvisoire) where the file system has
+  // no unnamed files. Either is held (Tenir) before it has a name. Return 0
+  // or the errno value of the failure.
+  int CreerAnonyme(mode_t mode);
+  int CreerNomme(mode_t mode);
 
   const std::string chemin_;
   bool directe_ = false;
@@ -80,8 +89,9 @@ class PageProvisoire {
   // Whether there is one, and what the new page takes from it.
   bool existe_ = false;
   AttributsPage attributs_;
+  // Open, and so held, until it is renamed.
   Descripteur provisoire_;
-  // Empty when no temporary file is left to remove.
+  // Its name; empty while it has none, or when none is left to remove.
   std::string nom_provisoire_;
 };
 

@@ -58,6 +58,9 @@ __attribute__((constructor)) static void Lire(void) {
   renommage = getenv("QUELVAR_ESSAI_RENOMMAGE");
 }
 
+/* O_TMPFILE holds O_DIRECTORY's bit too. */
+static int Anonyme(int options) { return (options & O_TMPFILE) == O_TMPFILE; }
+
 static void* Reel(const char* nom) {
   void* f = dlsym(RTLD_NEXT, nom);
   if (!f) {
@@ -93,15 +96,15 @@ static void Remettre(int cache) {
 /* Whether an open with options in the directory of (repertoire, chemin)
  * must be refused. */
 static int CreationRefusee(int repertoire, const char* chemin, int options) {
-  if ((options & O_CREAT) == 0 && (options & __O_TMPFILE) == 0) return 0;
-  if (sans_tmpfile && (options & __O_TMPFILE) != 0) {
+  if ((options & O_CREAT) == 0 && !Anonyme(options)) return 0;
+  if (sans_tmpfile && Anonyme(options)) {
     errno = EOPNOTSUPP;
     return 1;
   }
   if (!sans_creation_actif) return 0;
   char dossier[4096];
   const char* barre = strrchr(chemin, '/');
-  if ((options & __O_TMPFILE) != 0) {
+  if (Anonyme(options)) {
     snprintf(dossier, sizeof dossier, "%s", chemin);
   } else if (barre == NULL) {
     snprintf(dossier, sizeof dossier, ".");
@@ -132,13 +135,13 @@ static void AvantRenommage(const char* ancien) {
   }
 }
 
-#define MODE(options)                                             \
-  mode_t mode = 0;                                                \
-  if ((options & O_CREAT) != 0 || (options & __O_TMPFILE) != 0) { \
-    va_list suite;                                                \
-    va_start(suite, options);                                     \
-    mode = va_arg(suite, mode_t);                                 \
-    va_end(suite);                                                \
+#define MODE(options)                                 \
+  mode_t mode = 0;                                    \
+  if ((options & O_CREAT) != 0 || Anonyme(options)) { \
+    va_list suite;                                    \
+    va_start(suite, options);                         \
+    mode = va_arg(suite, mode_t);                     \
+    va_end(suite);                                    \
   }
 
 #define OUVRIR(nom, repertoire, chemin, options)                                           \
