@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
+#include "client/CopieEnPlace.h"
 #include "client/Echecs.h"
 #include "client/RestesProvisoires.h"
 #include "client/Signaux.h"
@@ -22,17 +25,68 @@ bool SansFichierAnonyme(int erreur) {
   return erreur == EOPNOTSUPP || erreur == EISDIR || erreur == EINVAL;
 }
 
+// Where a page written in place is converted first.
+std::string RepertoireTemporaire() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
 }  // namespace
 
-PageProvisoire::~PageProvisoire() {
+PageProvisoire::~PageProvisoire() { Abandonner(); }
+
+void PageProvisoire::Abandonner() {
+  provisoire_.Fermer();
   if (nom_provisoire_.empty()) return;
   ::unlinkat(place_.repertoire.Get(), nom_provisoire_.c_str(), 0);
+  nom_provisoire_.clear();
   // Only now: a signal that came before the removal still removes it.
   OublierProvisoire();
 }
 
 std::string PageProvisoire::Echec(const char* modele, int erreur) const {
   return plateforme::Former(modele, {Cite(chemin_), Raison(erreur)});
+}
+
+std::string PageProvisoire::Resoudre() {
+  if (std::string echec = TrouverPage(chemin_, &place_); !echec.empty()) return echec;
+  if (place_.nature == PlacePage::Nature::kAutre) {
+    maniere_ = Maniere::kDirecte;
+    return std::string();
+  }
+  if (place_.nature == PlacePage::Nature::kNouvelle) return std::string();
+  // A page the user may not write stays protected, as it was when it was
+  // written in place, though a rename would not need the right.
+  if (::faccessat(AT_FDCWD, CheminDuDescripteur(place_.fichier.Get()).c_str(), W_OK, AT_EACCESS) !=
+      0) {
+    return Echec(_("cannot create %s: %s"), errno);
+  }
+  existe_ = true;
+  attributs_ = AttributsPage::De(place_.fichier.Get(), place_.etat);
+  // Known only by what the system's link leads to: no directory to put a
+  // new file in.
+  if (!place_.repertoire.Valide()) maniere_ = Maniere::kEnPlace;
+  return std::string();
+}
+
+bool PageProvisoire::Remplacerait(const IdentiteFichier& identite) const {
+  if (maniere_ != Maniere::kRemplacee) return identite.Est(place_.etat);
+  // Not through a link: the rename would replace the link, not its target.
+  struct stat etat;
+  return ::fstatat(place_.repertoire.Get(), place_.nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
+         identite.Est(etat);
+}
+
+std::string PageProvisoire::Creer(Descripteur* ecriture) {
+  switch (maniere_) {
+    case Maniere::kDirecte:
+      return OuvrirDirecte(ecriture);
+    case Maniere::kEnPlace:
+      return CreerEnPlace(ecriture);
+    case Maniere::kRemplacee:
+      break;
+  }
+  return CreerRemplacante(ecriture);
 }
 
 std::string PageProvisoire::OuvrirDirecte(Descripteur* ecriture) {
@@ -53,31 +107,8 @@ std::string PageProvisoire::OuvrirDirecte(Descripteur* ecriture) {
   return std::string();
 }
 
-std::string PageProvisoire::Resoudre() {
-  if (std::string echec = TrouverPage(chemin_, &place_); !echec.empty()) return echec;
-  directe_ = place_.nature == PlacePage::Nature::kAutre;
-  if (place_.nature != PlacePage::Nature::kFichier) return std::string();
-  // A page the user may not write stays protected, as it was when it was
-  // written in place, though a rename would not need the right.
-  if (::faccessat(AT_FDCWD, CheminDuDescripteur(place_.fichier.Get()).c_str(), W_OK, AT_EACCESS) !=
-      0) {
-    return Echec(_("cannot create %s: %s"), errno);
-  }
-  existe_ = true;
-  attributs_ = AttributsPage::De(place_.fichier.Get(), place_.etat);
-  return std::string();
-}
-
-bool PageProvisoire::Remplacerait(const IdentiteFichier& identite) const {
-  if (directe_) return identite.Est(place_.etat);
-  // Not through a link: the rename would replace the link, not its target.
-  struct stat etat;
-  return ::fstatat(place_.repertoire.Get(), place_.nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
-         identite.Est(etat);
-}
-
-int PageProvisoire::CreerAnonyme(mode_t mode) {
-  Descripteur fd(::openat(place_.repertoire.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+int PageProvisoire::CreerAnonyme(int repertoire, int options, mode_t mode) {
+  Descripteur fd(::openat(repertoire, ".", O_TMPFILE | options | O_CLOEXEC, mode));
   if (!fd.Valide()) return errno;
   // Linked through /proc/self/fd once complete: without /proc, it could
   // not be.
@@ -90,53 +121,107 @@ int PageProvisoire::CreerAnonyme(mode_t mode) {
   return 0;
 }
 
-int PageProvisoire::CreerNomme(mode_t mode) {
-  const int repertoire = place_.repertoire.Get();
+int PageProvisoire::CreerNomme(int repertoire, int options, mode_t mode, std::string* nom) {
   SignauxRetenus retenus;
   int erreur = EEXIST;
   for (int essai = 0;
        essai < kEssaisMax && (erreur == EEXIST || erreur == EINTR || erreur == EAGAIN); ++essai) {
-    std::string nom = NomProvisoire();
-    Descripteur fd(::openat(repertoire, nom.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    *nom = NomProvisoire();
+    Descripteur fd(::openat(repertoire, nom->c_str(),
+                            options | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fd.Valide()) {
       erreur = errno;
       continue;
     }
-    RetenirProvisoire(repertoire, nom);
+    RetenirProvisoire(repertoire, *nom);
     // Another run's clean-up may have found it before it was held: it then
     // holds it, or has removed it; it is its to remove.
     const int tenu = Tenir(fd.Get());
     struct stat ouvert, nomme;
     if (tenu == EAGAIN || tenu == EACCES || ::fstat(fd.Get(), &ouvert) != 0 ||
         ouvert.st_nlink == 0 ||
-        ::fstatat(repertoire, nom.c_str(), &nomme, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(repertoire, nom->c_str(), &nomme, AT_SYMLINK_NOFOLLOW) != 0 ||
         !IdentiteFichier::De(ouvert).Est(nomme)) {
       OublierProvisoire();
       erreur = EAGAIN;
       continue;
     }
     provisoire_ = std::move(fd);
-    nom_provisoire_ = std::move(nom);
     return 0;
   }
   return erreur;
 }
 
-std::string PageProvisoire::Creer(Descripteur* ecriture) {
-  if (directe_) return OuvrirDirecte(ecriture);
+std::string PageProvisoire::CreerRemplacante(Descripteur* ecriture) {
+  const int repertoire = place_.repertoire.Get();
   // What killed runs left in this directory, before this run adds its own.
-  RetirerRestes(place_.repertoire.Get());
+  RetirerRestes(repertoire);
   // Kept from others until its mode is set, when it replaces a page.
   const mode_t mode = existe_ ? 0600 : 0666;
-  int erreur = CreerAnonyme(mode);
-  if (SansFichierAnonyme(erreur)) erreur = CreerNomme(mode);
-  // The page's directory must take a new file, even to replace a page.
+  int erreur = CreerAnonyme(repertoire, O_WRONLY, mode);
+  if (SansFichierAnonyme(erreur)) {
+    std::string nom;
+    erreur = CreerNomme(repertoire, O_WRONLY, mode, &nom);
+    if (erreur == 0) nom_provisoire_ = std::move(nom);
+  }
+  // A directory that takes no new file from the user: the page itself may.
+  if (existe_ && (erreur == EACCES || erreur == EPERM)) return PasserEnPlace(erreur, ecriture);
   if (erreur != 0)
     return Echec(existe_ ? _("cannot replace %s: %s") : _("cannot create %s: %s"), erreur);
-  // Where the page cannot keep all it had (another user's page, a group
-  // the user is not in), it keeps what the system lets the user give it.
-  if (existe_) attributs_.Donner(provisoire_.Get());
+  // A new file that cannot be what the page was (another user's page, a
+  // group the user is not in) does not replace it: the page is written
+  // in place and keeps them all.
+  if (existe_ && !attributs_.Donner(provisoire_.Get())) {
+    Abandonner();
+    return PasserEnPlace(EPERM, ecriture);
+  }
+  const int copie = ::fcntl(provisoire_.Get(), F_DUPFD_CLOEXEC, 0);
+  if (copie < 0) return Echec(_("cannot create %s: %s"), errno);
+  *ecriture = Descripteur(copie);
+  return std::string();
+}
+
+std::string PageProvisoire::PasserEnPlace(int pourquoi, Descripteur* ecriture) {
+  // As the kernel's protected_regular refuses to open it for writing:
+  // another user's page in a sticky directory, unless the directory's
+  // owner's, may have been put there for this run to write into.
+  struct stat dossier;
+  if (::fstat(place_.repertoire.Get(), &dossier) != 0)
+    return Echec(_("cannot replace %s: %s"), errno);
+  const uid_t proprietaire = place_.etat.st_uid;
+  if ((dossier.st_mode & S_ISVTX) != 0 && proprietaire != ::geteuid() &&
+      proprietaire != dossier.st_uid) {
+    return Echec(_("cannot replace %s: %s"), pourquoi);
+  }
+  maniere_ = Maniere::kEnPlace;
+  return CreerEnPlace(ecriture);
+}
+
+std::string PageProvisoire::CreerEnPlace(Descripteur* ecriture) {
+  // The very file that was looked up.
+  page_ = Descripteur(
+      ::open(CheminDuDescripteur(place_.fichier.Get()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!page_.Valide()) return Echec(_("cannot write %s: %s"), errno);
+  const std::string ailleurs = RepertoireTemporaire();
+  Descripteur repertoire(::open(ailleurs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!repertoire.Valide() && errno == EACCES)
+    repertoire = Descripteur(::open(ailleurs.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  int erreur = repertoire.Valide() ? CreerAnonyme(repertoire.Get(), O_RDWR, 0600) : errno;
+  if (SansFichierAnonyme(erreur)) {
+    std::string nom;
+    erreur = CreerNomme(repertoire.Get(), O_RDWR, 0600, &nom);
+    if (erreur == 0) {
+      // Nothing else needs its name: a file without one goes with the run.
+      ::unlinkat(repertoire.Get(), nom.c_str(), 0);
+      OublierProvisoire();
+    }
+  }
+  if (erreur != 0) {
+    return plateforme::Former(
+        // TRANSLATORS: %1$s is a directory, %2$s the page, %3$s the reason.
+        _("cannot create a temporary file in %1$s for %2$s: %3$s"),
+        {Cite(ailleurs), Cite(chemin_), Raison(erreur)});
+  }
   const int copie = ::fcntl(provisoire_.Get(), F_DUPFD_CLOEXEC, 0);
   if (copie < 0) return Echec(_("cannot create %s: %s"), errno);
   *ecriture = Descripteur(copie);
@@ -144,6 +229,10 @@ std::string PageProvisoire::Creer(Descripteur* ecriture) {
 }
 
 std::string PageProvisoire::Valider() {
+  return maniere_ == Maniere::kEnPlace ? ValiderEnPlace() : ValiderRemplacante();
+}
+
+std::string PageProvisoire::ValiderRemplacante() {
   int resultat;
   do {
     resultat = ::fsync(provisoire_.Get());
@@ -180,4 +269,18 @@ std::string PageProvisoire::Valider() {
   // here leaves nothing to undo or to tell.
   ::fsync(repertoire);
   return std::string();
+}
+
+std::string PageProvisoire::ValiderEnPlace() {
+  ResultatCopie copie;
+  {
+    // A signal that can wait waits for the copy's end, rather than leave a
+    // page half new.
+    SignauxRetenus retenus;
+    copie = CopierEnPlace(provisoire_.Get(), page_.Get());
+  }
+  if (copie.erreur == 0) return std::string();
+  if (!copie.touchee) return Echec(_("cannot write %s: %s"), copie.erreur);
+  return Echec(_("cannot write %s in place: %s; it may now hold part of the new page"),
+               copie.erreur);
 }

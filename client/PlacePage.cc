@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "client/Echecs.h"
-#include "client/Fichiers.h"
 #include "plateforme/confiance.h"
 #include "plateforme/erreurs.h"
 #include "plateforme/langue.h"
@@ -108,8 +107,6 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place) {
   std::string repertoire, nom;
   Separer(chemin, &repertoire, &nom);
   Descripteur dossier = OuvrirRepertoire(AT_FDCWD, repertoire);
-  // The file a link of the system's leads to, which the walk must end at.
-  IdentiteFichier attendue;
   for (int liens = 0;; ++liens) {
     if (!dossier.Valide()) return Echec(chemin, errno);
     if (nom.empty()) return Echec(chemin, EISDIR);
@@ -118,7 +115,6 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place) {
     if (!fichier.Valide()) {
       if (errno != ENOENT) return Echec(chemin, errno);
       // A new page, or the end of a link that leads nowhere.
-      if (attendue.connue) return Change(chemin);
       place->nature = PlacePage::Nature::kNouvelle;
       place->repertoire = std::move(dossier);
       place->nom = std::move(nom);
@@ -126,7 +122,6 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place) {
     }
     if (::fstat(fichier.Get(), &etat) != 0) return Echec(chemin, errno);
     if (!S_ISLNK(etat.st_mode)) {
-      if (attendue.connue && !attendue.Est(etat)) return Change(chemin);
       place->nature =
           S_ISREG(etat.st_mode) ? PlacePage::Nature::kFichier : PlacePage::Nature::kAutre;
       if (S_ISREG(etat.st_mode)) place->repertoire = std::move(dossier);
@@ -139,20 +134,19 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place) {
     if (const LONG code = VerifierLienA(dossier.Get(), nom.c_str()); code != ERROR_SUCCESS) {
       return Refus(chemin, code);
     }
-    std::string cible;
     if (SurProc(dossier.Get())) {
       // Its text may name no file ("pipe:[N]") or another one ("... (deleted)"):
-      // what it leads to is the system's to say.
+      // what it leads to is the system's to say, and only the file itself
+      // is known, not a directory of it.
       Descripteur vise(::openat(dossier.Get(), nom.c_str(), O_PATH | O_CLOEXEC));
       if (!vise.Valide() || ::fstat(vise.Get(), &etat) != 0) return Echec(chemin, errno);
-      if (!S_ISREG(etat.st_mode)) {
-        place->nature = PlacePage::Nature::kAutre;
-        place->fichier = std::move(vise);
-        place->etat = etat;
-        return std::string();
-      }
-      attendue = IdentiteFichier::De(etat);
+      place->nature =
+          S_ISREG(etat.st_mode) ? PlacePage::Nature::kFichier : PlacePage::Nature::kAutre;
+      place->fichier = std::move(vise);
+      place->etat = etat;
+      return std::string();
     }
+    std::string cible;
     if (!LireLien(fichier.Get(), &cible)) return Echec(chemin, errno);
     if (cible.empty()) return Echec(chemin, ENOENT);
     Separer(cible, &repertoire, &nom);

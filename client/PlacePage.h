@@ -7,8 +7,8 @@
 // may write that directory): elsewhere someone else could point it at any
 // file of the user's between two looks. The system's own links
 // (/proc/self/fd/N, and /dev/stdout through it) lead where the system says,
-// never where their text says: a regular file behind one is reached by its
-// text only when that leads to the very same file. The directories named
+// never where their text says: behind one, only the file is known, not the
+// directory it lies in. The directories named
 // by the path and by a link's text are the system's to resolve, as for any
 // path the user names.
 //
@@ -32,7 +32,7 @@ struct PlacePage {
   Nature nature = Nature::kNouvelle;
   // The directory that holds the page, open for reading, or only for
   // lookups (O_PATH) when it may be searched but not listed. Not valid for
-  // kAutre.
+  // kAutre, nor for a kFichier reached through a link of the system's.
   Descripteur repertoire;
   std::string nom;
   // The page itself, open as O_PATH (for kFichier and kAutre), and its

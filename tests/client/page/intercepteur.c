@@ -13,6 +13,8 @@
  *  QUELVAR_ESSAI_SANS_CREATION=DIR: every open that would create a file
  *    (O_CREAT, O_TMPFILE) in the directory DIR fails (EACCES), as in a
  *    directory the user cannot write; root included.
+ *  QUELVAR_ESSAI_SANS_FCHOWN=1: every fchown fails (EPERM), as for a user
+ *    who may not give a file away; root included.
  *  QUELVAR_ESSAI_RENOMMAGE=tuer: a rename of a ".quelvar-" file kills the
  *    process (SIGKILL) before it happens. QUELVAR_ESSAI_RENOMMAGE=FIFO:
  *    such a rename waits until the named pipe FIFO gives a byte or ends.
@@ -41,6 +43,7 @@ static int sans_tmpfile;
 static struct stat sans_creation;
 static int sans_creation_actif;
 static const char* renommage;
+static int sans_fchown;
 
 __attribute__((constructor)) static void Lire(void) {
   lien_fuyant = getenv("QUELVAR_ESSAI_LIEN_FUYANT");
@@ -56,6 +59,8 @@ __attribute__((constructor)) static void Lire(void) {
   const char* dossier = getenv("QUELVAR_ESSAI_SANS_CREATION");
   sans_creation_actif = dossier && stat(dossier, &sans_creation) == 0;
   renommage = getenv("QUELVAR_ESSAI_RENOMMAGE");
+  const char* fchown = getenv("QUELVAR_ESSAI_SANS_FCHOWN");
+  sans_fchown = fchown && *fchown == '1';
 }
 
 /* O_TMPFILE holds O_DIRECTORY's bit too. */
@@ -247,4 +252,12 @@ int renameat2(int de, const char* ancien, int vers, const char* nouveau, unsigne
   AvantRenommage(ancien);
   return REEL(int (*)(int, const char*, int, const char*, unsigned int), "renameat2")(
       de, ancien, vers, nouveau, options);
+}
+
+int fchown(int fd, uid_t proprietaire, gid_t groupe) {
+  if (sans_fchown) {
+    errno = EPERM;
+    return -1;
+  }
+  return REEL(int (*)(int, uid_t, gid_t), "fchown")(fd, proprietaire, groupe);
 }
