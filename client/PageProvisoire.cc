@@ -57,10 +57,7 @@ std::string PageProvisoire::Resoudre() {
   if (place_.nature == PlacePage::Nature::kNouvelle) return std::string();
   // A page the user may not write stays protected, as it was when it was
   // written in place, though a rename would not need the right.
-  if (::faccessat(AT_FDCWD, CheminDuDescripteur(place_.fichier.Get()).c_str(), W_OK, AT_EACCESS) !=
-      0) {
-    return Echec(_("cannot create %s: %s"), errno);
-  }
+  if (AccesPage(place_, W_OK) != 0) return Echec(_("cannot create %s: %s"), errno);
   existe_ = true;
   attributs_ = AttributsPage::De(place_.fichier.Get(), place_.etat);
   // Known only by what the system's link leads to: no directory to put a
@@ -92,8 +89,7 @@ std::string PageProvisoire::Creer(Descripteur* ecriture) {
 std::string PageProvisoire::OuvrirDirecte(Descripteur* ecriture) {
   // The very file that was looked up, not its path again; without waiting
   // for a pipe's reader, which the writer alone may wait for.
-  Descripteur fd(::open(CheminDuDescripteur(place_.fichier.Get()).c_str(),
-                        O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  Descripteur fd(RouvrirPage(place_, O_WRONLY | O_NOCTTY | O_NONBLOCK));
   if (!fd.Valide()) {
     // A named pipe with no reader yet, or what cannot be opened at all: the
     // writer opens the path and tells.
@@ -199,8 +195,7 @@ std::string PageProvisoire::PasserEnPlace(int pourquoi, Descripteur* ecriture) {
 
 std::string PageProvisoire::CreerEnPlace(Descripteur* ecriture) {
   // The very file that was looked up.
-  page_ = Descripteur(
-      ::open(CheminDuDescripteur(place_.fichier.Get()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  page_ = Descripteur(RouvrirPage(place_, O_WRONLY | O_NOCTTY));
   if (!page_.Valide()) return Echec(_("cannot write %s: %s"), errno);
   const std::string ailleurs = RepertoireTemporaire();
   Descripteur repertoire(::open(ailleurs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -103,6 +103,28 @@ bool SurProc(int repertoire) {
 
 std::string CheminDuDescripteur(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+int RouvrirPage(const PlacePage& place, int options) {
+  const int fd = ::open(CheminDuDescripteur(place.fichier.Get()).c_str(), options | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT || !place.repertoire.Valide()) return fd;
+  Descripteur nomme(
+      ::openat(place.repertoire.Get(), place.nom.c_str(), options | O_NOFOLLOW | O_CLOEXEC));
+  struct stat etat;
+  if (!nomme.Valide() || ::fstat(nomme.Get(), &etat) != 0) return -1;
+  if (etat.st_dev != place.etat.st_dev || etat.st_ino != place.etat.st_ino) {
+    errno = ESTALE;
+    return -1;
+  }
+  return nomme.Liberer();
+}
+
+int AccesPage(const PlacePage& place, int mode) {
+  const int resultat =
+      ::faccessat(AT_FDCWD, CheminDuDescripteur(place.fichier.Get()).c_str(), mode, AT_EACCESS);
+  if (resultat == 0 || errno != ENOENT || !place.repertoire.Valide()) return resultat;
+  return ::faccessat(place.repertoire.Get(), place.nom.c_str(), mode,
+                     AT_EACCESS | AT_SYMLINK_NOFOLLOW);
+}
+
 std::string TrouverPage(const std::string& chemin, PlacePage* place) {
   std::string repertoire, nom;
   Separer(chemin, &repertoire, &nom);
@@ -124,7 +146,7 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place) {
     if (!S_ISLNK(etat.st_mode)) {
       place->nature =
           S_ISREG(etat.st_mode) ? PlacePage::Nature::kFichier : PlacePage::Nature::kAutre;
-      if (S_ISREG(etat.st_mode)) place->repertoire = std::move(dossier);
+      place->repertoire = std::move(dossier);
       place->nom = std::move(nom);
       place->fichier = std::move(fichier);
       place->etat = etat;

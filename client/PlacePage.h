@@ -32,7 +32,7 @@ struct PlacePage {
   Nature nature = Nature::kNouvelle;
   // The directory that holds the page, open for reading, or only for
   // lookups (O_PATH) when it may be searched but not listed. Not valid for
-  // kAutre, nor for a kFichier reached through a link of the system's.
+  // a page reached through a link of the system's.
   Descripteur repertoire;
   std::string nom;
   // The page itself, open as O_PATH (for kFichier and kAutre), and its
@@ -51,5 +51,16 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place);
 // A path that leads to the file open as fd, for the calls that take only a
 // path: "/proc/self/fd/N".
 std::string CheminDuDescripteur(int fd);
+
+// Opens the page that TrouverPage found (kFichier or kAutre) anew, with
+// options: the very file, through CheminDuDescripteur; where /proc is
+// missing, by its name in its directory, never through a link, and only
+// while the name still leads to that file. Returns the descriptor, or -1
+// with errno set.
+int RouvrirPage(const PlacePage& place, int options);
+
+// faccessat's answer (0, or -1 with errno set) for the page that
+// TrouverPage found (kFichier), as the effective user, in the same ways.
+int AccesPage(const PlacePage& place, int mode);
 
 #endif  // CLIENT_PLACE_PAGE_H_
