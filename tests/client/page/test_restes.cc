@@ -123,6 +123,9 @@ struct CasSignal {
   bool traite;
 };
 
+void PrintTo(const CasSignal& c, std::ostream* os) { *os << c.quoi; }
+void PrintTo(Maniere maniere, std::ostream* os) { *os << Nom(maniere); }
+
 class SignalFatal : public Restes,
                     public ::testing::WithParamInterface<std::tuple<CasSignal, Maniere>> {};
 
