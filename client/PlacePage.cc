@@ -126,6 +126,7 @@ int AccesPage(const PlacePage& place, int mode) {
 }
 
 std::string TrouverPage(const std::string& chemin, PlacePage* place) {
+  if (chemin.empty()) return Echec(chemin, ENOENT);
   std::string repertoire, nom;
   Separer(chemin, &repertoire, &nom);
   Descripteur dossier = OuvrirRepertoire(AT_FDCWD, repertoire);
