@@ -181,10 +181,8 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   lecture.interruption = &interruption;
   lecture.ouvert = std::move(ouverte.descripteur);
   ParametresFil ecriture(sortie, &html);
-  if (!page.Directe()) {
-    echec = page.Creer(&ecriture.ouvert);
-    if (!echec.empty()) return Echec(erreurs, echec);
-  }
+  echec = page.Creer(&ecriture.ouvert);
+  if (!echec.empty()) return Echec(erreurs, echec);
   ParametresTraitement traitement(&lecture, &ecriture);
   traitement.utf8 = ligne.utf8;
 

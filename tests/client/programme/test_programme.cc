@@ -605,11 +605,12 @@ TEST_P(Pannes, PageIntacteSansFichierProvisoire) {
   int ecrivain = -1;
   if (panne.signal != 0) {
     // The run is under way once the reader has the pipe: the temporary
-    // file is there, and stays while the pipe is open.
+    // file is there (unnamed, where the file system allows it), and stays
+    // while the pipe is open.
     ecrivain = OuvrirQuandLu(source);
     EXPECT_GE(ecrivain, 0);
     EXPECT_EQ(write(ecrivain, "int x;\n", 7), 7);
-    EXPECT_EQ(Entrees(dossier.chemin()).size(), entrees.size() + 1);
+    EXPECT_LE(Entrees(dossier.chemin()).size(), entrees.size() + 1);
     kill(pid, panne.signal);
   }
   Issue issue = essai::Attendre(pid, dossier.chemin());
