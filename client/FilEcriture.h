@@ -16,9 +16,10 @@
 // the file could not be opened; sets abandonne on every way out.
 DWORD WINAPI FilEcriture(LPVOID parametre);
 
-// Writes the head (its title fil.chemin with each '<' as "&lt;"), the body
-// drained from fil.tampon until fil.termine and a last drain, then the foot,
-// to flux (which may be failed: the writes are then dropped). Throws
+// Writes the head (its title fil.chemin with each '<' as "&lt;"; a page of
+// today's with fil.html5, client/PageHtml5.h), the body drained from
+// fil.tampon until fil.termine and a last drain, then the foot, to flux
+// (which may be failed: the writes are then dropped). Throws
 // std::bad_alloc when memory runs out.
 void EcrirePage(std::ostream& flux, ParametresFil& fil);
 

@@ -62,6 +62,9 @@ struct ParametresFil {
   // reads after every thread has ended.
   bool reperer_utf8 = false;
   bool utf8_vu = false;
+  // On the writer's record only: the page is one of today's (--html5),
+  // set before the threads start.
+  bool html5 = false;
   // Why the file could not be read or written, without the program prefix;
   // empty when nothing failed.
   std::string echec;

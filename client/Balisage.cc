@@ -1,0 +1,110 @@
+#include "client/Balisage.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int Indice(Nature n) { return static_cast<int>(n); }
+
+constexpr Balisage Polices() {
+  Balisage b{};
+  b.ouverture[Indice(Nature::Directive)] = "<font color=Blue>";
+  b.ouverture[Indice(Nature::Commentaire)] = "<font color=#008000>";
+  b.ouverture[Indice(Nature::Litteral)] = "<font color=#a31515>";
+  b.ouverture[Indice(Nature::Nombre)] = "<font color=#800080>";
+  b.mot_cle = "<font color=#ff6633>";
+  b.fermeture = "</font>";
+  b.numero_debut = "<font color=#767676 id=L";
+  b.numero_milieu = ">";
+  b.numero_fin = "</font>";
+  return b;
+}
+
+constexpr Balisage Classes() {
+  Balisage b{};
+  b.ouverture[Indice(Nature::Directive)] = "<span class=\"directive\">";
+  b.ouverture[Indice(Nature::Commentaire)] = "<span class=\"commentaire\">";
+  b.ouverture[Indice(Nature::Litteral)] = "<span class=\"litteral\">";
+  b.ouverture[Indice(Nature::Nombre)] = "<span class=\"nombre\">";
+  b.mot_cle = "<span class=\"motcle\">";
+  b.fermeture = "</span>";
+  b.numero_debut = "<span class=\"ligne\" id=\"L";
+  b.numero_milieu = "\">";
+  b.numero_fin = "</span>";
+  return b;
+}
+
+constexpr Balisage kPolices = Polices();
+constexpr Balisage kClasses = Classes();
+
+// The bytes AssainirHtml5 looks at: 1 for the control characters a page of
+// today refuses, 2 for '&', which may start a numeric reference.
+constexpr uint8_t Remarquable(unsigned char o) {
+  if ((o < 0x20 && o != '\t' && o != '\n' && o != '\f' && o != '\r') || o == 0x7F) return 1;
+  return o == '&' ? 2 : 0;
+}
+
+struct Remarquables {
+  uint8_t de[256];
+  constexpr Remarquables() : de() {
+    for (int o = 0; o < 256; ++o) de[o] = Remarquable(static_cast<unsigned char>(o));
+  }
+};
+constexpr Remarquables kRemarquables;
+
+bool InterditEnReference(uint32_t point) {
+  return (point >= 0x80 && point <= 0x9F) || (point >= 0xFDD0 && point <= 0xFDEF) ||
+         (point & 0xFFFE) == 0xFFFE;
+}
+
+// The first stretch of html at or after i that AssainirHtml5 replaces:
+// its index (html.size() when there is none), its length and the point of
+// its replacement.
+size_t Prochain(const std::string& html, size_t i, uint8_t cherches, size_t* longueur,
+                uint32_t* point) {
+  for (; i < html.size(); ++i) {
+    const auto o = static_cast<unsigned char>(html[i]);
+    if ((kRemarquables.de[o] & cherches) == 0) continue;
+    if (o != '&') {
+      *longueur = 1;
+      *point = o == 0x7F ? 0x2421 : 0x2400 + o;
+      return i;
+    }
+    // A numeric reference "&#N;", as the translators write them.
+    size_t k = i + 1;
+    if (k == html.size() || html[k] != '#') continue;
+    uint32_t n = 0;
+    for (++k; k < html.size() && html[k] >= '0' && html[k] <= '9' && n <= 0x10FFFF; ++k) {
+      n = n * 10 + static_cast<uint32_t>(html[k] - '0');
+    }
+    if (k > i + 2 && k < html.size() && html[k] == ';' && InterditEnReference(n)) {
+      *longueur = k + 1 - i;
+      *point = 0xFFFD;
+      return i;
+    }
+  }
+  return html.size();
+}
+
+}  // namespace
+
+const Balisage& BalisagePolices() { return kPolices; }
+const Balisage& BalisageClasses() { return kClasses; }
+
+void AssainirHtml5(std::string& html, bool references) {
+  const uint8_t cherches = references ? 3 : 1;
+  size_t longueur = 0;
+  uint32_t point = 0;
+  size_t i = Prochain(html, 0, cherches, &longueur, &point);
+  if (i == html.size()) return;
+  std::string sain(html, 0, i);
+  while (i < html.size()) {
+    sain += "&#";
+    sain += std::to_string(point);
+    sain += ';';
+    const size_t suite = i + longueur;
+    i = Prochain(html, suite, cherches, &longueur, &point);
+    sain.append(html, suite, i - suite);
+  }
+  html.swap(sain);
+}
