@@ -59,7 +59,7 @@ done
 chmod +x "$faux"/bin/* "$arbre"/build/*
 
 construction="g++ cmake ninja-build libsqlite3-dev gettext"
-tests="libgtest-dev libgmock-dev libbenchmark-dev"
+tests="libgtest-dev libgmock-dev python3-html5lib libbenchmark-dev"
 clang="clang libclang-rt-14-dev"
 tout="$construction $tests $clang chromium"
 
@@ -73,11 +73,11 @@ cas=(
   "demarrer.sh|-|1000|non|g++ libsqlite3-dev gettext|-|1|-|apt-get;cmake|    apt-get install cmake ninja-build"
   "demarrer.sh|-|0|non|cmake ninja-build libsqlite3-dev gettext|g++|1|root apt-get install -y -q g++|cmake|    apt-get install g++"
   "demarrer.sh|QUELVAR_SANS_INSTALLATION=1|0|non|g++ ninja-build libsqlite3-dev gettext|-|1|-|apt-get;cmake|    apt-get install cmake"
-  "tester.sh|-|0|non|$construction|chromium|0|root apt-get install -y -q libgtest-dev libgmock-dev libbenchmark-dev;root apt-get install -y -q chromium;cmake --workflow --preset tests|libclang-rt|chromium is not installed: the browser test is skipped"
+  "tester.sh|-|0|non|$construction|chromium|0|root apt-get install -y -q libgtest-dev libgmock-dev python3-html5lib libbenchmark-dev;root apt-get install -y -q chromium;cmake --workflow --preset tests|libclang-rt|chromium is not installed: the browser test is skipped"
   "tester.sh tests-asan|-|0|non|$construction $tests chromium|-|0|root apt-get install -y -q clang libclang-rt-14-dev;cmake --workflow --preset tests-asan|chromium|-"
   "tester.sh tests-tsan|-|0|non|$construction $tests chromium|-|0|cmake --workflow --preset tests-tsan|apt-get|-"
   "tester.sh|-|1000|non|$construction $tests $clang|-|0|cmake --workflow --preset tests|apt-get|as root: apt-get install chromium"
-  "tester.sh|-|1000|non|$construction libgmock-dev chromium|-|1|-|apt-get;cmake|    apt-get install libgtest-dev libbenchmark-dev"
+  "tester.sh|-|1000|non|$construction libgmock-dev chromium|-|1|-|apt-get;cmake|    apt-get install libgtest-dev python3-html5lib libbenchmark-dev"
 )
 
 echecs=0
