@@ -91,6 +91,16 @@ size_t OuvertureBrut(std::string_view t, size_t g, bool fin) {
   return 0;
 }
 
+// Whether the name t[0, e) is the prefix of the literal whose quote is at
+// t[e] (for a raw string, whether it may be: its delimiter's end may not be
+// there yet).
+bool OuvreUnLitteral(std::string_view t, size_t e, bool fin) {
+  if (e == t.size() || (t[e] != '"' && t[e] != '\'')) return false;
+  const std::string_view nom = t.substr(0, e);
+  if (EstPrefixe(nom)) return true;
+  return t[e] == '"' && EstPrefixeBrut(nom) && OuvertureBrut(t, e, fin) != 0;
+}
+
 }  // namespace
 
 Jeton AnalyseurCpp::Decouper(std::string_view t, bool fin) {
@@ -276,11 +286,7 @@ Jeton AnalyseurCpp::Directive(std::string_view t, size_t debut, bool fin) {
       while (e < t.size() && Est(t[e], kNom)) ++e;
       if (e == t.size() && !fin) return couper([] { return Jeton{}; });
       const std::string_view nom = t.substr(k, e - k);
-      if (e < t.size() && (t[e] == '"' || t[e] == '\'') &&
-          (EstPrefixe(nom) || (t[e] == '"' && EstPrefixeBrut(nom) && [&] {
-             const size_t o = OuvertureBrut(t.substr(k), e - k, fin);
-             return o != 0;
-           }()))) {
+      if (OuvreUnLitteral(t.substr(k), e - k, fin)) {
         phase = Phase::Reste;
         // Nom() opens the literal, or waits for the end of its delimiter.
         return couper([&] { return Nom(t, fin); });
