@@ -8,12 +8,12 @@ constexpr int Indice(Nature n) { return static_cast<int>(n); }
 
 constexpr Balisage Polices() {
   Balisage b{};
-  b.ouverture[Indice(Nature::Directive)] = "<font color=Blue>";
+  b.ouverture[Indice(Nature::Directive)] = kMarquesPolices.directive;
   b.ouverture[Indice(Nature::Commentaire)] = "<font color=#008000>";
   b.ouverture[Indice(Nature::Litteral)] = "<font color=#a31515>";
   b.ouverture[Indice(Nature::Nombre)] = "<font color=#800080>";
-  b.mot_cle = "<font color=#ff6633>";
-  b.fermeture = "</font>";
+  b.mot_cle = kMarquesPolices.mot_cle;
+  b.fermeture = kMarquesPolices.fin;
   b.numero_debut = "<font color=#767676 id=L";
   b.numero_milieu = ">";
   b.numero_fin = "</font>";
@@ -22,12 +22,12 @@ constexpr Balisage Polices() {
 
 constexpr Balisage Classes() {
   Balisage b{};
-  b.ouverture[Indice(Nature::Directive)] = "<span class=\"directive\">";
+  b.ouverture[Indice(Nature::Directive)] = kMarquesClasses.directive;
   b.ouverture[Indice(Nature::Commentaire)] = "<span class=\"commentaire\">";
   b.ouverture[Indice(Nature::Litteral)] = "<span class=\"litteral\">";
   b.ouverture[Indice(Nature::Nombre)] = "<span class=\"nombre\">";
-  b.mot_cle = "<span class=\"motcle\">";
-  b.fermeture = "</span>";
+  b.mot_cle = kMarquesClasses.mot_cle;
+  b.fermeture = kMarquesClasses.fin;
   b.numero_debut = "<span class=\"ligne\" id=\"L";
   b.numero_milieu = "\">";
   b.numero_fin = "</span>";

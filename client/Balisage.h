@@ -27,16 +27,13 @@ struct Balisage {
   std::string_view numero_debut;
   std::string_view numero_milieu;
   std::string_view numero_fin;
-
-  // The directive's and the keyword's mark-up, for ExtraireJeton.
-  MarquesCouleur Marques() const {
-    return {ouverture[static_cast<int>(Nature::Directive)], mot_cle, fermeture};
-  }
 };
 
-// The colours of the default page.
+// The colours of the default page, its directives' and keywords' those of
+// kMarquesPolices.
 const Balisage& BalisagePolices();
-// The classes of a page of today; PageHtml5.h's style sheet names them.
+// The classes of a page of today, its directives' and keywords' those of
+// kMarquesClasses; PageHtml5.h's style sheet names them.
 const Balisage& BalisageClasses();
 
 // Writes into html, in place, what a page of today cannot hold as it is:

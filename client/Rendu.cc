@@ -22,7 +22,8 @@ constexpr bool kReferences = std::is_same_v<Traducteur, ITraductionUnicodeHtml>;
 template <class Traducteur>
 std::string Rendu<Traducteur>::Couper(TexteEnAttente& attente, bool fin) {
   if (!options.syntaxe) {
-    std::string jeton = ExtraireJeton(attente, validateur, traducteur, balisage.Marques());
+    std::string jeton = options.html5 ? ExtraireJetonAuxClasses(attente, validateur, traducteur)
+                                      : ExtraireJeton(attente, validateur, traducteur);
     if (options.lignes) {
       // The default highlighter's line feeds are all in white space,
       // outside its mark-up.

@@ -40,10 +40,14 @@ constexpr size_t kCourt = 8;
 // text bytes are ever read, whatever longueur says, and a failed call
 // (record not filled) contributes nothing rather than the previous
 // character's text. The count stays a local whose address is never taken,
-// so that it lives in a register across the translator's calls.
+// so that it lives in a register across the translator's calls; and the
+// loop is inlined into each caller, as it was when it was the highlighter's
+// own, since a call per token costs the default page some 3% of its
+// instructions (docs/PERFORMANCE.md).
 template <class Traducteur>
-size_t Rendre(std::string_view source, size_t fin, Traducteur* traducteur,
-              char (&bloc)[kTailleBloc + 1], std::string& debordement) {
+[[gnu::always_inline]] inline size_t Rendre(std::string_view source, size_t fin,
+                                            Traducteur* traducteur, char (&bloc)[kTailleBloc + 1],
+                                            std::string& debordement) {
   // One record for the whole token, as the translator's contract has it;
   // zeroed so that nothing uninitialised is ever copied.
   TexteHtml texte{};

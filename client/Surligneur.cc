@@ -39,8 +39,8 @@ using rendu::Rendre;
 
 // Colorer on the token's own string: the common case (no mark-up) then
 // costs no copy.
-void ColorerEnPlace(std::string& jeton, IValidationMotsCles* validateur,
-                    const MarquesCouleur& marques) {
+template <const MarquesCouleur& marques>
+void ColorerEnPlace(std::string& jeton, IValidationMotsCles* validateur) {
   std::string_view marque;
   if (!jeton.empty() && jeton[0] == '#') {
     marque = marques.directive;
@@ -56,21 +56,24 @@ void ColorerEnPlace(std::string& jeton, IValidationMotsCles* validateur,
 }
 
 // `texte` wrapped in `marque` and the closing mark-up, in one allocation.
-std::string Marque(std::string_view marque, std::string_view texte, std::string_view fin) {
+template <const MarquesCouleur& marques>
+std::string Marque(std::string_view marque, std::string_view texte) {
   std::string html;
-  html.reserve(marque.size() + texte.size() + fin.size());
-  html.append(marque).append(texte).append(fin);
+  html.reserve(marque.size() + texte.size() + marques.fin.size());
+  html.append(marque).append(texte).append(marques.fin);
   return html;
 }
 
-// ExtraireJeton with either translator.
-template <class Traducteur>
+// ExtraireJeton with either translator and either mark-up; the mark-up is
+// a constant of the instance, so that its lengths are known where it is
+// copied.
+template <class Traducteur, const MarquesCouleur& marques>
 std::string Extraire(TexteEnAttente& attente, IValidationMotsCles* validateur,
-                     Traducteur* traducteur, const MarquesCouleur& marques) {
+                     Traducteur* traducteur) {
   const std::string_view source = attente.Vue();
   if (source.empty()) {
     std::string html;
-    ColorerEnPlace(html, validateur, marques);
+    ColorerEnPlace<marques>(html, validateur);
     return html;
   }
 
@@ -96,34 +99,44 @@ std::string Extraire(TexteEnAttente& attente, IValidationMotsCles* validateur,
   const std::string_view rendu(bloc, taille);
   if (classe == kPonctuation || !html.empty()) {
     html.append(rendu);
-    if (classe != kPonctuation) ColorerEnPlace(html, validateur, marques);
+    if (classe != kPonctuation) ColorerEnPlace<marques>(html, validateur);
     return html;
   }
   // A directive or a word that fits in the block: coloured from there, as
   // Colorer colours its HTML, so that its string is made once, mark-up
   // included.
-  if (!rendu.empty() && rendu[0] == '#') return Marque(marques.directive, rendu, marques.fin);
+  if (!rendu.empty() && rendu[0] == '#') return Marque<marques>(marques.directive, rendu);
   BYTE trouve = 0;
   bloc[taille] = '\0';
   validateur->EstMotCle(bloc, &trouve);
-  if (trouve != 0) return Marque(marques.mot_cle, rendu, marques.fin);
+  if (trouve != 0) return Marque<marques>(marques.mot_cle, rendu);
   return std::string(rendu);
 }
 
 }  // namespace
 
 std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validateur,
-                          ITraductionAsciiHtml* traducteur, const MarquesCouleur& marques) {
-  return Extraire(attente, validateur, traducteur, marques);
+                          ITraductionAsciiHtml* traducteur) {
+  return Extraire<ITraductionAsciiHtml, kMarquesPolices>(attente, validateur, traducteur);
 }
 
 std::string ExtraireJeton(TexteEnAttente& attente, IValidationMotsCles* validateur,
-                          ITraductionUnicodeHtml* traducteur, const MarquesCouleur& marques) {
-  return Extraire(attente, validateur, traducteur, marques);
+                          ITraductionUnicodeHtml* traducteur) {
+  return Extraire<ITraductionUnicodeHtml, kMarquesPolices>(attente, validateur, traducteur);
+}
+
+std::string ExtraireJetonAuxClasses(TexteEnAttente& attente, IValidationMotsCles* validateur,
+                                    ITraductionAsciiHtml* traducteur) {
+  return Extraire<ITraductionAsciiHtml, kMarquesClasses>(attente, validateur, traducteur);
+}
+
+std::string ExtraireJetonAuxClasses(TexteEnAttente& attente, IValidationMotsCles* validateur,
+                                    ITraductionUnicodeHtml* traducteur) {
+  return Extraire<ITraductionUnicodeHtml, kMarquesClasses>(attente, validateur, traducteur);
 }
 
 std::string Colorer(const std::string& jeton, IValidationMotsCles* validateur) {
   std::string html(jeton);
-  ColorerEnPlace(html, validateur, kMarquesPolices);
+  ColorerEnPlace<kMarquesPolices>(html, validateur);
   return html;
 }
