@@ -1,6 +1,7 @@
 #include "client/Balisage.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -90,6 +91,39 @@ size_t Prochain(const std::string& html, size_t i, uint8_t cherches, size_t* lon
 
 const Balisage& BalisagePolices() { return kPolices; }
 const Balisage& BalisageClasses() { return kClasses; }
+
+size_t FinDuTexteSain(std::string_view source, size_t debut, bool references) {
+  // Eight bytes at a time while none of them may need a look: the test of
+  // the text before every piece of a page of today, so it must cost next
+  // to nothing (docs/PERFORMANCE.md). Each test is exact as a whole: it
+  // says whether some byte of the word is of its kind.
+  constexpr uint64_t kUns = 0x0101010101010101u;
+  constexpr uint64_t kHauts = 0x8080808080808080u;
+  const auto zero = [](uint64_t x) { return (x - kUns) & ~x & kHauts; };
+  // A byte below n, for n <= 128.
+  const auto sous = [](uint64_t x, uint64_t n) { return (x - kUns * n) & ~x & kHauts; };
+  // A byte above m and below n, for m, n <= 128.
+  const auto entre = [](uint64_t x, uint64_t m, uint64_t n) {
+    return (kUns * (127 + n) - (x & kUns * 127)) & ~x & ((x & kUns * 127) + kUns * (127 - m)) &
+           kHauts;
+  };
+  const uint64_t hauts = references ? kHauts : 0;
+  size_t i = debut;
+  for (; i + 8 <= source.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, source.data() + i, sizeof x);
+    // Below 0x09, 0x0B, 0x0E to 0x1F, 0x7F; from 0x80 with references.
+    if ((sous(x, 0x09) | zero(x ^ kUns * 0x0B) | entre(x, 0x0D, 0x20) | zero(x ^ kUns * 0x7F) |
+         (x & hauts)) != 0) {
+      break;
+    }
+  }
+  for (; i < source.size(); ++i) {
+    const auto o = static_cast<unsigned char>(source[i]);
+    if ((kRemarquables.de[o] & 1) != 0 || (references && o >= 0x80)) return i;
+  }
+  return source.size();
+}
 
 void AssainirHtml5(std::string& html, bool references) {
   const uint8_t cherches = references ? 3 : 1;

@@ -46,4 +46,10 @@ const Balisage& BalisageClasses();
 // unchanged.
 void AssainirHtml5(std::string& html, bool references);
 
+// The index of the first byte of source at or after debut whose rendering
+// AssainirHtml5 may change (a control character but the four above, 0x7F,
+// and with references any byte from 0x80), or source.size(): the HTML of
+// source[debut, that index) needs no look. REQUIRES: debut <= source.size().
+size_t FinDuTexteSain(std::string_view source, size_t debut, bool references);
+
 #endif  // CLIENT_BALISAGE_H_

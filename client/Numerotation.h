@@ -25,6 +25,8 @@ class Numerotation {
   }
   // A line feed was written: the next byte begins a line.
   void ApresSaut() { due = true; }
+  // Whether the next byte begins a line.
+  bool Due() const { return due; }
 
  private:
   void Ecrire(std::string& html) {

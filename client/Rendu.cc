@@ -21,17 +21,33 @@ constexpr bool kReferences = std::is_same_v<Traducteur, ITraductionUnicodeHtml>;
 
 template <class Traducteur>
 std::string Rendu<Traducteur>::Couper(TexteEnAttente& attente, bool fin) {
+  if (!options.html5) return Piece(attente, fin);
+  const size_t avant = attente.Taille();
+  if (sain < avant) sain = FinDuTexteSain(attente.Vue(), sain, kReferences<Traducteur>);
+  std::string html = Piece(attente, fin);
+  const size_t pris = avant - attente.Taille();
+  if (pris > sain) {
+    AssainirHtml5(html, kReferences<Traducteur>);
+    sain = 0;
+  } else {
+    sain -= pris;
+  }
+  return html;
+}
+
+template <class Traducteur>
+std::string Rendu<Traducteur>::Piece(TexteEnAttente& attente, bool fin) {
   if (!options.syntaxe) {
     std::string jeton = options.html5 ? ExtraireJetonAuxClasses(attente, validateur, traducteur)
                                       : ExtraireJeton(attente, validateur, traducteur);
-    if (options.lignes) {
-      // The default highlighter's line feeds are all in white space,
-      // outside its mark-up.
+    // The default highlighter's line feeds are all in white space, outside
+    // its mark-up: a token with none that does not begin a line is as it is.
+    if (options.lignes &&
+        (numeros.Due() || std::memchr(jeton.data(), '\n', jeton.size()) != nullptr)) {
       std::string html;
       Ecrire(jeton, {}, false, html);
-      jeton.swap(html);
+      return html;
     }
-    if (options.html5) AssainirHtml5(jeton, kReferences<Traducteur>);
     return jeton;
   }
   std::string html;
@@ -52,7 +68,6 @@ std::string Rendu<Traducteur>::Couper(TexteEnAttente& attente, bool fin) {
       break;
   }
   attente.Retirer(j.longueur);
-  if (options.html5) AssainirHtml5(html, kReferences<Traducteur>);
   return html;
 }
 

@@ -52,6 +52,8 @@ class Rendu {
   void Ecrire(std::string_view piece, std::string_view ouverture, bool traduire, std::string& html);
   // Appends a name, in the keyword mark-up when the validator says so.
   void EcrireNom(std::string_view nom, std::string& html);
+  // The HTML of the next piece of attente, before --html5's replacements.
+  std::string Piece(TexteEnAttente& attente, bool fin);
 
   const OptionsRendu options;
   const Balisage& balisage;
@@ -59,6 +61,10 @@ class Rendu {
   Traducteur* const traducteur;           // not owned
   AnalyseurCpp analyseur;
   Numerotation numeros;
+  // Under --html5: how many bytes at the front of the pending text are
+  // known to render as nothing AssainirHtml5 changes, so that it looks only
+  // at the pieces that hold another (most texts have none).
+  size_t sain = 0;
 };
 
 extern template class Rendu<ITraductionAsciiHtml>;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "client/Balisage.h"
 #include "client/Rendu.h"
 #include "client/support/ComposantsFactices.h"
 
@@ -178,3 +179,25 @@ TEST(RenduParLignes, MemeCorpsQuelQueSoitLeNombreDeLignesArrivees) {
 }
 
 }  // namespace
+
+// Every byte value at every place of a word and of a tail: the first one
+// whose rendering a page of today may change is found, and no other.
+TEST(TexteSain, ChaqueOctetAChaquePlace) {
+  for (bool references : {false, true}) {
+    for (int octet = 0; octet < 256; ++octet) {
+      const bool change =
+          (octet < 0x20 && octet != '\t' && octet != '\n' && octet != '\f' && octet != '\r') ||
+          octet == 0x7F || (references && octet >= 0x80);
+      for (size_t place = 0; place < 19; ++place) {
+        std::string texte(19, 'a');
+        texte[place] = static_cast<char>(octet);
+        for (size_t debut : {size_t{0}, size_t{3}}) {
+          // Past the byte, the first one found is the one at the place.
+          const size_t attendu = change && place >= debut ? place : texte.size();
+          ASSERT_EQ(FinDuTexteSain(texte, debut, references), attendu)
+              << "byte " << octet << " at " << place << " from " << debut;
+        }
+      }
+    }
+  }
+}
