@@ -104,20 +104,26 @@ def VerifierCouleurs(n, url, page, octets, utf8, schema, nom):
 
 
 def VerifierAncres(n, page_html_chemin, lignes, nom):
-    echecs = 0
+    """Opening the page at #L<n> brings line n to the top of the window, or
+    as near as the page's length lets it; at least one of the lines tried
+    must need the page to scroll."""
+    echecs, defile = 0, False
     for numero in sorted({1, lignes // 3, lignes // 2, 2 * lignes // 3} - {0}):
         n.Ouvrir("about:blank")
         n.Ouvrir("file://%s#L%d" % (page_html_chemin, numero))
-        haut, defilement, hauteur = n.Evaluer(
+        haut, defilement, plus_bas = n.Evaluer(
             "[document.getElementById('L%d').getBoundingClientRect().top, scrollY, "
-            "document.getElementById('L%d').getBoundingClientRect().height]" % (numero, numero))
-        # Line 1 needs no scrolling; every other one is brought to the top.
-        if abs(haut) > 1 or (numero > 1 and defilement <= 0):
-            echecs += Echec("%s: #L%d leaves line %d at %.1f px (scrolled %d px)" %
-                            (nom, numero, numero, haut, defilement))
+            "document.scrollingElement.scrollHeight - innerHeight]" % numero)
+        attendu = min(haut + defilement, plus_bas)
+        if abs(defilement - attendu) > 1:
+            echecs += Echec("%s: #L%d leaves line %d at %.1f px (scrolled %d px, not %d)" %
+                            (nom, numero, numero, haut, defilement, attendu))
         else:
-            print("%s: #L%d scrolls line %d to the top (%d px down, lines %.1f px high)" %
-                  (nom, numero, numero, defilement, hauteur))
+            defile = defile or defilement > 0
+            print("%s: #L%d scrolls line %d to %.1f px from the top (%d px down)" %
+                  (nom, numero, numero, haut, defilement))
+    if not defile:
+        echecs += Echec("%s: no line needed scrolling; give a longer source" % nom)
     return echecs
 
 
