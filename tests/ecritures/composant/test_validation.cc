@@ -52,10 +52,14 @@ TEST_F(ValidationCpp23, ChaqueMotDeLaListeEtRienDAutre) {
   for (const char* mot : kMotsClesCpp23Attendus) {
     const std::string m = mot;
     EXPECT_EQ(Trouve(m), 1) << m;
-    // Near misses: a byte more or less, another case, a blank.
+    // Near misses: a byte more or less, another case, a blank. Appended
+    // rather than added: g++ 12 at -O3 warns wrongly of an overlap in the
+    // additions of a character before a string.
+    std::string majuscule = m;
+    majuscule[0] = static_cast<char>(m[0] - 'a' + 'A');
     for (const std::string& presque :
-         {m + "_", m.substr(0, m.size() - 1), "_" + m, " " + m, m + " ",
-          std::string(1, static_cast<char>(m[0] - 'a' + 'A')) + m.substr(1)}) {
+         {std::string(m).append("_"), m.substr(0, m.size() - 1), std::string("_").append(m),
+          std::string(" ").append(m), std::string(m).append(" "), majuscule}) {
       bool dans_la_liste = false;
       for (const char* autre : kMotsClesCpp23Attendus) dans_la_liste |= presque == autre;
       EXPECT_EQ(Trouve(presque), dans_la_liste ? 1 : 0) << "'" << presque << "'";
