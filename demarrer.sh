@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 installer_paquets "${paquets_construction[@]}" || exit 1
 tests=ON bancs=ON
-if [[ -n $(paquets_manquants "${paquets_tests[@]}") ]]; then
+if [[ -n $(paquets_manquants "${paquets_googletest[@]}") ]]; then
   tests=OFF
   if paquets_installables; then
     echo "== $(gettext 'GoogleTest is not installed: the tests are not built (./tester.sh installs it)')"

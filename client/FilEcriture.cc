@@ -7,6 +7,7 @@
 
 #include "client/Echecs.h"
 #include "client/Fichiers.h"
+#include "client/PageHtml5.h"
 #include "client/TamponPartage.h"
 #include "plateforme/flux_texte.h"
 #include "plateforme/langue.h"
@@ -44,9 +45,8 @@ void Ecrire(std::ostream& flux, const std::string& texte) {
   flux.write(texte.data(), static_cast<std::streamsize>(texte.size()));
 }
 
-}  // namespace
-
-void EcrirePage(std::ostream& flux, ParametresFil& fil) {
+// The default page's head, up to the body.
+void EcrireTete(std::ostream& flux, ParametresFil& fil) {
   Ligne(flux, "<html>");
   Ligne(flux, "   <head>");
   Ligne(flux, "      <title>");
@@ -55,6 +55,23 @@ void EcrirePage(std::ostream& flux, ParametresFil& fil) {
   Ligne(flux, "   </head>");
   Ligne(flux, "   <body bgcolor=White>");
   Ligne(flux, "      <pre>");
+}
+
+// The default page's foot, after the body.
+void EcrirePied(std::ostream& flux) {
+  Ligne(flux, "      </pre>");
+  Ligne(flux, "   </body>");
+  Ligne(flux, "</html>");
+}
+
+}  // namespace
+
+void EcrirePage(std::ostream& flux, ParametresFil& fil) {
+  if (fil.html5) {
+    EcrireTeteHtml5(flux, fil.chemin);
+  } else {
+    EcrireTete(flux, fil);
+  }
   // A failed write ends the page: what follows could only be dropped, and
   // the source may never end.
   do {
@@ -64,9 +81,11 @@ void EcrirePage(std::ostream& flux, ParametresFil& fil) {
   if (!flux.good()) return;
   // Whatever was appended between the last drain and the flag.
   Ecrire(flux, fil.tampon->Emporter());
-  Ligne(flux, "      </pre>");
-  Ligne(flux, "   </body>");
-  Ligne(flux, "</html>");
+  if (fil.html5) {
+    EcrirePiedHtml5(flux);
+  } else {
+    EcrirePied(flux);
+  }
 }
 
 DWORD WINAPI FilEcriture(LPVOID parametre) {

@@ -19,10 +19,11 @@
 DWORD WINAPI FilEcriture(LPVOID parametre);
 
 // Writes the head (its title fil.chemin with each '<' as "&lt;" and each
-// '&' as "&amp;"), the body drained from fil.tampon until fil.termine and a
-// last drain, then the foot, to flux. Returns as soon as flux has failed
-// (a write, or a stream that is not open), with the rest of the page not
-// written. Throws std::bad_alloc when memory runs out.
+// '&' as "&amp;"; a page of today's with fil.html5, client/PageHtml5.h),
+// the body drained from fil.tampon until fil.termine and a last drain, then
+// the foot, to flux. Returns as soon as flux has failed (a write, or a
+// stream that is not open), with the rest of the page not written. Throws
+// std::bad_alloc when memory runs out.
 void EcrirePage(std::ostream& flux, ParametresFil& fil);
 
 #endif  // CLIENT_FIL_ECRITURE_H_

@@ -9,6 +9,7 @@
 #include "client/DecodageUtf8.h"
 #include "client/DetenteurInterface.h"
 #include "client/Echecs.h"
+#include "client/Rendu.h"
 #include "client/Surligneur.h"
 #include "client/TamponPartage.h"
 #include "client/TexteEnAttente.h"
@@ -146,10 +147,11 @@ std::string ConseilDeuxServeurs() {
       {Cite(plateforme::CheminRegistre()), kOustrane, kEcritures});
 }
 
-// The streaming and drain loops of Traiter, with either translator.
-template <class Traducteur>
-bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
-             Traducteur* traducteur) {
+// The streaming and drain loops of Traiter, with either translator;
+// couper(attente, fin) cuts a token off attente and returns its HTML, as
+// Rendu::Couper does.
+template <class Traducteur, class Decoupe>
+bool BouclerAvec(ParametresTraitement& traitement, Decoupe&& couper) {
   ParametresFil& entree = *traitement.entree;
   ParametresFil& sortie = *traitement.sortie;
   TamponPartage& source = *entree.tampon;
@@ -168,9 +170,10 @@ bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
     }
   };
   // One token cut and handed on, once the HTML buffer has room for it;
-  // false when the writer stopped draining it.
-  auto rendre = [&] {
-    const std::string jeton = ExtraireJeton(attente, validateur, traducteur);
+  // false when the writer stopped draining it. fin: no more text will be
+  // added before the token is cut.
+  auto rendre = [&](bool fin) {
+    const std::string jeton = couper(attente, fin);
     if (!AttendrePlace(sortie)) return false;
     html.Ajouter(jeton);
     Sleep(0);
@@ -178,19 +181,35 @@ bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
   };
   do {
     // Text piled up ahead of the cut stays in the source buffer, where it
-    // holds the reader back.
-    if (attente.Taille() <= entree.limite) ajouter();
-    if (!rendre()) return false;
+    // holds the reader back; a token is then cut with what is pending.
+    const bool plein = attente.Taille() > entree.limite;
+    if (!plein) ajouter();
+    if (!rendre(plein)) return false;
   } while (!entree.termine.load(std::memory_order_acquire));
   while (attente.Taille() > entree.limite) {
-    if (!rendre()) return false;
+    if (!rendre(true)) return false;
   }
   // The reader made its last append before setting its flag.
   ajouter();
   while (!attente.Vide()) {
-    if (!rendre()) return false;
+    if (!rendre(true)) return false;
   }
   return true;
+}
+
+// The loops of Traiter with the default highlighter alone, or with the
+// renderer of the options.
+template <class Traducteur>
+bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+             Traducteur* traducteur) {
+  if (traitement.rendu.Defaut()) {
+    return BouclerAvec<Traducteur>(traitement, [&](TexteEnAttente& attente, bool) {
+      return ExtraireJeton(attente, validateur, traducteur);
+    });
+  }
+  Rendu<Traducteur> rendu(traitement.rendu, validateur, traducteur);
+  return BouclerAvec<Traducteur>(
+      traitement, [&](TexteEnAttente& attente, bool fin) { return rendu.Couper(attente, fin); });
 }
 
 // Runs the conversion and returns the thread's status; sets sortie->termine
@@ -198,12 +217,20 @@ bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
 DWORD Convertir(ParametresTraitement& traitement) {
   ChargeurCOM chargeur(ChargeurCOM::MultiFil);
   DetenteurInterface<IValidationMotsCles> validateur;
-  HRESULT hr = Obtenir(CLSID_ValidationMotsCles, IID_IValidationMotsCles, validateur);
+  // --syntaxe asks the validator of C++23's keywords, from the second server.
+  const bool cpp23 = traitement.rendu.syntaxe;
+  HRESULT hr = Obtenir(cpp23 ? CLSID_ValidationMotsClesCpp23 : CLSID_ValidationMotsCles,
+                       IID_IValidationMotsCles, validateur);
   if (FAILED(hr)) {
-    const char* composant = _("keyword validator (ValidationMotsCles)");
-    traitement.echec = traitement.utf8 && AucunDesDeuxServeurs(hr)
-                           ? ComposantIntrouvable(composant, hr, ConseilDeuxServeurs())
-                           : ComposantIntrouvable(composant, hr, kOustrane);
+    if (cpp23) {
+      traitement.echec = ComposantIntrouvable(
+          _("C++23 keyword validator (ValidationMotsClesCpp23)"), hr, kEcritures);
+    } else {
+      const char* composant = _("keyword validator (ValidationMotsCles)");
+      traitement.echec = traitement.utf8 && AucunDesDeuxServeurs(hr)
+                             ? ComposantIntrouvable(composant, hr, ConseilDeuxServeurs())
+                             : ComposantIntrouvable(composant, hr, kOustrane);
+    }
     traitement.sortie->termine.store(true, std::memory_order_release);
     return static_cast<DWORD>(-1);
   }

@@ -85,6 +85,9 @@ struct ParametresFil {
   // On the writer's record: the page is a pipe whose reader went away
   // (EPIPE), which ends the run the way it ends a filter's.
   bool page_fermee = false;
+  // On the writer's record only: the page is one of today's (--html5),
+  // set before the threads start.
+  bool html5 = false;
   // Why the file could not be read or written, without the program prefix;
   // empty when nothing failed.
   std::string echec;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "client/OptionsRendu.h"
 #include "client/ParametresFil.h"
 
 struct ParametresTraitement {
@@ -24,6 +25,9 @@ struct ParametresTraitement {
   // The source is rendered as UTF-8 (quelvar --utf8); set before the
   // threads start.
   bool utf8 = false;
+  // What the body holds beyond the default page's; set before the threads
+  // start.
+  OptionsRendu rendu;
   // Why the conversion failed (a component, the runtime, memory), without
   // the program prefix; empty when nothing failed.
   std::string echec;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/CompteLignes.h"
 #include "client/Echecs.h"
 #include "client/Fichiers.h"
 #include "client/FilEcriture.h"
@@ -138,12 +139,24 @@ bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr) return false;
   }
+  const struct {
+    const char* nom;
+    bool* drapeau;
+  } options[] = {{"--utf8", &ligne->utf8},
+                 {"--lignes", &ligne->rendu.lignes},
+                 {"--syntaxe", &ligne->rendu.syntaxe},
+                 {"--html5", &ligne->rendu.html5}};
   int premier = 1;
-  ligne->utf8 = argc > 1 && std::strcmp(argv[1], "--utf8") == 0;
-  if (ligne->utf8) premier = 2;
-  if (argc - premier != 2 || EstOption(argv[premier]) || EstOption(argv[premier + 1])) {
-    return false;
+  for (; premier < argc && EstOption(argv[premier]); ++premier) {
+    bool connue = false;
+    for (const auto& option : options) {
+      if (std::strcmp(argv[premier], option.nom) != 0) continue;
+      if (*option.drapeau) return false;
+      *option.drapeau = connue = true;
+    }
+    if (!connue) return false;
   }
+  if (argc - premier != 2 || EstOption(argv[premier + 1])) return false;
   ligne->source = argv[premier];
   ligne->page = argv[premier + 1];
   return true;
@@ -176,15 +189,18 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
     return Echec(erreurs,
                  plateforme::Former(_("cannot create a mutex: %s"), {RaisonNoyau(GetLastError())}));
   }
+  if (ligne.rendu.lignes) ligne.rendu.largeur = LargeurDesNumeros(ouverte.descripteur.Get());
   ParametresFil lecture(entree, &source);
   lecture.reperer_utf8 = !ligne.utf8;
   lecture.interruption = &interruption;
   lecture.ouvert = std::move(ouverte.descripteur);
   ParametresFil ecriture(sortie, &html);
+  ecriture.html5 = ligne.rendu.html5;
   echec = page.Creer(&ecriture.ouvert);
   if (!echec.empty()) return Echec(erreurs, echec);
   ParametresTraitement traitement(&lecture, &ecriture);
   traitement.utf8 = ligne.utf8;
+  traitement.rendu = ligne.rendu;
 
   echec = ExecuterPipeline(fils, lecture, ecriture, traitement, erreurs);
   // The first failure in the order of the pipeline; the others follow from

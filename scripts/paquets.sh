@@ -13,8 +13,11 @@
 
 # What building, registering and converting needs.
 paquets_construction=(g++ cmake ninja-build libsqlite3-dev gettext)
-# What the tests and the benchmarks need besides (QUELVAR_TESTS, QUELVAR_BENCH).
-paquets_tests=(libgtest-dev libgmock-dev)
+# What the tests and the benchmarks need besides (QUELVAR_TESTS, QUELVAR_BENCH):
+# GoogleTest to build the tests, html5lib (for the system's python3) to check
+# the pages of --html5.
+paquets_googletest=(libgtest-dev libgmock-dev)
+paquets_tests=("${paquets_googletest[@]}" python3-html5lib)
 paquets_bancs=(libbenchmark-dev)
 # The clang presets: libFuzzer and the sanitizer runtimes are in libclang-rt.
 paquets_clang=(clang libclang-rt-14-dev)

@@ -299,7 +299,14 @@ TEST_F(Quelvar, Usage) {
       {"qv", "a.cpp", "--utf8"},
       {"qv", "a.cpp", page, "--utf8"},
       {"qv", "--utf8", "--utf8", page},
+      // The page options: too few paths, an option after a path or twice.
+      {"qv", "--lignes", "--syntaxe", "--html5", "a.cpp"},
+      {"qv", "--syntaxe", "a.cpp", "--lignes", page},
+      {"qv", "--lignes", "a.cpp", page, "--html5"},
+      {"qv", "--html5", "--utf8", "--html5", "a.cpp", page},
       // Any other option.
+      {"qv", "--Lignes", "a.cpp", page},
+      {"qv", "--html", "a.cpp", page},
       {"qv", "--utf-8", "a.cpp", page},
       {"qv", "-u", "a.cpp", page},
       {"qv", "--aide", "a.cpp"},
