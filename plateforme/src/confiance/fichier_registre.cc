@@ -7,9 +7,9 @@
 
 #include <vector>
 
+#include "code_errno.h"
 #include "confiance/examen.h"
 #include "plateforme/langue.h"
-#include "registre/entete.h"
 
 namespace plateforme::confiance {
 
@@ -26,28 +26,9 @@ LONG CodeCreation(int erreur) {
       return ERROR_PATH_NOT_FOUND;
     default:
       // Out of descriptors, memory or space: said as such.
-      return registre::CodeErrno(erreur);
+      return CodeErrno(erreur);
   }
 }
-
-// Closes a descriptor at the end of the scope.
-class Descripteur {
- public:
-  explicit Descripteur(int fd) : fd_(fd) {}
-  ~Descripteur() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descripteur(const Descripteur&) = delete;
-  Descripteur& operator=(const Descripteur&) = delete;
-  int fd() const { return fd_; }
-  void Remplacer(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Creates what `examen` found missing, from the existing directory down,
 // each step relative to the directory made or opened before: a link that
@@ -76,7 +57,7 @@ LONG Creer(const Examen& examen) {
     // A link made there meanwhile: creation stops, and the examination
     // after it judges the link.
     if (fd < 0) return errno == ELOOP ? ERROR_SUCCESS : CodeCreation(errno);
-    repertoire.Remplacer(fd);
+    repertoire = Descripteur(fd);
   }
   int fd = openat(repertoire.fd(), noms.back().c_str(),
                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -95,14 +76,13 @@ LONG RefuserLienPendant(const std::string& fichier, const std::string& lien) {
 
 }  // namespace
 
-LONG PreparerRegistre(const std::string& fichier, SiAbsent si_absent, std::string* a_ouvrir,
-                      bool* absent) {
-  *absent = false;
+LONG PreparerRegistre(const std::string& fichier, SiAbsent si_absent, RegistrePrepare* prepare) {
+  prepare->absent = false;
   Examen examen = Examiner(fichier, Usage::kRegistre);
   const bool manque = examen.code == ERROR_FILE_NOT_FOUND || examen.code == ERROR_PATH_NOT_FOUND;
   if (manque && si_absent == SiAbsent::Laisser) {
     // Nothing to read: an empty registry, whatever lies on the way.
-    *absent = true;
+    prepare->absent = true;
     return ERROR_SUCCESS;
   }
   if (manque) {
@@ -115,7 +95,12 @@ LONG PreparerRegistre(const std::string& fichier, SiAbsent si_absent, std::strin
     }
   }
   if (examen.code != ERROR_SUCCESS) return examen.code;
-  *a_ouvrir = examen.resolu;
+  // O_NONBLOCK: a FIFO named as the registry must not hang the caller.
+  Descripteur lecture(
+      open(examen.resolu.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (!lecture.Valide()) return CodeErrno(errno);
+  prepare->chemin = std::move(examen.resolu);
+  prepare->lecture = std::move(lecture);
   return ERROR_SUCCESS;
 }
 
