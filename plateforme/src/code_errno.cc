@@ -20,6 +20,10 @@ LONG CodeErrno(int erreur) {
     case ENOSPC:
     case EDQUOT:
       return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case ELOOP:
+      return ERROR_BAD_PATHNAME;
     default:
       return ERROR_CANTOPEN;
   }

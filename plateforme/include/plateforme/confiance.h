@@ -26,8 +26,19 @@ PLATEFORME_DEBUT_C
 // when it is refused (RaisonDernierRefusA tells why and how to mend it);
 // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when it is missing;
 // ERROR_ACCESS_DENIED when a directory on the way cannot be searched;
-// ERROR_INVALID_PARAMETER for a null or empty name.
+// ERROR_FILENAME_EXCED_RANGE when its path without links is too long to
+// open; ERROR_BAD_PATHNAME for too many links; ERROR_INVALID_PARAMETER for
+// a null or empty name; else the system's reason (ERROR_TOO_MANY_OPEN_FILES,
+// ERROR_NOT_ENOUGH_MEMORY, ERROR_CANTOPEN). Only ERROR_SUCCESS allows a load.
 PLATEFORME_API LONG WINAPI VerifierServeurA(LPCSTR lpFileName);
+
+// Loads the component server `lpFileName` as the runtime does: examined as
+// VerifierServeurA does, and on ERROR_SUCCESS only, loaded (LoadLibraryA)
+// by its path without links, whose directories no one else can change, so
+// that the file loaded is the file examined. The module, or NULL with
+// GetLastError() the examination's code, or LoadLibraryA's when the load
+// itself failed (RaisonDernierChargementA then tells why).
+PLATEFORME_API HMODULE WINAPI ChargerServeurA(LPCSTR lpFileName);
 
 // The sentence of the calling thread's last refusal, of a registry file or
 // of a server: it names the file, what is wrong and the command that mends

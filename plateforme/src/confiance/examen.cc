@@ -1,15 +1,20 @@
 #include "confiance/examen.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <utility>
 #include <vector>
 
+#include "code_errno.h"
 #include "plateforme/affichage.h"
 #include "plateforme/langue.h"
 #include "texte_du_fil.h"
@@ -48,11 +53,6 @@ void Devant(const std::string& chemin, Origine origine, std::deque<Composant>* r
 
 std::string Joindre(const std::string& repertoire, const std::string& nom) {
   return repertoire == "/" ? "/" + nom : repertoire + "/" + nom;
-}
-
-std::string Parent(const std::string& repertoire) {
-  size_t fin = repertoire.rfind('/');
-  return fin == 0 || fin == std::string::npos ? "/" : repertoire.substr(0, fin);
 }
 
 // The user name of `uid`, shown safely; empty when the system has none.
@@ -97,7 +97,24 @@ std::string QuiPeutEcrire(const struct stat& etat) {
 
 bool DeConfiance(uid_t uid, uid_t moi) { return uid == 0 || uid == moi; }
 
-// One walk: the path followed so far, and the judgements on what it meets.
+// A directory on the path without links walked so far.
+struct Repertoire {
+  std::string chemin;
+  Descripteur ouvert;  // O_PATH
+  struct stat etat;
+};
+
+// Opens the entry `nom` of the directory `repertoire` for the walk, without
+// following it if it is a link: O_DIRECTORY first, which mounts an
+// automounted directory as a path lookup would, then the entry as it is.
+int OuvrirEntree(int repertoire, const std::string& nom) {
+  int fd = openat(repertoire, nom.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOTDIR) return fd;
+  return openat(repertoire, nom.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// One walk: the directories followed so far, and the judgements on what it
+// meets.
 class Parcours {
  public:
   Parcours(const std::string& chemin, Usage usage)
@@ -106,7 +123,6 @@ class Parcours {
   Examen Suivre() {
     std::deque<Composant> restants;
     Devant(chemin_, Origine::Chemin, &restants);
-    std::string courant = "/";
     if (chemin_.empty() || chemin_[0] != '/') {
       // Relative: from the current directory, which is walked from "/" too.
       std::vector<char> ici(4096);
@@ -116,57 +132,53 @@ class Parcours {
       }
       Devant(ici.data(), Origine::Chemin, &restants);
     }
+    Descripteur racine(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat etat;
-    if (lstat("/", &etat) != 0) return Echec(errno);
+    if (!racine.Valide() || fstat(racine.fd(), &etat) != 0) return Echec(errno);
     if (LONG code = JugerRepertoire("/", etat)) return Fin(code);
-    struct stat etat_courant = etat;
+    pile_.push_back({"/", std::move(racine), etat});
     int liens = 0;
     while (!restants.empty()) {
-      Composant composant = restants.front();
+      Composant composant = std::move(restants.front());
       restants.pop_front();
       if (composant.nom == ".") continue;
       if (composant.nom == "..") {
-        // `courant` has no links, so its parent is the one the system
-        // takes; it was judged on the way down.
-        courant = Parent(courant);
-        if (lstat(courant.c_str(), &etat_courant) != 0) return Echec(errno);
+        // The stack holds no link, so the directory below the top is the
+        // parent the system takes; it was judged on the way down.
+        if (pile_.size() > 1) pile_.pop_back();
         continue;
       }
-      const std::string suivant = Joindre(courant, composant.nom);
-      if (lstat(suivant.c_str(), &etat) != 0) {
-        if (errno != ENOENT) return Echec(errno);
-        return Manque(courant, composant, restants);
+      Repertoire& ici = pile_.back();
+      const std::string suivant = Joindre(ici.chemin, composant.nom);
+      Descripteur entree(OuvrirEntree(ici.ouvert.fd(), composant.nom));
+      if (!entree.Valide()) {
+        if (errno == ENOENT) return Manque(composant, restants);
+        return Echec(errno);
       }
+      if (fstat(entree.fd(), &etat) != 0) return Echec(errno);
       if (S_ISLNK(etat.st_mode)) {
         if (++liens > kLiensMax) return Fin(ERROR_BAD_PATHNAME);
-        if (LONG code = JugerLien(suivant, etat, courant, etat_courant)) return Fin(code);
+        if (LONG code = JugerLien(suivant, etat, ici)) return Fin(code);
         std::string cible;
-        if (!Lire(suivant, etat, &cible)) return Echec(errno);
+        if (!Lire(entree.fd(), etat, &cible)) return Echec(errno);
         dernier_lien_ = suivant;
         Devant(cible, Origine::CibleDeLien, &restants);
-        if (!cible.empty() && cible[0] == '/') {
-          courant.assign(1, '/');
-          if (lstat("/", &etat_courant) != 0) return Echec(errno);
-        }
+        if (!cible.empty() && cible[0] == '/') pile_.resize(1);
         continue;
       }
-      if (restants.empty()) {
-        Examen examen;
-        examen.code = JugerFichier(etat);
-        examen.resolu = suivant;
-        return examen;
+      if (!S_ISDIR(etat.st_mode)) {
+        // A file where a directory should be: no such path, as the system
+        // says (ENOTDIR).
+        if (!restants.empty()) return Fin(ERROR_PATH_NOT_FOUND);
+        return Trouve(suivant, etat);
       }
-      // Not missing: a file where a directory should be cannot be made one.
-      if (!S_ISDIR(etat.st_mode)) return Fin(ERROR_CANTOPEN);
       if (LONG code = JugerRepertoire(suivant, etat)) return Fin(code);
-      courant = suivant;
-      etat_courant = etat;
+      if (LONG code = HorsDuSystemeDeProcessus(suivant, entree.fd())) return Fin(code);
+      pile_.push_back({suivant, std::move(entree), etat});
     }
     // The path ends in a directory ("/", "x/.."): judged as the file.
-    Examen examen;
-    examen.code = JugerFichier(etat_courant);
-    examen.resolu = courant;
-    return examen;
+    const Repertoire& dernier = pile_.back();
+    return Trouve(dernier.chemin, dernier.etat);
   }
 
  private:
@@ -176,43 +188,46 @@ class Parcours {
     return examen;
   }
 
-  Examen Echec(int erreur) {
-    switch (erreur) {
-      case EACCES:
-      case EPERM:
-        return Fin(ERROR_ACCESS_DENIED);
-      case ELOOP:
-        return Fin(ERROR_BAD_PATHNAME);
-      case ENAMETOOLONG:
-        return Fin(ERROR_FILENAME_EXCED_RANGE);
-      case ENOMEM:
-        return Fin(ERROR_NOT_ENOUGH_MEMORY);
-      default:
-        return Fin(ERROR_CANTOPEN);
-    }
+  Examen Echec(int erreur) { return Fin(CodeErrno(erreur)); }
+
+  // The file at the end, `chemin` without links, in the directory on top
+  // of the stack.
+  Examen Trouve(const std::string& chemin, const struct stat& etat) {
+    Examen examen;
+    examen.code = JugerFichier(etat);
+    if (examen.code != ERROR_SUCCESS) return examen;
+    // Only a path the system can open names the file judged here: a
+    // longer one would be opened through another, unjudged, way.
+    if (chemin.size() >= PATH_MAX) return Fin(ERROR_FILENAME_EXCED_RANGE);
+    examen.resolu = chemin;
+    examen.etat = etat;
+    return examen;
   }
 
-  // `composant` is missing from `courant`: what comes after is made of
-  // names only, for a caller that creates them.
-  Examen Manque(const std::string& courant, const Composant& composant,
-                const std::deque<Composant>& restants) {
+  // `composant` is missing from the directory on top of the stack: what
+  // comes after is made of names only, for a caller that creates them.
+  Examen Manque(const Composant& composant, const std::deque<Composant>& restants) {
+    Repertoire& ici = pile_.back();
     Examen examen;
     examen.code = restants.empty() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    examen.existant = courant.size();
-    examen.resolu = Joindre(courant, composant.nom);
+    examen.existant = ici.chemin.size();
+    examen.resolu = Joindre(ici.chemin, composant.nom);
     bool de_lien = composant.origine == Origine::CibleDeLien;
     for (const Composant& reste : restants) {
       if (reste.nom != ".") examen.resolu += "/" + reste.nom;
       de_lien = de_lien || reste.origine == Origine::CibleDeLien;
     }
     if (de_lien) examen.lien_pendant = dernier_lien_;
+    examen.etat = ici.etat;
+    examen.repertoire = std::move(ici.ouvert);
     return examen;
   }
 
-  bool Lire(const std::string& lien, const struct stat& etat, std::string* cible) {
+  // The target of the link open (O_PATH) at `fd`.
+  bool Lire(int fd, const struct stat& etat, std::string* cible) {
     std::vector<char> tampon(etat.st_size > 0 ? static_cast<size_t>(etat.st_size) + 1 : 4096);
     for (;;) {
-      ssize_t n = readlink(lien.c_str(), tampon.data(), tampon.size());
+      ssize_t n = readlinkat(fd, "", tampon.data(), tampon.size());
       if (n < 0) return false;
       if (static_cast<size_t>(n) < tampon.size()) {
         cible->assign(tampon.data(), static_cast<size_t>(n));
@@ -252,6 +267,12 @@ class Parcours {
                        "code your programs run; mend it with: chmod go-w %4$s");
       return Refuser(Former(modele, {sujet, QuiPeutEcrire(etat), Mode(etat.st_mode), cite}));
     }
+    if (etat.st_nlink == 0) {
+      // TRANSLATORS: %1$s is the file as Sujet() names it.
+      return Refuser(Former(_("%1$s leads to a deleted file, which no path names any more: name "
+                              "the file by its own path instead"),
+                            {sujet}));
+    }
     return ERROR_SUCCESS;
   }
 
@@ -280,24 +301,39 @@ class Parcours {
     return ERROR_SUCCESS;
   }
 
+  // The process file system (/proc) holds links that are no paths: the
+  // system follows /proc/self/fd/N to whatever file is open there, deleted
+  // or not, whatever its text says. Nothing on it is a registry or a
+  // server, so the walk never goes into it.
+  LONG HorsDuSystemeDeProcessus(const std::string& repertoire, int fd) {
+    struct statfs systeme;
+    if (fstatfs(fd, &systeme) != 0) return CodeErrno(errno);
+    if (systeme.f_type != PROC_SUPER_MAGIC) return ERROR_SUCCESS;
+    // TRANSLATORS: %1$s is the file as Sujet() names it, %2$s a directory.
+    return Refuser(Former(_("%1$s is reached through %2$s, on the process file system, whose "
+                            "links lead to the files processes hold open rather than to paths: "
+                            "name the file by its own path instead"),
+                          {Sujet(usage_, chemin_), Cite(repertoire)}));
+  }
+
   // A link in a directory others may write (a sticky one, the only kind
   // JugerRepertoire lets through) can be changed by its owner.
-  LONG JugerLien(const std::string& lien, const struct stat& etat, const std::string& repertoire,
-                 const struct stat& etat_repertoire) {
-    if (!EcrivableParDautres(etat_repertoire) || DeConfiance(etat.st_uid, moi_)) {
+  LONG JugerLien(const std::string& lien, const struct stat& etat, const Repertoire& repertoire) {
+    if (!EcrivableParDautres(repertoire.etat) || DeConfiance(etat.st_uid, moi_)) {
       return ERROR_SUCCESS;
     }
-    return Refuser(
-        Former(_("%1$s is reached through the symbolic link %2$s, which belongs to %3$s "
-                 "in %4$s, a directory others can write: its owner could point it "
-                 "elsewhere; name the file by a path of your own instead"),
-               {Sujet(usage_, chemin_), Cite(lien), Utilisateur(etat.st_uid), Cite(repertoire)}));
+    return Refuser(Former(
+        _("%1$s is reached through the symbolic link %2$s, which belongs to %3$s "
+          "in %4$s, a directory others can write: its owner could point it "
+          "elsewhere; name the file by a path of your own instead"),
+        {Sujet(usage_, chemin_), Cite(lien), Utilisateur(etat.st_uid), Cite(repertoire.chemin)}));
   }
 
   const std::string& chemin_;
   const Usage usage_;
   const uid_t moi_;
-  std::string dernier_lien_;  // the last link followed
+  std::vector<Repertoire> pile_;  // from "/" down to the directory reached
+  std::string dernier_lien_;      // the last link followed
 };
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The checks behind confiance.h: a path followed from "/" as the system
-// follows it, with every directory, link and the file at its end judged.
+// follows it, one component at a time, each opened relative to the
+// directory opened before it and judged as opened, with every directory,
+// link and the file at its end judged.
 #ifndef PLATEFORME_CONFIANCE_EXAMEN_H_
 #define PLATEFORME_CONFIANCE_EXAMEN_H_
+
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
 
+#include "confiance/descripteur.h"
 #include "plateforme/erreurs.h"
 
 namespace plateforme::confiance {
@@ -25,11 +30,12 @@ struct Examen {
   // ERROR_SUCCESS: the file exists and may be trusted. kRefus: it may not
   // (the sentence is noted for RaisonDernierRefusA). ERROR_FILE_NOT_FOUND
   // or ERROR_PATH_NOT_FOUND: the file, or a directory on the way, is
-  // missing while everything that exists may be trusted. Else the system's
-  // reason, as a system error code (ERROR_ACCESS_DENIED for a directory
-  // that cannot be searched, ERROR_BAD_PATHNAME for too many links,
-  // ERROR_CANTOPEN for a file where a directory should be, or anything
-  // else).
+  // missing (or a file stands where a directory should be) while
+  // everything that exists may be trusted. ERROR_FILENAME_EXCED_RANGE: the
+  // file's path without links is too long for the system to open by it.
+  // ERROR_BAD_PATHNAME: too many links. Else the system's reason, as
+  // CodeErrno gives it (ERROR_ACCESS_DENIED for a directory that cannot be
+  // searched, ERROR_TOO_MANY_OPEN_FILES...).
   LONG code = ERROR_SUCCESS;
   // The path without links: the file's on success; when missing, the
   // existing directory `resolu[0, existant)` followed by the rest as given.
@@ -37,11 +43,16 @@ struct Examen {
   size_t existant = 0;
   // When missing behind a symbolic link that leads nowhere: that link.
   std::string lien_pendant;
+  // On success: the file as judged. When missing: the deepest existing
+  // directory, `repertoire` holding it open (O_PATH).
+  struct stat etat = {};
+  Descripteur repertoire;
 };
 
 // Follows `chemin` (relative to the current directory unless absolute)
 // component by component and checks, as confiance.h says, each directory
-// passed, each link followed and the file at the end. Nothing is opened.
+// passed, each link followed and the file at the end. Opens only for the
+// walk (O_PATH): no file is read, and nothing of a server runs.
 // Thread-safe.
 Examen Examiner(const std::string& chemin, Usage usage);
 

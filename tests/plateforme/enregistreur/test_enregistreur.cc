@@ -1,5 +1,7 @@
 // The registration host run as a program: exit codes, its lines, and the
 // registry entries its servers write, in a temporary registry.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +15,11 @@
 
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
+#include "support/CheminProfond.h"
 #include "support/CopieEnEtat.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/Shell.h"
+#include "support/VariableTemporaire.h"
 
 namespace {
 
@@ -225,6 +229,39 @@ TEST_F(EnregistreurRefus, UnServeurDUnAutreUtilisateur) {
       {"owned by another user", {0755, 0755, kAutre, 0}, "chown root", false},
       {"in a directory of another user", {0755, 0755, 0, kAutre}, "chown root", true},
   });
+}
+
+// A file the runtime would not load is not loaded here either: neither a
+// short path whose form without links no path can hold, nor a link of the
+// process file system to a deleted copy. No code of it runs.
+TEST_F(Enregistreur, CeQueLeChargeurNeChargeraitPasNEstJamaisCharge) {
+  namespace fs = std::filesystem;
+  essai::VariableTemporaire temoin("QUELVAR_ESSAI_TEMOIN", (temp_ / "temoin").c_str());
+  essai::CheminProfond profond(temp_.chemin(), kServeur, "copie.so", 0755);
+  const std::string copie = temp_ / "copie.so";
+  fs::copy_file(kServeur, copie);
+  ASSERT_EQ(chmod(copie.c_str(), 0755), 0);
+  // Left open for the program, which has it under the same number.
+  const int ouvert = open(copie.c_str(), O_RDONLY);
+  ASSERT_GE(ouvert, 0);
+  fs::remove(copie);
+  const struct {
+    std::string serveur;
+    const char* mot;  // in the line
+  } cas[] = {
+      {profond.court(), "too long"},
+      {"/proc/self/fd/" + std::to_string(ouvert), "process file system"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.serveur);
+    Sortie s = Lancer({c.serveur});
+    EXPECT_EQ(s.code, 2) << s.erreurs;
+    EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;
+    EXPECT_NE(s.erreurs.find(c.mot), std::string::npos) << s.erreurs;
+    EXPECT_FALSE(fs::exists(temp_ / "temoin")) << "the server's code ran";
+    EXPECT_EQ(CheminInscrit(), "");
+  }
+  close(ouvert);
 }
 
 // A registry others can write: the server's own failure code, and the
