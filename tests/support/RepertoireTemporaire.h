@@ -13,13 +13,14 @@
 
 namespace essai {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it
-// when the object ends. Owned by the test that makes it; not thread-safe.
+// A fresh directory (0700) under $TMPDIR (or /tmp), or under `base`,
+// removed with everything in it when the object ends. Owned by the test
+// that makes it; not thread-safe.
 class RepertoireTemporaire {
  public:
-  RepertoireTemporaire() {
-    const char* base = std::getenv("TMPDIR");
-    std::string modele = std::string(base && *base ? base : "/tmp") + "/quelvar-essai-XXXXXX";
+  RepertoireTemporaire() : RepertoireTemporaire(ParDefaut()) {}
+  explicit RepertoireTemporaire(const std::string& base) {
+    std::string modele = base + "/quelvar-essai-XXXXXX";
     if (mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     chemin_ = modele;
   }
@@ -45,6 +46,11 @@ class RepertoireTemporaire {
   std::string operator/(const std::string& nom) const { return (chemin_ / nom).string(); }
 
  private:
+  static std::string ParDefaut() {
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+  }
+
   std::filesystem::path chemin_;
 };
 

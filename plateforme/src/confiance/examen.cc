@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "code_errno.h"
+#include "confiance/regles.h"
 #include "plateforme/affichage.h"
 #include "plateforme/langue.h"
 #include "texte_du_fil.h"
@@ -86,16 +87,23 @@ std::string Mode(mode_t mode) {
   return texte;
 }
 
-bool EcrivableParDautres(const struct stat& etat) {
-  return (etat.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
+// Who can write `etat` besides its owner, for a refusal: its group (unless
+// private to the owner), others, or both.
 std::string QuiPeutEcrire(const struct stat& etat) {
-  if ((etat.st_mode & S_IWGRP) && (etat.st_mode & S_IWOTH)) return _("its group and others");
-  return (etat.st_mode & S_IWGRP) ? _("its group") : _("others");
+  struct stat sans_autres = etat;
+  sans_autres.st_mode &= ~S_IWOTH;
+  const bool groupe = !SeulLeProprietairePeutEcrire(sans_autres);
+  if (groupe && (etat.st_mode & S_IWOTH)) return _("its group and others");
+  return groupe ? _("its group") : _("others");
 }
 
-bool DeConfiance(uid_t uid, uid_t moi) { return uid == 0 || uid == moi; }
+// Where a refused file would be trusted, for the end of a refusal.
+std::string Ailleurs() {
+  const std::string foyer = Foyer();
+  // TRANSLATORS: where to keep a file instead; %s is the user's home.
+  return foyer.empty() ? _("in a directory of your own")
+                       : Former(_("under your home, %s"), {Cite(foyer)});
+}
 
 // A directory on the path without links walked so far.
 struct Repertoire {
@@ -115,6 +123,13 @@ int OuvrirEntree(int repertoire, const std::string& nom) {
 
 // One walk: the directories followed so far, and the judgements on what it
 // meets.
+//
+// For a file under the user's home, only the file and its directories up
+// to the home are judged, never those above it, which the system's
+// administrator answers for (a home in /home, which belongs to someone
+// outside a user namespace there): a refusal of a directory above the home,
+// or of a link in one, waits for the end of the walk, and is told only when
+// the file turns out not to be under the home.
 class Parcours {
  public:
   Parcours(const std::string& chemin, Usage usage)
@@ -135,7 +150,7 @@ class Parcours {
     Descripteur racine(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat etat;
     if (!racine.Valide() || fstat(racine.fd(), &etat) != 0) return Echec(errno);
-    if (LONG code = JugerRepertoire("/", etat)) return Fin(code);
+    if (LONG code = Decider(JugerRepertoire("/", etat), etat)) return Fin(code);
     pile_.push_back({"/", std::move(racine), etat});
     int liens = 0;
     while (!restants.empty()) {
@@ -158,7 +173,7 @@ class Parcours {
       if (fstat(entree.fd(), &etat) != 0) return Echec(errno);
       if (S_ISLNK(etat.st_mode)) {
         if (++liens > kLiensMax) return Fin(ERROR_BAD_PATHNAME);
-        if (LONG code = JugerLien(suivant, etat, ici)) return Fin(code);
+        if (LONG code = Decider(JugerLien(suivant, etat, ici), ici.etat)) return Fin(code);
         std::string cible;
         if (!Lire(entree.fd(), etat, &cible)) return Echec(errno);
         dernier_lien_ = suivant;
@@ -172,8 +187,10 @@ class Parcours {
         if (!restants.empty()) return Fin(ERROR_PATH_NOT_FOUND);
         return Trouve(suivant, etat);
       }
-      if (LONG code = JugerRepertoire(suivant, etat)) return Fin(code);
-      if (LONG code = HorsDuSystemeDeProcessus(suivant, entree.fd())) return Fin(code);
+      if (LONG code = Decider(JugerRepertoire(suivant, etat), etat)) return Fin(code);
+      struct statfs systeme;
+      if (fstatfs(entree.fd(), &systeme) != 0) return Echec(errno);
+      if (LONG code = Refuser(HorsDuSystemeDeProcessus(suivant, systeme))) return Fin(code);
       pile_.push_back({suivant, std::move(entree), etat});
     }
     // The path ends in a directory ("/", "x/.."): judged as the file.
@@ -182,10 +199,39 @@ class Parcours {
   }
 
  private:
+  // A refusal, in its sentence; empty for none.
+  using Refus = std::string;
+
+  // Whether the walk has reached the user's home: the file is under it.
+  bool SousLeFoyer() const {
+    for (const Repertoire& repertoire : pile_) {
+      if (EstLeFoyer(repertoire.etat)) return true;
+    }
+    return false;
+  }
+
+  // `refus` of a directory `repertoire`, or of a link in it: told at once,
+  // unless the directory is above the home, where it waits for the end.
+  LONG Decider(Refus refus, const struct stat& repertoire) {
+    if (refus.empty()) return ERROR_SUCCESS;
+    if (!AuDessusDuFoyer(repertoire)) return Refuser(std::move(refus));
+    if (differe_.empty()) differe_ = std::move(refus);
+    return ERROR_SUCCESS;
+  }
+
+  // How the walk ends with `code`: a refusal that waited is told now,
+  // unless the file is under the home after all.
   Examen Fin(LONG code) {
     Examen examen;
     examen.code = code;
-    return examen;
+    return Conclure(std::move(examen));
+  }
+
+  Examen Conclure(Examen examen) {
+    if (examen.code == kRefus || differe_.empty() || SousLeFoyer()) return examen;
+    Examen refuse;
+    refuse.code = Refuser(std::move(differe_));
+    return refuse;
   }
 
   Examen Echec(int erreur) { return Fin(CodeErrno(erreur)); }
@@ -193,15 +239,14 @@ class Parcours {
   // The file at the end, `chemin` without links, in the directory on top
   // of the stack.
   Examen Trouve(const std::string& chemin, const struct stat& etat) {
-    Examen examen;
-    examen.code = JugerFichier(etat);
-    if (examen.code != ERROR_SUCCESS) return examen;
+    if (LONG code = Refuser(JugerFichier(etat))) return Fin(code);
     // Only a path the system can open names the file judged here: a
     // longer one would be opened through another, unjudged, way.
     if (chemin.size() >= PATH_MAX) return Fin(ERROR_FILENAME_EXCED_RANGE);
+    Examen examen;
     examen.resolu = chemin;
     examen.etat = etat;
-    return examen;
+    return Conclure(std::move(examen));
   }
 
   // `composant` is missing from the directory on top of the stack: what
@@ -220,7 +265,7 @@ class Parcours {
     if (de_lien) examen.lien_pendant = dernier_lien_;
     examen.etat = ici.etat;
     examen.repertoire = std::move(ici.ouvert);
-    return examen;
+    return Conclure(std::move(examen));
   }
 
   // The target of the link open (O_PATH) at `fd`.
@@ -237,96 +282,120 @@ class Parcours {
     }
   }
 
-  // Whether a refusal of an owner that should have been root or the user
-  // says "neither to you nor to root", rather than "not to you" to root.
-  bool NiANiARoot() const { return moi_ != 0; }
-
   // Each refusal is one sentence for each case, so that it can be
-  // translated whole: %1$s is the file as Sujet() names it.
-  LONG JugerFichier(const struct stat& etat) {
+  // translated whole: %1$s is the file as Sujet() names it. What a sentence
+  // advises can be done by whoever it is told to: the owner of a file
+  // mends its mode, root its owner; anyone else keeps the file elsewhere.
+  Refus JugerFichier(const struct stat& etat) const {
     const bool registre = usage_ == Usage::kRegistre;
-    const bool a_qui = registre ? etat.st_uid == moi_ : DeConfiance(etat.st_uid, moi_);
     const std::string sujet = Sujet(usage_, chemin_), cite = Cite(chemin_);
-    if (!a_qui) {
-      const char* modele =
-          registre ? _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
-                       "programs load; if the file is yours, mend it with: chown %3$s %4$s")
-          : NiANiARoot()
-              ? _("%1$s belongs to %2$s, neither to you (%3$s) nor to root: its owner chooses "
-                  "the code your programs run; if the file is yours, mend it with: chown %3$s "
-                  "%4$s")
-              : _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
-                  "programs run; if the file is yours, mend it with: chown %3$s %4$s");
-      return Refuser(Former(modele, {sujet, Utilisateur(etat.st_uid), PourChown(moi_), cite}));
+    if (HorsDeLEspace(etat.st_uid)) {
+      return Former(_("%1$s belongs to someone outside this user namespace (uid %2$s): no one in "
+                      "it can tell who may change the file; keep the file %3$s"),
+                    {sujet, std::to_string(etat.st_uid), Ailleurs()});
     }
-    if (EcrivableParDautres(etat)) {
+    const bool a_qui = registre ? etat.st_uid == moi_ : ProprietaireDeConfiance(etat.st_uid);
+    if (!a_qui) {
+      const char* modele;
+      if (moi_ == 0) {
+        modele = registre
+                     ? _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
+                         "programs load; if the file is yours, mend it with: chown %3$s %4$s")
+                     : _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
+                         "programs run; if the file is yours, mend it with: chown %3$s %4$s");
+      } else {
+        modele = registre
+                     ? _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
+                         "programs load; use a registry of your own (PLATEFORME_REGISTRE), or, "
+                         "if the file is yours, have root give it back with: chown %3$s %4$s")
+                     : _("%1$s belongs to %2$s, neither to you (%3$s) nor to root: its owner "
+                         "chooses the code your programs run; register a copy of your own, or, "
+                         "if the file is yours, have root give it back with: chown %3$s %4$s");
+      }
+      return Former(modele, {sujet, Utilisateur(etat.st_uid), PourChown(moi_), cite});
+    }
+    if (!SeulLeProprietairePeutEcrire(etat)) {
       const char* modele =
-          registre ? _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
-                       "code your programs load; mend it with: chmod go-w %4$s")
-                   : _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
-                       "code your programs run; mend it with: chmod go-w %4$s");
-      return Refuser(Former(modele, {sujet, QuiPeutEcrire(etat), Mode(etat.st_mode), cite}));
+          etat.st_uid != moi_
+              ? _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the code "
+                  "your programs run; register a copy of your own, or have root mend it with: "
+                  "chmod go-w %4$s")
+          : registre ? _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
+                         "code your programs load; mend it with: chmod go-w %4$s")
+                     : _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
+                         "code your programs run; mend it with: chmod go-w %4$s");
+      return Former(modele, {sujet, QuiPeutEcrire(etat), Mode(etat.st_mode), cite});
     }
     if (etat.st_nlink == 0) {
-      // TRANSLATORS: %1$s is the file as Sujet() names it.
-      return Refuser(Former(_("%1$s leads to a deleted file, which no path names any more: name "
-                              "the file by its own path instead"),
-                            {sujet}));
+      return Former(_("%1$s leads to a deleted file, which no path names any more: name the file "
+                      "by its own path instead"),
+                    {sujet});
     }
-    return ERROR_SUCCESS;
+    return {};
   }
 
   // A directory on the way must belong to root or the effective user, and
   // be writable by no one else unless sticky: there, an entry may be
   // renamed or removed only by its owner, and every entry this walk passes
   // is judged on its owner.
-  LONG JugerRepertoire(const std::string& repertoire, const struct stat& etat) {
-    if (!DeConfiance(etat.st_uid, moi_)) {
-      const char* modele =
-          NiANiARoot()
-              ? _("%1$s is reached through %2$s, which belongs to %3$s, neither to you (%4$s) nor "
-                  "to root: its owner could replace the file; mend it with: chown %4$s %2$s")
-              : _("%1$s is reached through %2$s, which belongs to %3$s, not to you (%4$s): its "
-                  "owner could replace the file; mend it with: chown %4$s %2$s");
-      return Refuser(Former(modele, {Sujet(usage_, chemin_), Cite(repertoire),
-                                     Utilisateur(etat.st_uid), PourChown(moi_)}));
+  Refus JugerRepertoire(const std::string& repertoire, const struct stat& etat) const {
+    const std::string sujet = Sujet(usage_, chemin_), cite = Cite(repertoire);
+    if (HorsDeLEspace(etat.st_uid)) {
+      return Former(_("%1$s is reached through %2$s, which belongs to someone outside this user "
+                      "namespace (uid %3$s): no one in it can tell who may change it; keep the "
+                      "file %4$s"),
+                    {sujet, cite, std::to_string(etat.st_uid), Ailleurs()});
     }
-    if (EcrivableParDautres(etat) && (etat.st_mode & S_ISVTX) == 0) {
+    if (!ProprietaireDeConfiance(etat.st_uid)) {
+      if (moi_ == 0) {
+        return Former(_("%1$s is reached through %2$s, which belongs to %3$s, not to you (%4$s): "
+                        "its owner could replace the file; mend it with: chown %4$s %2$s"),
+                      {sujet, cite, Utilisateur(etat.st_uid), PourChown(moi_)});
+      }
+      return Former(_("%1$s is reached through %2$s, which belongs to %3$s, neither to you (%4$s) "
+                      "nor to root: its owner could replace the file; keep the file %5$s"),
+                    {sujet, cite, Utilisateur(etat.st_uid), PourChown(moi_), Ailleurs()});
+    }
+    if (!SeulLeProprietairePeutEcrire(etat) && (etat.st_mode & S_ISVTX) == 0) {
       // TRANSLATORS: %3$s says who: "its group", "others" or both.
-      return Refuser(Former(
-          _("%1$s is reached through %2$s, which %3$s can write (mode %4$s, not "
-            "sticky): they could replace the file; mend it with: chmod go-w %2$s"),
-          {Sujet(usage_, chemin_), Cite(repertoire), QuiPeutEcrire(etat), Mode(etat.st_mode)}));
+      const char* modele =
+          etat.st_uid == moi_
+              ? _("%1$s is reached through %2$s, which %3$s can write (mode %4$s, not "
+                  "sticky): they could replace the file; mend it with: chmod go-w %2$s")
+              : _("%1$s is reached through %2$s, which %3$s can write (mode %4$s, not "
+                  "sticky): they could replace the file; keep the file %5$s, or have root mend "
+                  "it with: chmod go-w %2$s");
+      return Former(modele, {sujet, cite, QuiPeutEcrire(etat), Mode(etat.st_mode), Ailleurs()});
     }
-    return ERROR_SUCCESS;
+    return {};
   }
 
   // The process file system (/proc) holds links that are no paths: the
   // system follows /proc/self/fd/N to whatever file is open there, deleted
   // or not, whatever its text says. Nothing on it is a registry or a
   // server, so the walk never goes into it.
-  LONG HorsDuSystemeDeProcessus(const std::string& repertoire, int fd) {
-    struct statfs systeme;
-    if (fstatfs(fd, &systeme) != 0) return CodeErrno(errno);
-    if (systeme.f_type != PROC_SUPER_MAGIC) return ERROR_SUCCESS;
+  Refus HorsDuSystemeDeProcessus(const std::string& repertoire,
+                                 const struct statfs& systeme) const {
+    if (systeme.f_type != PROC_SUPER_MAGIC) return {};
     // TRANSLATORS: %1$s is the file as Sujet() names it, %2$s a directory.
-    return Refuser(Former(_("%1$s is reached through %2$s, on the process file system, whose "
-                            "links lead to the files processes hold open rather than to paths: "
-                            "name the file by its own path instead"),
-                          {Sujet(usage_, chemin_), Cite(repertoire)}));
+    return Former(_("%1$s is reached through %2$s, on the process file system, whose links lead "
+                    "to the files processes hold open rather than to paths: name the file by its "
+                    "own path instead"),
+                  {Sujet(usage_, chemin_), Cite(repertoire)});
   }
 
   // A link in a directory others may write (a sticky one, the only kind
   // JugerRepertoire lets through) can be changed by its owner.
-  LONG JugerLien(const std::string& lien, const struct stat& etat, const Repertoire& repertoire) {
-    if (!EcrivableParDautres(repertoire.etat) || DeConfiance(etat.st_uid, moi_)) {
-      return ERROR_SUCCESS;
+  Refus JugerLien(const std::string& lien, const struct stat& etat,
+                  const Repertoire& repertoire) const {
+    if (SeulLeProprietairePeutEcrire(repertoire.etat) || ProprietaireDeConfiance(etat.st_uid)) {
+      return {};
     }
-    return Refuser(Former(
-        _("%1$s is reached through the symbolic link %2$s, which belongs to %3$s "
-          "in %4$s, a directory others can write: its owner could point it "
-          "elsewhere; name the file by a path of your own instead"),
-        {Sujet(usage_, chemin_), Cite(lien), Utilisateur(etat.st_uid), Cite(repertoire.chemin)}));
+    return Former(
+        _("%1$s is reached through the symbolic link %2$s, which belongs to %3$s in %4$s, "
+          "a directory others can write: its owner could point it elsewhere; name the "
+          "file by a path of your own instead"),
+        {Sujet(usage_, chemin_), Cite(lien), Utilisateur(etat.st_uid), Cite(repertoire.chemin)});
   }
 
   const std::string& chemin_;
@@ -334,6 +403,7 @@ class Parcours {
   const uid_t moi_;
   std::vector<Repertoire> pile_;  // from "/" down to the directory reached
   std::string dernier_lien_;      // the last link followed
+  Refus differe_;                 // the first refusal above the home
 };
 
 }  // namespace
@@ -343,6 +413,7 @@ Examen Examiner(const std::string& chemin, Usage usage) { return Parcours(chemin
 void NoterRefus(std::string phrase) { dernier_refus.Noter(phrase); }
 
 LONG Refuser(std::string phrase) {
+  if (phrase.empty()) return ERROR_SUCCESS;
   NoterRefus(std::move(phrase));
   return kRefus;
 }

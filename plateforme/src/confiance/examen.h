@@ -61,6 +61,7 @@ Examen Examiner(const std::string& chemin, Usage usage);
 void NoterRefus(std::string phrase);
 
 // NoterRefus(phrase) for a file that may not be trusted; returns kRefus.
+// ERROR_SUCCESS, noting nothing, for an empty `phrase` (no refusal).
 LONG Refuser(std::string phrase);
 
 // The calling thread's last refusal; empty when there is none.

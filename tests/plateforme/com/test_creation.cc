@@ -25,6 +25,7 @@
 #include "support/CopieEnEtat.h"
 #include "support/EnMemoire.h"
 #include "support/EntreLesPas.h"
+#include "support/Groupes.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/VariableTemporaire.h"
 
@@ -329,10 +330,35 @@ TEST_F(Creation, UnServeurQueDAutresPeuventEcrireNEstJamaisCharge) {
       {"0755 in a 0755 directory", {0755, 0755}, false, "", false},
       {"0755 in a sticky directory anyone can write", {0755, 01777}, false, "", false},
       {"writable by others", {0757, 0755}, true, "chmod go-w", false},
-      {"writable by its group", {0775, 0755}, true, "chmod go-w", false},
-      {"in a directory its group can write", {0755, 0775}, true, "chmod go-w", true},
       {"in a directory anyone can write", {0755, 0777}, true, "chmod go-w", true},
   });
+}
+
+// A group that may write is someone else, unless it is the owner's private
+// group (named after the owner, no other member), as umask 002 leaves
+// files on systems that give each user one.
+TEST_F(Creation, UnServeurQueSonGroupePeutEcrireSeulementSIlEstLeSienPropre) {
+  std::vector<ServeurEnEtat> cas;
+  if (const auto autres = essai::GroupeDAutres()) {
+    cas.push_back(
+        {"writable by a group of others", {0775, 0755, 0, 0, *autres}, true, "chmod go-w", false});
+    cas.push_back({"in a directory a group of others can write",
+                   {0755, 0775, 0, 0, *autres},
+                   true,
+                   "chmod go-w",
+                   true});
+  }
+  if (const auto prive = essai::GroupePrive()) {
+    cas.push_back(
+        {"writable by the owner's private group", {0775, 0755, 0, 0, *prive}, false, "", false});
+    cas.push_back({"in a directory of the owner's private group",
+                   {0755, 0775, 0, 0, *prive},
+                   false,
+                   "",
+                   false});
+  }
+  if (cas.empty()) GTEST_SKIP() << "the test user has neither a private group nor another one";
+  EssayerServeurs(cas);
 }
 
 TEST_F(Creation, UnServeurDUnAutreUtilisateurNEstJamaisCharge) {

@@ -17,6 +17,7 @@
 #include "plateforme/registre_magasin.h"
 #include "support/CheminProfond.h"
 #include "support/CopieEnEtat.h"
+#include "support/Groupes.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/Shell.h"
 #include "support/VariableTemporaire.h"
@@ -217,9 +218,11 @@ class EnregistreurRefus : public Enregistreur {
 TEST_F(EnregistreurRefus, UnServeurQueDAutresPeuventEcrire) {
   Essayer({
       {"writable by others", {0757, 0755}, "chmod go-w", false},
-      {"writable by its group", {0775, 0755}, "chmod go-w", false},
       {"in a directory anyone can write", {0755, 0777}, "chmod go-w", true},
   });
+  const auto autres = essai::GroupeDAutres();
+  if (!autres) GTEST_SKIP() << "the test user has no group but its private one";
+  Essayer({{"writable by a group of others", {0775, 0755, 0, 0, *autres}, "chmod go-w", false}});
 }
 
 TEST_F(EnregistreurRefus, UnServeurDUnAutreUtilisateur) {
