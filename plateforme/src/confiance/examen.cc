@@ -185,7 +185,7 @@ class Parcours {
         // A file where a directory should be: no such path, as the system
         // says (ENOTDIR).
         if (!restants.empty()) return Fin(ERROR_PATH_NOT_FOUND);
-        return Trouve(suivant, etat);
+        return Trouve(suivant, etat, ici);
       }
       if (LONG code = Decider(JugerRepertoire(suivant, etat), etat)) return Fin(code);
       struct statfs systeme;
@@ -195,7 +195,7 @@ class Parcours {
     }
     // The path ends in a directory ("/", "x/.."): judged as the file.
     const Repertoire& dernier = pile_.back();
-    return Trouve(dernier.chemin, dernier.etat);
+    return Trouve(dernier.chemin, dernier.etat, pile_[pile_.size() > 1 ? pile_.size() - 2 : 0]);
   }
 
  private:
@@ -236,10 +236,15 @@ class Parcours {
 
   Examen Echec(int erreur) { return Fin(CodeErrno(erreur)); }
 
-  // The file at the end, `chemin` without links, in the directory on top
-  // of the stack.
-  Examen Trouve(const std::string& chemin, const struct stat& etat) {
+  // The file at the end, `chemin` without links, in `repertoire`.
+  Examen Trouve(const std::string& chemin, const struct stat& etat, const Repertoire& repertoire) {
     if (LONG code = Refuser(JugerFichier(etat))) return Fin(code);
+    if (usage_ == Usage::kRegistre) {
+      if (LONG code =
+              Refuser(JugerRepertoireDuRegistre(chemin_, repertoire.chemin, repertoire.etat))) {
+        return Fin(code);
+      }
+    }
     // Only a path the system can open names the file judged here: a
     // longer one would be opened through another, unjudged, way.
     if (chemin.size() >= PATH_MAX) return Fin(ERROR_FILENAME_EXCED_RANGE);
@@ -407,6 +412,18 @@ class Parcours {
 };
 
 }  // namespace
+
+std::string JugerRepertoireDuRegistre(const std::string& fichier, const std::string& repertoire,
+                                      const struct stat& etat) {
+  if (SeulLeProprietairePeutEcrire(etat)) return {};
+  // TRANSLATORS: %3$s says who: "its group", "others" or both.
+  return Former(_("%1$s lies in %2$s, which %3$s can write (mode %4$s): even with the sticky bit, "
+                  "they could place beside the registry the journal that SQLite reads as part of "
+                  "it; keep the registry in a directory that only you can write (mkdir -m 700 "
+                  "DIRECTORY, then PLATEFORME_REGISTRE=DIRECTORY/registre.sqlite)"),
+                {Sujet(Usage::kRegistre, fichier), Cite(repertoire), QuiPeutEcrire(etat),
+                 Mode(etat.st_mode)});
+}
 
 Examen Examiner(const std::string& chemin, Usage usage) { return Parcours(chemin, usage).Suivre(); }
 

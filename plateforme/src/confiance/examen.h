@@ -56,6 +56,14 @@ struct Examen {
 // Thread-safe.
 Examen Examiner(const std::string& chemin, Usage usage);
 
+// The registry's own directory `repertoire` (`etat`): SQLite looks beside
+// the registry for a journal or a log at every transaction, which whoever
+// can write there could plant, sticky bit or not, so no one but its owner
+// (the user or root) may. The refusal of the registry `fichier` for it, or
+// empty when the directory will do.
+std::string JugerRepertoireDuRegistre(const std::string& fichier, const std::string& repertoire,
+                                      const struct stat& etat);
+
 // Notes `phrase` as the calling thread's last refusal, which names a file
 // this layer will not use, says why and how to mend it.
 void NoterRefus(std::string phrase);

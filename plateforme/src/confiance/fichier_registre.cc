@@ -88,6 +88,15 @@ LONG PreparerRegistre(const std::string& fichier, SiAbsent si_absent, RegistrePr
     // SQLite opens the registry by its path: one too long would be made
     // and never opened.
     if (examen.resolu.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
+    // Its own directory, when it exists, is judged before anything is made
+    // in it; a directory made here is the user's alone.
+    if (examen.resolu.find('/', examen.existant + 1) == std::string::npos) {
+      const std::string repertoire =
+          examen.existant <= 1 ? "/" : examen.resolu.substr(0, examen.existant);
+      if (LONG code = Refuser(JugerRepertoireDuRegistre(fichier, repertoire, examen.etat))) {
+        return code;
+      }
+    }
     if (LONG code = Creer(examen)) return code;
     examen = Examiner(fichier, Usage::kRegistre);
     if (examen.code == ERROR_FILE_NOT_FOUND || examen.code == ERROR_PATH_NOT_FOUND) {

@@ -186,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "d/e/r.sqlite", nullptr, true, "chmod go-w", "d"},
                       Cas{"the user's own in a sticky directory anyone can write", false,
                           [](const fs::path& d, const std::string&) { Mode(d / "d", 01777); },
-                          "d/r.sqlite", nullptr, false, "", ""},
+                          "d/r.sqlite", nullptr, true, "lies in", "d"},
+                      Cas{"the user's own under a sticky directory anyone can write", false,
+                          [](const fs::path& d, const std::string&) { Mode(d / "d", 01777); },
+                          "d/e/r.sqlite", nullptr, false, "", ""},
                       Cas{"in a directory of another user", true,
                           [](const fs::path& d, const std::string&) {
                             Proprietaire(d / "d", kAutre);
@@ -237,7 +240,8 @@ TEST(RegistreCreation, JamaisParUnLienQuiNeMeneNullePart) {
 }
 
 // A registry made in a directory others can write is refused before
-// anything is made there; in a sticky one it is made, the user's own.
+// anything is made there; under a sticky one it is made, the user's own, in
+// a directory of its own.
 TEST(RegistreCreation, DansUnRepertoireOuvertAuxAutresSeulementAvecLeBitSticky) {
   for (mode_t mode : {0777, 0757, 01777}) {
     SCOPED_TRACE(mode);
@@ -258,6 +262,26 @@ TEST(RegistreCreation, DansUnRepertoireOuvertAuxAutresSeulementAvecLeBitSticky) 
       EXPECT_NE(Refus().find("chmod go-w '" + (temp / "d") + "'"), std::string::npos) << Refus();
     }
   }
+}
+
+// SQLite reads a journal or a log beside the registry at every
+// transaction: a registry directly in a directory others can write, sticky
+// or not, is neither made nor used there, the sentence telling how to
+// make one of its own.
+TEST(RegistreCreation, JamaisDirectementDansUnRepertoireQueDAutresPeuventEcrire) {
+  essai::RepertoireTemporaire temp;
+  Dossiers(temp.chemin(), temp / "d");
+  Mode(temp / "d", 01777);
+  const std::string fichier = temp / "d/r.sqlite";
+  essai::VariableTemporaire registre("PLATEFORME_REGISTRE", fichier.c_str());
+  OublierDernierRefus();
+  EXPECT_EQ(Ecrire("CLSID"), ERROR_UNTRUSTED_MOUNT_POINT);
+  EXPECT_TRUE(fs::is_empty(temp / "d"));
+  const std::string refus = Refus();
+  EXPECT_NE(refus.find("lies in '" + (temp / "d") + "'"), std::string::npos) << refus;
+  EXPECT_NE(refus.find("mkdir -m 700"), std::string::npos) << refus;
+  // Nothing there to read: an empty registry.
+  EXPECT_EQ(Ouvrir("CLSID"), ERROR_FILE_NOT_FOUND);
 }
 
 // Outside text as the tools print it: controls written out, the rest kept.
