@@ -54,6 +54,20 @@ class RepertoireTemporaire {
   std::filesystem::path chemin_;
 };
 
+// Makes the directory `chemin` and those above it that are missing, each
+// of mode `mode` whatever the umask: the checks of trust judge every
+// directory on a path, and a test gives them the modes it means. Throws
+// when one cannot be made.
+inline void CreerDossiers(const std::filesystem::path& chemin,
+                          std::filesystem::perms mode = std::filesystem::perms::owner_all) {
+  namespace fs = std::filesystem;
+  fs::path ici;
+  for (const fs::path& nom : chemin) {
+    ici /= nom;
+    if (fs::create_directory(ici)) fs::permissions(ici, mode);
+  }
+}
+
 // Points PLATEFORME_REGISTRE at a registry file in a temporary directory of
 // its own for the object's lifetime, then restores the previous setting.
 // REQUIRES: no other thread reads the environment meanwhile.

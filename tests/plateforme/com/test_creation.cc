@@ -405,8 +405,7 @@ class ServeurExamine : public Creation {
 // the check finds the server missing, and missing it stays.
 TEST_F(ServeurExamine, UneInscriptionPerimeeQuiRevientNEstJamaisChargee) {
   namespace fs = std::filesystem;
-  fs::create_directory(temp_ / "autrui");
-  ASSERT_EQ(chmod((temp_ / "autrui").c_str(), 0777), 0);  // anyone's
+  essai::CreerDossiers(temp_ / "autrui", fs::perms::all);  // anyone's
   const std::string copie = temp_ / "autrui/copie.so";
   fs::copy_file(kServeur, copie);
   ASSERT_EQ(chmod(copie.c_str(), 0755), 0);
@@ -452,7 +451,7 @@ TEST_F(ServeurExamine, UnLienDuSystemeDeProcessusNEstJamaisCharge) {
   const int ouvert = open(copie.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(ouvert, 0);
   const std::string n = std::to_string(ouvert);
-  fs::create_directory(temp_ / "liens");
+  essai::CreerDossiers(temp_ / "liens");
   fs::create_symlink("/proc/self/fd/" + n, temp_ / "liens/vers_fd");
   const struct {
     const char* quoi;

@@ -124,8 +124,8 @@ TEST_F(Enregistreur, UnCheminRelatifPartDuRepertoireCourant) {
 // as the system reads the path: here/link/.. is elsewhere, not here.
 TEST_F(Enregistreur, PointPointApresUnLienSymboliqueQuitteSaCible) {
   namespace fs = std::filesystem;
-  fs::create_directories(temp_ / "ailleurs/dossier");
-  fs::create_directories(temp_ / "ici");
+  essai::CreerDossiers(temp_ / "ailleurs/dossier");
+  essai::CreerDossiers(temp_ / "ici");
   const std::string serveur = temp_ / "ailleurs/serveur.so";
   fs::copy_file(kServeur, serveur);
   fs::create_directory_symlink("../ailleurs/dossier", temp_ / "ici/lien");
@@ -140,13 +140,13 @@ TEST_F(Enregistreur, UnNomNuEstTrouveDansLeRepertoireDesBibliothequesInstalle) {
   namespace fs = std::filesystem;
   const fs::path bin = temp_ / "arbre/bin";
   const fs::path lib = bin / BIN_VERS_LIB;
-  fs::create_directories(bin);
-  fs::create_directories(lib);
+  essai::CreerDossiers(bin);
+  essai::CreerDossiers(lib);
   fs::copy_file(kEnregistreur, bin / "enregistreur");
   fs::copy_file(PLATEFORME, lib / "libplateforme.so.0");
   fs::copy_file(OUSTRANE, lib / "Oustrane.so");
   const std::string installe = fs::weakly_canonical(lib / "Oustrane.so");
-  fs::create_directories(temp_ / "ailleurs");
+  essai::CreerDossiers(temp_ / "ailleurs");
   std::string commande = "cd " + Cite(temp_ / "ailleurs") + " && " + Cite(bin / "enregistreur") +
                          " Oustrane.so >" + Cite(temp_ / "sortie") + " 2>&1";
   int statut = std::system(commande.c_str());

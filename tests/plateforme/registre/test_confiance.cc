@@ -66,16 +66,6 @@ LONG Ouvrir(const char* cle) {
   return code;
 }
 
-// Makes the directories of `chemin` missing under `base` (which exists),
-// each 0700 whatever the umask.
-void Dossiers(const fs::path& base, const fs::path& chemin) {
-  fs::path ici = base;
-  for (const fs::path& nom : fs::relative(chemin, base)) {
-    ici /= nom;
-    if (fs::create_directory(ici)) fs::permissions(ici, fs::perms::owner_all);
-  }
-}
-
 // The group a state gives a file, when it gives one.
 enum class Groupe {
   kAucun,
@@ -113,8 +103,8 @@ TEST_P(RegistreDeConfiance, RefuseOuUtiliseSelonSonEtat) {
   essai::RepertoireTemporaire temp;
   const std::string fichier = temp / c.fichier;
   const std::string nom = c.nom ? temp / c.nom : fichier;
-  Dossiers(temp.chemin(), fs::path(fichier).parent_path());
-  Dossiers(temp.chemin(), fs::path(nom).parent_path());
+  essai::CreerDossiers(fs::path(fichier).parent_path());
+  essai::CreerDossiers(fs::path(nom).parent_path());
   Remplir(fichier);
   c.preparer(temp.chemin(), fichier);
   essai::VariableTemporaire registre("PLATEFORME_REGISTRE", nom.c_str());
@@ -225,7 +215,7 @@ TEST(RegistreCreation, JamaisParUnLienQuiNeMeneNullePart) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     essai::RepertoireTemporaire temp;
-    Dossiers(temp.chemin(), temp / "prive");
+    essai::CreerDossiers(temp / "prive");
     fs::create_symlink(temp / c.cible, temp / "lien");
     const std::string nom = temp / c.nom;
     essai::VariableTemporaire registre("PLATEFORME_REGISTRE", nom.c_str());
@@ -246,7 +236,7 @@ TEST(RegistreCreation, DansUnRepertoireOuvertAuxAutresSeulementAvecLeBitSticky) 
   for (mode_t mode : {0777, 0757, 01777}) {
     SCOPED_TRACE(mode);
     essai::RepertoireTemporaire temp;
-    Dossiers(temp.chemin(), temp / "d");
+    essai::CreerDossiers(temp / "d");
     Mode(temp / "d", mode);
     const std::string fichier = temp / "d/sous/r.sqlite";
     essai::VariableTemporaire registre("PLATEFORME_REGISTRE", fichier.c_str());
@@ -270,7 +260,7 @@ TEST(RegistreCreation, DansUnRepertoireOuvertAuxAutresSeulementAvecLeBitSticky) 
 // make one of its own.
 TEST(RegistreCreation, JamaisDirectementDansUnRepertoireQueDAutresPeuventEcrire) {
   essai::RepertoireTemporaire temp;
-  Dossiers(temp.chemin(), temp / "d");
+  essai::CreerDossiers(temp / "d");
   Mode(temp / "d", 01777);
   const std::string fichier = temp / "d/r.sqlite";
   essai::VariableTemporaire registre("PLATEFORME_REGISTRE", fichier.c_str());
