@@ -12,9 +12,12 @@ cd "$(dirname "$0")"
 
 installer_paquets "${paquets_construction[@]}" || exit 1
 tests=ON bancs=ON
-if [[ -n $(paquets_manquants "${paquets_tests[@]}") ]]; then
+manquants=$(paquets_manquants "${paquets_tests[@]}" | tr '\n' ' ')
+manquants=${manquants% }
+if [[ -n $manquants ]]; then
   tests=OFF
-  echo "== $(gettext 'GoogleTest is not installed: the tests are not built (./tester.sh installs it)')"
+  # As root, or through sudo, ./tester.sh installs them; anyone else asks root.
+  echo "== $(eval_gettext 'GoogleTest is not installed: the tests are not built (./tester.sh installs it where you may use sudo; else, as root: apt-get install $manquants)')"
 fi
 if [[ -n $(paquets_manquants "${paquets_bancs[@]}") ]]; then
   bancs=OFF
