@@ -202,14 +202,22 @@ const Savoir& Connaissances() {
 
 }  // namespace
 
-bool HorsDeLEspace(uid_t uid) {
-  const Savoir& s = Connaissances();
-  return !s.premier_espace && uid == s.debordement;
+namespace {
+
+// The overflow uid stands for every owner the namespace does not map,
+// unless it is mapped itself (a namespace that maps "nobody"): then it is
+// an ordinary user, and as much someone else.
+bool Deborde(const Savoir& s, uid_t uid) {
+  return !s.premier_espace && uid == s.debordement && !VersDehors(s.uids, uid);
 }
+
+}  // namespace
+
+bool HorsDeLEspace(uid_t uid) { return Deborde(Connaissances(), uid); }
 
 bool ProprietaireDeConfiance(uid_t uid) {
   const Savoir& s = Connaissances();
-  if (!s.premier_espace && uid == s.debordement) return false;
+  if (Deborde(s, uid)) return false;
   return uid == 0 || uid == s.moi;
 }
 

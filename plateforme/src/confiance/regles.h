@@ -26,7 +26,7 @@
 namespace plateforme::confiance {
 
 // Whether `uid` owns files from outside this user namespace: the overflow
-// uid, in a namespace other than the first.
+// uid, in a namespace other than the first that does not map it.
 bool HorsDeLEspace(uid_t uid);
 
 // Whether a file of `uid` may be trusted for its owner: root or the
