@@ -3,6 +3,7 @@
 // DllCanUnloadNow allows and not before, and every failure code.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +151,7 @@ TEST_F(Creation, ChaqueEchecASonCodeEtNeLaisseRien) {
   essai::RepertoireTemporaire temp;
   std::string texte = temp / "texte.so";
   std::ofstream(texte) << "pas un module\n";
+  ASSERT_EQ(chmod(texte.c_str(), 0644), 0);  // whatever the umask
   std::filesystem::create_symlink("boucle", temp / "boucle");
   IUnknown* exterieur = reinterpret_cast<IUnknown*>(&temp);
   struct Cas {
@@ -215,6 +217,7 @@ TEST_F(Creation, ChaqueEchecASonCodeEtNeLaisseRien) {
 
 TEST_F(Creation, UnRegistreIllisibleEstUneErreurDeLecture) {
   std::ofstream(registre_.fichier()) << std::string(4096, 'x');
+  ASSERT_EQ(chmod(registre_.fichier().c_str(), 0600), 0);  // whatever the umask
   void* objet = &objet;
   EXPECT_EQ(CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet),
             REGDB_E_READREGDB);

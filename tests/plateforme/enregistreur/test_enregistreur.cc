@@ -157,6 +157,7 @@ TEST_F(Enregistreur, UnNomNuEstTrouveDansLeRepertoireDesBibliothequesInstalle) {
 
 TEST_F(Enregistreur, LePireResultatDecideDuCodeDeSortie) {
   std::ofstream(temp_ / "texte.so") << "pas un module\n";
+  ASSERT_EQ(chmod((temp_ / "texte.so").c_str(), 0644), 0);  // whatever the umask
   struct Cas {
     std::vector<std::string> arguments;
     int code;
@@ -324,6 +325,7 @@ TEST_F(Enregistreur, LesCaracteresDeControleDUnNomSontEcritsEnClair) {
   EXPECT_EQ(s.code, 0) << s.erreurs;
   EXPECT_EQ(s.normale, "registered: " + (temp_ / "a\\x1b[31m\\nb.so") + "\n");
   std::ofstream(temp_ / nom + ".txt") << "pas un module\n";
+  ASSERT_EQ(chmod((temp_ / nom + ".txt").c_str(), 0644), 0);  // whatever the umask
   s = Lancer({copie + ".txt"});
   EXPECT_EQ(s.code, 2);
   EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;
