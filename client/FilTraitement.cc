@@ -76,6 +76,14 @@ std::string Conseil(HRESULT hr, const char* serveur) {
     case HRESULT_FROM_WIN32(ERROR_DISK_FULL):
       return avec_registre(
           _("the registry %s cannot be opened or read by the system; check that file"));
+    case HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE):
+      return avec_registre(
+          _("the path of the registry %s or of the registered server file, without its symbolic "
+            "links, is too long for the system to open; keep them at shorter paths"));
+    case HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME):
+      return avec_registre(
+          _("the path of the registry %s or of the registered server file goes through too many "
+            "symbolic links; name them by paths with fewer links"));
     case CO_E_DLLNOTFOUND:
       return avec_serveur(
           _("the registered server file is missing; register the server again, e.g. "

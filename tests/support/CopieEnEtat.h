@@ -14,12 +14,14 @@
 namespace essai {
 
 // What the copy and its directory are given; an owner of 0 leaves the
-// test's own user (another owner needs root).
+// test's own user (another owner needs root), a group of -1 the group they
+// were made with (another one must be the process's, or root's to give).
 struct EtatCopie {
   mode_t mode_fichier = 0755;
   mode_t mode_repertoire = 0755;
   uid_t proprietaire_fichier = 0;
   uid_t proprietaire_repertoire = 0;
+  gid_t groupe = static_cast<gid_t>(-1);
 };
 
 // Copies `source` to `dossier`/copies/`nom` in the state `etat`, and
@@ -30,13 +32,16 @@ inline std::string CopierEnEtat(const std::string& source, const std::filesystem
   const std::string copie = (repertoire / nom).string();
   std::filesystem::create_directory(repertoire);
   std::filesystem::copy_file(source, copie);
-  const gid_t groupe = static_cast<gid_t>(-1);
-  bool fait = chmod(copie.c_str(), etat.mode_fichier) == 0 &&
-              chmod(repertoire.c_str(), etat.mode_repertoire) == 0 &&
+  const uid_t meme = static_cast<uid_t>(-1);
+  // The group first: chown clears the set-ID bits, and the modes last.
+  bool fait = chown(copie.c_str(), meme, etat.groupe) == 0 &&
+              chown(repertoire.c_str(), meme, etat.groupe) == 0 &&
               (etat.proprietaire_fichier == 0 ||
-               chown(copie.c_str(), etat.proprietaire_fichier, groupe) == 0) &&
+               chown(copie.c_str(), etat.proprietaire_fichier, etat.groupe) == 0) &&
               (etat.proprietaire_repertoire == 0 ||
-               chown(repertoire.c_str(), etat.proprietaire_repertoire, groupe) == 0);
+               chown(repertoire.c_str(), etat.proprietaire_repertoire, etat.groupe) == 0) &&
+              chmod(copie.c_str(), etat.mode_fichier) == 0 &&
+              chmod(repertoire.c_str(), etat.mode_repertoire) == 0;
   if (!fait) throw std::runtime_error("cannot give " + copie + " its state");
   return copie;
 }

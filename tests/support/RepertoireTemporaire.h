@@ -13,13 +13,14 @@
 
 namespace essai {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it
-// when the object ends. Owned by the test that makes it; not thread-safe.
+// A fresh directory (0700) under $TMPDIR (or /tmp), or under `base`,
+// removed with everything in it when the object ends. Owned by the test
+// that makes it; not thread-safe.
 class RepertoireTemporaire {
  public:
-  RepertoireTemporaire() {
-    const char* base = std::getenv("TMPDIR");
-    std::string modele = std::string(base && *base ? base : "/tmp") + "/quelvar-essai-XXXXXX";
+  RepertoireTemporaire() : RepertoireTemporaire(ParDefaut()) {}
+  explicit RepertoireTemporaire(const std::string& base) {
+    std::string modele = base + "/quelvar-essai-XXXXXX";
     if (mkdtemp(modele.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     chemin_ = modele;
   }
@@ -45,8 +46,27 @@ class RepertoireTemporaire {
   std::string operator/(const std::string& nom) const { return (chemin_ / nom).string(); }
 
  private:
+  static std::string ParDefaut() {
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+  }
+
   std::filesystem::path chemin_;
 };
+
+// Makes the directory `chemin` and those above it that are missing, each
+// of mode `mode` whatever the umask: the checks of trust judge every
+// directory on a path, and a test gives them the modes it means. Throws
+// when one cannot be made.
+inline void CreerDossiers(const std::filesystem::path& chemin,
+                          std::filesystem::perms mode = std::filesystem::perms::owner_all) {
+  namespace fs = std::filesystem;
+  fs::path ici;
+  for (const fs::path& nom : chemin) {
+    ici /= nom;
+    if (fs::create_directory(ici)) fs::permissions(ici, mode);
+  }
+}
 
 // Points PLATEFORME_REGISTRE at a registry file in a temporary directory of
 // its own for the object's lifetime, then restores the previous setting.

@@ -26,20 +26,32 @@ PLATEFORME_DEBUT_C
 // when it is refused (RaisonDernierRefusA tells why and how to mend it);
 // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when it is missing;
 // ERROR_ACCESS_DENIED when a directory on the way cannot be searched;
-// ERROR_INVALID_PARAMETER for a null or empty name.
+// ERROR_FILENAME_EXCED_RANGE when its path without links is too long to
+// open; ERROR_BAD_PATHNAME for too many links; ERROR_INVALID_PARAMETER for
+// a null or empty name; else the system's reason (ERROR_TOO_MANY_OPEN_FILES,
+// ERROR_NOT_ENOUGH_MEMORY, ERROR_CANTOPEN). Only ERROR_SUCCESS allows a load.
 PLATEFORME_API LONG WINAPI VerifierServeurA(LPCSTR lpFileName);
 
 // Whether the symbolic link `nom`, in the directory open as `repertoire`,
 // may be followed: ERROR_SUCCESS when the link (not followed) and that
-// directory belong to root or the effective user and the directory is
-// writable by neither its group nor others (a link's own mode means
-// nothing); ERROR_UNTRUSTED_MOUNT_POINT when refused (RaisonDernierRefusA
-// names the link and why); ERROR_INVALID_PARAMETER when `nom` is null,
-// empty, holds a '/' or names no symbolic link; else the system's reason
-// (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE for a
-// descriptor that is no directory, ...). Judged on the descriptor, never on
-// a path read again. Thread-safe.
+// directory belong to root or the effective user and no one else can write
+// the directory (its group only when that is the owner's private group, as
+// above; a link's own mode means nothing); ERROR_UNTRUSTED_MOUNT_POINT
+// when refused (RaisonDernierRefusA names the link and why);
+// ERROR_INVALID_PARAMETER when `nom` is null, empty, holds a '/' or names
+// no symbolic link; else the system's reason (ERROR_FILE_NOT_FOUND,
+// ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE for a descriptor that is no
+// directory, ...). Judged on the descriptor, never on a path read again.
+// Thread-safe.
 PLATEFORME_API LONG WINAPI VerifierLienA(int repertoire, LPCSTR nom);
+
+// Loads the component server `lpFileName` as the runtime does: examined as
+// VerifierServeurA does, and on ERROR_SUCCESS only, loaded (LoadLibraryA)
+// by its path without links, whose directories no one else can change, so
+// that the file loaded is the file examined. The module, or NULL with
+// GetLastError() the examination's code, or LoadLibraryA's when the load
+// itself failed (RaisonDernierChargementA then tells why).
+PLATEFORME_API HMODULE WINAPI ChargerServeurA(LPCSTR lpFileName);
 
 // The sentence of the calling thread's last refusal, of a registry file or
 // of a server: it names the file, what is wrong and the command that mends

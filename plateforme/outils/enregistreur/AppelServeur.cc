@@ -28,6 +28,17 @@ std::string Explication(DWORD erreur) {
   switch (erreur) {
     case ERROR_MOD_NOT_FOUND:
       return _("no such file, or a library it depends on is missing");
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return _("no such file");
+    case ERROR_FILENAME_EXCED_RANGE:
+      return _(
+          "its path without symbolic links is too long to be opened; name it by a shorter "
+          "one");
+    case ERROR_BAD_PATHNAME:
+      return _("too many symbolic links on its path");
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return _("out of memory");
     case ERROR_BAD_FORMAT:
       return _("not a loadable module");
     case ERROR_ACCESS_DENIED:
@@ -67,10 +78,35 @@ const char* NomPointEntree(Sens sens) {
 Bilan Enregistrer(const std::string& chemin, Sens sens) {
   std::string refus;
   const bool par_chemin = chemin.find('/') != std::string::npos;
-  if (par_chemin && Refuse(chemin, &refus)) return {Bilan::Etat::Refuse, S_OK, refus, chemin};
-  ModuleCharge serveur(LoadLibraryA(chemin.c_str()));
+  // A bare name is only ever a module loaded already, whose code has run
+  // whatever this does: a file is named by its path, examined, and loaded
+  // only once trusted.
+  if (!par_chemin && GetModuleHandleA(chemin.c_str()) == nullptr) {
+    return {Bilan::Etat::NonCharge, S_OK, Explication(ERROR_MOD_NOT_FOUND), chemin,
+            static_cast<DWORD>(ERROR_MOD_NOT_FOUND)};
+  }
+  if (par_chemin) {
+    // The examination's own answer first, so that a file missing or out of
+    // reach is told as such, without a loader's reason of some earlier load.
+    OublierDernierRefus();
+    const LONG code = VerifierServeurA(chemin.c_str());
+    if (code == ERROR_UNTRUSTED_MOUNT_POINT) {
+      Raison(RaisonDernierRefusA, &refus);
+      return {Bilan::Etat::Refuse, S_OK, refus, chemin};
+    }
+    if (code != ERROR_SUCCESS) {
+      return {Bilan::Etat::NonCharge, S_OK, Explication(static_cast<DWORD>(code)), chemin};
+    }
+  }
+  // Examined again as it is loaded: what counts is what ChargerServeurA
+  // finds, the file it loads.
+  ModuleCharge serveur(par_chemin ? ChargerServeurA(chemin.c_str()) : LoadLibraryA(chemin.c_str()));
   if (serveur.Module() == nullptr) {
     DWORD erreur = GetLastError();
+    if (erreur == static_cast<DWORD>(ERROR_UNTRUSTED_MOUNT_POINT)) {
+      Raison(RaisonDernierRefusA, &refus);
+      return {Bilan::Etat::Refuse, S_OK, refus, chemin};
+    }
     std::string raison = Explication(erreur), detail;
     // TRANSLATORS: what the failure means, then the loader's own words.
     if (Raison(RaisonDernierChargementA, &detail))

@@ -30,11 +30,13 @@ struct Bilan {
   DWORD erreur = ERROR_SUCCESS;  // NonCharge: the loader's code (ERROR_MOD_NOT_FOUND...)
 };
 
-// Loads the server `chemin` (LoadLibraryA's rules), calls DllRegisterServer, or
-// DllUnregisterServer for Sens::Desenregistrer, and unloads it again. A file
-// that the runtime would refuse to load (VerifierServeurA) is refused here
-// too: a path before anything of it runs, a bare name that the loader
-// finds in the program's directory once loaded, before its entry point.
+// Loads the server `chemin` as the runtime does (ChargerServeurA), calls
+// DllRegisterServer, or DllUnregisterServer for Sens::Desenregistrer, and
+// unloads it again. A file that the runtime would not load is not loaded
+// here either, and nothing of it runs: refused (Etat::Refuse) when others
+// could change it, not loaded when missing or out of reach. A bare name
+// (no slash) names only a module loaded already, which is examined before
+// its entry point is called; it is never looked for.
 Bilan Enregistrer(const std::string& chemin, Sens sens);
 
 // The name of the export Enregistrer calls.

@@ -86,21 +86,23 @@ std::filesystem::path RepertoireDuProgramme() {
 }
 
 // The server's path made absolute against the current directory, so the
-// loader takes exactly that file and never searches for it. A bare name
-// with no such file here is looked for beside this program (where the
-// build tree keeps the server), then in the library directory of the tree
-// this program was installed in, and is otherwise left to the loader's own
-// search (the modules loaded and this program's directory, never
-// elsewhere): so "enregistreur Oustrane.so", as quelvar advises, finds the
-// server built or installed with this program from anywhere.
+// loader takes exactly that file, examined first, and never searches for
+// it. A bare name with no such file here is looked for beside this program
+// (where the build tree keeps the server), then in the library directory
+// of the tree this program was installed in, and is otherwise left as it
+// is, to name a module loaded already: so "enregistreur Oustrane.so", as
+// quelvar advises, finds the server built or installed with this program
+// from anywhere.
 std::string CheminAbsolu(const std::string& argument) {
   std::error_code ec;
   if (argument.find('/') == std::string::npos && !std::filesystem::exists(argument, ec)) {
     const std::filesystem::path programme = RepertoireDuProgramme();
-    if (programme.empty() || std::filesystem::exists(programme / argument, ec)) return argument;
-    const std::filesystem::path installe = programme / ENREGISTREUR_BIN_VERS_LIB / argument;
-    if (!std::filesystem::exists(installe, ec)) return argument;
-    return SansPointsNiRetours(installe).string();
+    if (programme.empty()) return argument;
+    for (const std::filesystem::path& candidat :
+         {programme / argument, programme / ENREGISTREUR_BIN_VERS_LIB / argument}) {
+      if (std::filesystem::exists(candidat, ec)) return SansPointsNiRetours(candidat).string();
+    }
+    return argument;
   }
   auto absolu = std::filesystem::absolute(argument, ec);
   return ec ? argument : SansPointsNiRetours(absolu).string();

@@ -1,9 +1,6 @@
 #include "com/serveurs_charges.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 
 #include "plateforme/confiance.h"
 #include "plateforme/noyau.h"
@@ -11,8 +8,33 @@
 namespace plateforme::com {
 
 namespace {
+
 // The table once made; read by the calls that must not make it.
 std::atomic<ServeursCharges*> table{nullptr};
+
+// The result for a server that ChargerServeurA did not load, `erreur` its
+// last error: the examination's code (the file missing, refused, out of
+// reach) or the loader's.
+HRESULT DeEchecChargement(DWORD erreur) {
+  switch (erreur) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return CO_E_DLLNOTFOUND;
+    case ERROR_ACCESS_DENIED:
+      return E_ACCESSDENIED;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return E_OUTOFMEMORY;
+    case ERROR_UNTRUSTED_MOUNT_POINT:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_BAD_PATHNAME:
+    // A process out of file descriptors has a sound server file.
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return HRESULT_FROM_WIN32(erreur);
+    default:
+      return CO_E_ERRORINDLL;
+  }
+}
+
 }  // namespace
 
 ServeursCharges& ServeursCharges::Instance() {
@@ -30,23 +52,11 @@ ServeursCharges* ServeursCharges::SiFaite() { return table.load(std::memory_orde
 ServeursCharges::Serveur* ServeursCharges::Trouver(const std::string& chemin, HRESULT* resultat) {
   auto it = serveurs_.find(chemin);
   if (it != serveurs_.end()) return &it->second;
-  if (access(chemin.c_str(), F_OK) != 0) {
-    *resultat = errno == EACCES ? E_ACCESSDENIED : CO_E_DLLNOTFOUND;
-    return nullptr;
-  }
-  if (VerifierServeurA(chemin.c_str()) == ERROR_UNTRUSTED_MOUNT_POINT) {
-    *resultat = HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT);
-    return nullptr;
-  }
-  HMODULE module = LoadLibraryA(chemin.c_str());
+  // The file examined is the file loaded (ChargerServeurA), and nothing
+  // but an examination that found it trusted lets the load go on.
+  HMODULE module = ChargerServeurA(chemin.c_str());
   if (module == nullptr) {
-    const DWORD erreur = GetLastError();
-    // A process out of file descriptors has a sound server file.
-    *resultat = erreur == static_cast<DWORD>(ERROR_ACCESS_DENIED)       ? E_ACCESSDENIED
-                : erreur == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) ? E_OUTOFMEMORY
-                : erreur == static_cast<DWORD>(ERROR_TOO_MANY_OPEN_FILES)
-                    ? HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES)
-                    : CO_E_ERRORINDLL;
+    *resultat = DeEchecChargement(GetLastError());
     return nullptr;
   }
   auto obtenir = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));

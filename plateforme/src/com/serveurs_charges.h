@@ -32,14 +32,17 @@ class ServeursCharges {
   ServeursCharges& operator=(const ServeursCharges&) = delete;
 
   // Asks the server at `chemin` (absolute) for the class object of `clsid`
-  // with interface `riid`, loading the server first if needed. Results:
+  // with interface `riid`, loading the server first if needed, through
+  // ChargerServeurA: it is loaded only once examined and trusted. Results:
   // the server's own; CO_E_DLLNOTFOUND when the file is missing;
   // HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT) when someone else could
-  // have changed it (VerifierServeurA), so it is never loaded;
-  // E_ACCESSDENIED when it cannot be read; E_OUTOFMEMORY when memory ran
-  // out while loading it; HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES)
-  // when no file descriptor was left to open it; CO_E_ERRORINDLL when it cannot
-  // be loaded or lacks DllGetClassObject. REQUIRES: *ppv is NULL.
+  // have changed it; E_ACCESSDENIED when it cannot be reached or read;
+  // HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE) when its path without
+  // links is too long to open, of ERROR_BAD_PATHNAME for too many links;
+  // E_OUTOFMEMORY when memory ran out while loading it;
+  // HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES) when no file descriptor
+  // was left to open it; CO_E_ERRORINDLL when it cannot be loaded or lacks
+  // DllGetClassObject. REQUIRES: *ppv is NULL.
   HRESULT ObtenirClasse(const std::string& chemin, REFCLSID clsid, REFIID riid, void** ppv);
 
   // As CoCreateInstance once the server is known: the factory's

@@ -2,11 +2,14 @@
 #include "plateforme/confiance.h"
 
 #include <cstring>
+#include <new>
 
 #include "confiance/examen.h"
 #include "plateforme/erreurs.h"
+#include "plateforme/noyau.h"
 
 using plateforme::confiance::DernierRefus;
+using plateforme::confiance::Examen;
 using plateforme::confiance::Examiner;
 using plateforme::confiance::Usage;
 
@@ -14,7 +17,29 @@ extern "C" {
 
 LONG WINAPI VerifierServeurA(LPCSTR lpFileName) {
   if (lpFileName == nullptr || *lpFileName == '\0') return ERROR_INVALID_PARAMETER;
-  return Examiner(lpFileName, Usage::kServeur).code;
+  try {
+    return Examiner(lpFileName, Usage::kServeur).code;
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+HMODULE WINAPI ChargerServeurA(LPCSTR lpFileName) {
+  if (lpFileName == nullptr || *lpFileName == '\0') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  try {
+    const Examen examen = Examiner(lpFileName, Usage::kServeur);
+    if (examen.code != ERROR_SUCCESS) {
+      SetLastError(static_cast<DWORD>(examen.code));
+      return nullptr;
+    }
+    return LoadLibraryA(examen.resolu.c_str());
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
 }
 
 DWORD WINAPI RaisonDernierRefusA(LPSTR lpBuffer, DWORD nSize) {

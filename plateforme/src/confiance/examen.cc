@@ -1,15 +1,21 @@
 #include "confiance/examen.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <utility>
 #include <vector>
 
+#include "code_errno.h"
+#include "confiance/regles.h"
 #include "plateforme/affichage.h"
 #include "plateforme/langue.h"
 #include "texte_du_fil.h"
@@ -50,11 +56,6 @@ std::string Joindre(const std::string& repertoire, const std::string& nom) {
   return repertoire == "/" ? "/" + nom : repertoire + "/" + nom;
 }
 
-std::string Parent(const std::string& repertoire) {
-  size_t fin = repertoire.rfind('/');
-  return fin == 0 || fin == std::string::npos ? "/" : repertoire.substr(0, fin);
-}
-
 // The user name of `uid`, shown safely; empty when the system has none.
 std::string NomDe(uid_t uid) {
   long taille = sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -68,36 +69,45 @@ std::string NomDe(uid_t uid) {
   return TexteAffichable(trouvee->pw_name);
 }
 
-// "alice (uid 1000)", or "uid 1000" for a user the system cannot name.
-std::string Utilisateur(uid_t uid) {
-  const std::string nom = NomDe(uid), numero = "uid " + std::to_string(uid);
-  return nom.empty() ? numero : nom + " (" + numero + ")";
-}
-
 // The name chown takes for `uid`: its user name, else the number.
 std::string PourChown(uid_t uid) {
   const std::string nom = NomDe(uid);
   return nom.empty() ? std::to_string(uid) : nom;
 }
 
-std::string Mode(mode_t mode) {
-  char texte[8];
-  std::snprintf(texte, sizeof texte, "%04o", static_cast<unsigned>(mode & 07777));
-  return texte;
+// Where a refused file would be trusted, for the end of a refusal.
+std::string Ailleurs() {
+  const std::string foyer = Foyer();
+  // TRANSLATORS: where to keep a file instead; %s is the user's home.
+  return foyer.empty() ? _("in a directory of your own")
+                       : Former(_("under your home, %s"), {Cite(foyer)});
 }
 
-bool EcrivableParDautres(const struct stat& etat) {
-  return (etat.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+// A directory on the path without links walked so far.
+struct Repertoire {
+  std::string chemin;
+  Descripteur ouvert;  // O_PATH
+  struct stat etat;
+};
+
+// Opens the entry `nom` of the directory `repertoire` for the walk, without
+// following it if it is a link: O_DIRECTORY first, which mounts an
+// automounted directory as a path lookup would, then the entry as it is.
+int OuvrirEntree(int repertoire, const std::string& nom) {
+  int fd = openat(repertoire, nom.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOTDIR) return fd;
+  return openat(repertoire, nom.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 }
 
-std::string QuiPeutEcrire(const struct stat& etat) {
-  if ((etat.st_mode & S_IWGRP) && (etat.st_mode & S_IWOTH)) return _("its group and others");
-  return (etat.st_mode & S_IWGRP) ? _("its group") : _("others");
-}
-
-bool DeConfiance(uid_t uid, uid_t moi) { return uid == 0 || uid == moi; }
-
-// One walk: the path followed so far, and the judgements on what it meets.
+// One walk: the directories followed so far, and the judgements on what it
+// meets.
+//
+// For a file under the user's home, only the file and its directories up
+// to the home are judged, never those above it, which the system's
+// administrator answers for (a home in /home, which belongs to someone
+// outside a user namespace there): a refusal of a directory above the home,
+// or of a link in one, waits for the end of the walk, and is told only when
+// the file turns out not to be under the home.
 class Parcours {
  public:
   Parcours(const std::string& chemin, Usage usage)
@@ -106,7 +116,6 @@ class Parcours {
   Examen Suivre() {
     std::deque<Composant> restants;
     Devant(chemin_, Origine::Chemin, &restants);
-    std::string courant = "/";
     if (chemin_.empty() || chemin_[0] != '/') {
       // Relative: from the current directory, which is walked from "/" too.
       std::vector<char> ici(4096);
@@ -116,103 +125,137 @@ class Parcours {
       }
       Devant(ici.data(), Origine::Chemin, &restants);
     }
+    Descripteur racine(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat etat;
-    if (lstat("/", &etat) != 0) return Echec(errno);
-    if (LONG code = JugerRepertoire("/", etat)) return Fin(code);
-    struct stat etat_courant = etat;
+    if (!racine.Valide() || fstat(racine.fd(), &etat) != 0) return Echec(errno);
+    if (LONG code = Decider(JugerRepertoire("/", etat), etat)) return Fin(code);
+    pile_.push_back({"/", std::move(racine), etat});
     int liens = 0;
     while (!restants.empty()) {
-      Composant composant = restants.front();
+      Composant composant = std::move(restants.front());
       restants.pop_front();
       if (composant.nom == ".") continue;
       if (composant.nom == "..") {
-        // `courant` has no links, so its parent is the one the system
-        // takes; it was judged on the way down.
-        courant = Parent(courant);
-        if (lstat(courant.c_str(), &etat_courant) != 0) return Echec(errno);
+        // The stack holds no link, so the directory below the top is the
+        // parent the system takes; it was judged on the way down.
+        if (pile_.size() > 1) pile_.pop_back();
         continue;
       }
-      const std::string suivant = Joindre(courant, composant.nom);
-      if (lstat(suivant.c_str(), &etat) != 0) {
-        if (errno != ENOENT) return Echec(errno);
-        return Manque(courant, composant, restants);
+      Repertoire& ici = pile_.back();
+      const std::string suivant = Joindre(ici.chemin, composant.nom);
+      Descripteur entree(OuvrirEntree(ici.ouvert.fd(), composant.nom));
+      if (!entree.Valide()) {
+        if (errno == ENOENT) return Manque(composant, restants);
+        return Echec(errno);
       }
+      if (fstat(entree.fd(), &etat) != 0) return Echec(errno);
       if (S_ISLNK(etat.st_mode)) {
         if (++liens > kLiensMax) return Fin(ERROR_BAD_PATHNAME);
-        if (LONG code = JugerLien(suivant, etat, courant, etat_courant)) return Fin(code);
+        if (LONG code = Decider(JugerLien(suivant, etat, ici), ici.etat)) return Fin(code);
         std::string cible;
-        if (!Lire(suivant, etat, &cible)) return Echec(errno);
+        if (!Lire(entree.fd(), etat, &cible)) return Echec(errno);
         dernier_lien_ = suivant;
         Devant(cible, Origine::CibleDeLien, &restants);
-        if (!cible.empty() && cible[0] == '/') {
-          courant.assign(1, '/');
-          if (lstat("/", &etat_courant) != 0) return Echec(errno);
-        }
+        if (!cible.empty() && cible[0] == '/') pile_.resize(1);
         continue;
       }
-      if (restants.empty()) {
-        Examen examen;
-        examen.code = JugerFichier(etat);
-        examen.resolu = suivant;
-        return examen;
+      if (!S_ISDIR(etat.st_mode)) {
+        // A file where a directory should be: no such path, as the system
+        // says (ENOTDIR).
+        if (!restants.empty()) return Fin(ERROR_PATH_NOT_FOUND);
+        return Trouve(suivant, etat, ici);
       }
-      // Not missing: a file where a directory should be cannot be made one.
-      if (!S_ISDIR(etat.st_mode)) return Fin(ERROR_CANTOPEN);
-      if (LONG code = JugerRepertoire(suivant, etat)) return Fin(code);
-      courant = suivant;
-      etat_courant = etat;
+      if (LONG code = Decider(JugerRepertoire(suivant, etat), etat)) return Fin(code);
+      struct statfs systeme;
+      if (fstatfs(entree.fd(), &systeme) != 0) return Echec(errno);
+      if (LONG code = Refuser(HorsDuSystemeDeProcessus(suivant, systeme))) return Fin(code);
+      pile_.push_back({suivant, std::move(entree), etat});
     }
     // The path ends in a directory ("/", "x/.."): judged as the file.
-    Examen examen;
-    examen.code = JugerFichier(etat_courant);
-    examen.resolu = courant;
-    return examen;
+    const Repertoire& dernier = pile_.back();
+    return Trouve(dernier.chemin, dernier.etat, pile_[pile_.size() > 1 ? pile_.size() - 2 : 0]);
   }
 
  private:
+  // A refusal, in its sentence; empty for none.
+  using Refus = std::string;
+
+  // Whether the walk has reached the user's home: the file is under it.
+  bool SousLeFoyer() const {
+    for (const Repertoire& repertoire : pile_) {
+      if (EstLeFoyer(repertoire.etat)) return true;
+    }
+    return false;
+  }
+
+  // `refus` of a directory `repertoire`, or of a link in it: told at once,
+  // unless the directory is above the home, where it waits for the end.
+  LONG Decider(Refus refus, const struct stat& repertoire) {
+    if (refus.empty()) return ERROR_SUCCESS;
+    if (!AuDessusDuFoyer(repertoire)) return Refuser(std::move(refus));
+    if (differe_.empty()) differe_ = std::move(refus);
+    return ERROR_SUCCESS;
+  }
+
+  // How the walk ends with `code`: a refusal that waited is told now,
+  // unless the file is under the home after all.
   Examen Fin(LONG code) {
     Examen examen;
     examen.code = code;
-    return examen;
+    return Conclure(std::move(examen));
   }
 
-  Examen Echec(int erreur) {
-    switch (erreur) {
-      case EACCES:
-      case EPERM:
-        return Fin(ERROR_ACCESS_DENIED);
-      case ELOOP:
-        return Fin(ERROR_BAD_PATHNAME);
-      case ENAMETOOLONG:
-        return Fin(ERROR_FILENAME_EXCED_RANGE);
-      case ENOMEM:
-        return Fin(ERROR_NOT_ENOUGH_MEMORY);
-      default:
-        return Fin(ERROR_CANTOPEN);
+  Examen Conclure(Examen examen) {
+    if (examen.code == kRefus || differe_.empty() || SousLeFoyer()) return examen;
+    Examen refuse;
+    refuse.code = Refuser(std::move(differe_));
+    return refuse;
+  }
+
+  Examen Echec(int erreur) { return Fin(CodeErrno(erreur)); }
+
+  // The file at the end, `chemin` without links, in `repertoire`.
+  Examen Trouve(const std::string& chemin, const struct stat& etat, const Repertoire& repertoire) {
+    if (LONG code = Refuser(JugerFichier(etat))) return Fin(code);
+    if (usage_ == Usage::kRegistre) {
+      if (LONG code =
+              Refuser(JugerRepertoireDuRegistre(chemin_, repertoire.chemin, repertoire.etat))) {
+        return Fin(code);
+      }
     }
+    // Only a path the system can open names the file judged here: a
+    // longer one would be opened through another, unjudged, way.
+    if (chemin.size() >= PATH_MAX) return Fin(ERROR_FILENAME_EXCED_RANGE);
+    Examen examen;
+    examen.resolu = chemin;
+    examen.etat = etat;
+    return Conclure(std::move(examen));
   }
 
-  // `composant` is missing from `courant`: what comes after is made of
-  // names only, for a caller that creates them.
-  Examen Manque(const std::string& courant, const Composant& composant,
-                const std::deque<Composant>& restants) {
+  // `composant` is missing from the directory on top of the stack: what
+  // comes after is made of names only, for a caller that creates them.
+  Examen Manque(const Composant& composant, const std::deque<Composant>& restants) {
+    Repertoire& ici = pile_.back();
     Examen examen;
     examen.code = restants.empty() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    examen.existant = courant.size();
-    examen.resolu = Joindre(courant, composant.nom);
+    examen.existant = ici.chemin.size();
+    examen.resolu = Joindre(ici.chemin, composant.nom);
     bool de_lien = composant.origine == Origine::CibleDeLien;
     for (const Composant& reste : restants) {
       if (reste.nom != ".") examen.resolu += "/" + reste.nom;
       de_lien = de_lien || reste.origine == Origine::CibleDeLien;
     }
     if (de_lien) examen.lien_pendant = dernier_lien_;
-    return examen;
+    examen.etat = ici.etat;
+    examen.repertoire = std::move(ici.ouvert);
+    return Conclure(std::move(examen));
   }
 
-  bool Lire(const std::string& lien, const struct stat& etat, std::string* cible) {
+  // The target of the link open (O_PATH) at `fd`.
+  bool Lire(int fd, const struct stat& etat, std::string* cible) {
     std::vector<char> tampon(etat.st_size > 0 ? static_cast<size_t>(etat.st_size) + 1 : 4096);
     for (;;) {
-      ssize_t n = readlink(lien.c_str(), tampon.data(), tampon.size());
+      ssize_t n = readlinkat(fd, "", tampon.data(), tampon.size());
       if (n < 0) return false;
       if (static_cast<size_t>(n) < tampon.size()) {
         cible->assign(tampon.data(), static_cast<size_t>(n));
@@ -222,91 +265,169 @@ class Parcours {
     }
   }
 
-  // Whether a refusal of an owner that should have been root or the user
-  // says "neither to you nor to root", rather than "not to you" to root.
-  bool NiANiARoot() const { return moi_ != 0; }
-
   // Each refusal is one sentence for each case, so that it can be
-  // translated whole: %1$s is the file as Sujet() names it.
-  LONG JugerFichier(const struct stat& etat) {
+  // translated whole: %1$s is the file as Sujet() names it. What a sentence
+  // advises can be done by whoever it is told to: the owner of a file
+  // mends its mode, root its owner; anyone else keeps the file elsewhere.
+  Refus JugerFichier(const struct stat& etat) const {
     const bool registre = usage_ == Usage::kRegistre;
-    const bool a_qui = registre ? etat.st_uid == moi_ : DeConfiance(etat.st_uid, moi_);
     const std::string sujet = Sujet(usage_, chemin_), cite = Cite(chemin_);
+    if (HorsDeLEspace(etat.st_uid)) {
+      return Former(_("%1$s belongs to someone outside this user namespace (uid %2$s): no one in "
+                      "it can tell who may change the file; keep the file %3$s"),
+                    {sujet, std::to_string(etat.st_uid), Ailleurs()});
+    }
+    const bool a_qui = registre ? etat.st_uid == moi_ : ProprietaireDeConfiance(etat.st_uid);
     if (!a_qui) {
-      const char* modele =
-          registre ? _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
-                       "programs load; if the file is yours, mend it with: chown %3$s %4$s")
-          : NiANiARoot()
-              ? _("%1$s belongs to %2$s, neither to you (%3$s) nor to root: its owner chooses "
-                  "the code your programs run; if the file is yours, mend it with: chown %3$s "
-                  "%4$s")
-              : _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
-                  "programs run; if the file is yours, mend it with: chown %3$s %4$s");
-      return Refuser(Former(modele, {sujet, Utilisateur(etat.st_uid), PourChown(moi_), cite}));
+      const char* modele;
+      if (moi_ == 0) {
+        modele = registre
+                     ? _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
+                         "programs load; if the file is yours, mend it with: chown %3$s %4$s")
+                     : _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
+                         "programs run; if the file is yours, mend it with: chown %3$s %4$s");
+      } else {
+        modele = registre
+                     ? _("%1$s belongs to %2$s, not to you (%3$s): its owner chooses the code your "
+                         "programs load; use a registry of your own (PLATEFORME_REGISTRE), or, "
+                         "if the file is yours, have root give it back with: chown %3$s %4$s")
+                     : _("%1$s belongs to %2$s, neither to you (%3$s) nor to root: its owner "
+                         "chooses the code your programs run; register a copy of your own, or, "
+                         "if the file is yours, have root give it back with: chown %3$s %4$s");
+      }
+      return Former(modele, {sujet, Utilisateur(etat.st_uid), PourChown(moi_), cite});
     }
-    if (EcrivableParDautres(etat)) {
+    if (!SeulLeProprietairePeutEcrire(etat)) {
       const char* modele =
-          registre ? _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
-                       "code your programs load; mend it with: chmod go-w %4$s")
-                   : _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
-                       "code your programs run; mend it with: chmod go-w %4$s");
-      return Refuser(Former(modele, {sujet, QuiPeutEcrire(etat), Mode(etat.st_mode), cite}));
+          etat.st_uid != moi_
+              ? _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the code "
+                  "your programs run; register a copy of your own, or have root mend it with: "
+                  "chmod go-w %4$s")
+          : registre ? _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
+                         "code your programs load; mend it with: chmod go-w %4$s")
+                     : _("%1$s can be written by %2$s (mode %3$s): whoever writes it chooses the "
+                         "code your programs run; mend it with: chmod go-w %4$s");
+      return Former(modele, {sujet, QuiPeutEcrire(etat), Mode(etat.st_mode), cite});
     }
-    return ERROR_SUCCESS;
+    if (etat.st_nlink == 0) {
+      return Former(_("%1$s leads to a deleted file, which no path names any more: name the file "
+                      "by its own path instead"),
+                    {sujet});
+    }
+    return {};
   }
 
   // A directory on the way must belong to root or the effective user, and
   // be writable by no one else unless sticky: there, an entry may be
   // renamed or removed only by its owner, and every entry this walk passes
   // is judged on its owner.
-  LONG JugerRepertoire(const std::string& repertoire, const struct stat& etat) {
-    if (!DeConfiance(etat.st_uid, moi_)) {
-      const char* modele =
-          NiANiARoot()
-              ? _("%1$s is reached through %2$s, which belongs to %3$s, neither to you (%4$s) nor "
-                  "to root: its owner could replace the file; mend it with: chown %4$s %2$s")
-              : _("%1$s is reached through %2$s, which belongs to %3$s, not to you (%4$s): its "
-                  "owner could replace the file; mend it with: chown %4$s %2$s");
-      return Refuser(Former(modele, {Sujet(usage_, chemin_), Cite(repertoire),
-                                     Utilisateur(etat.st_uid), PourChown(moi_)}));
+  Refus JugerRepertoire(const std::string& repertoire, const struct stat& etat) const {
+    const std::string sujet = Sujet(usage_, chemin_), cite = Cite(repertoire);
+    if (HorsDeLEspace(etat.st_uid)) {
+      return Former(_("%1$s is reached through %2$s, which belongs to someone outside this user "
+                      "namespace (uid %3$s): no one in it can tell who may change it; keep the "
+                      "file %4$s"),
+                    {sujet, cite, std::to_string(etat.st_uid), Ailleurs()});
     }
-    if (EcrivableParDautres(etat) && (etat.st_mode & S_ISVTX) == 0) {
+    if (!ProprietaireDeConfiance(etat.st_uid)) {
+      if (moi_ == 0) {
+        return Former(_("%1$s is reached through %2$s, which belongs to %3$s, not to you (%4$s): "
+                        "its owner could replace the file; mend it with: chown %4$s %2$s"),
+                      {sujet, cite, Utilisateur(etat.st_uid), PourChown(moi_)});
+      }
+      return Former(_("%1$s is reached through %2$s, which belongs to %3$s, neither to you (%4$s) "
+                      "nor to root: its owner could replace the file; keep the file %5$s"),
+                    {sujet, cite, Utilisateur(etat.st_uid), PourChown(moi_), Ailleurs()});
+    }
+    if (!SeulLeProprietairePeutEcrire(etat) && (etat.st_mode & S_ISVTX) == 0) {
       // TRANSLATORS: %3$s says who: "its group", "others" or both.
-      return Refuser(Former(
-          _("%1$s is reached through %2$s, which %3$s can write (mode %4$s, not "
-            "sticky): they could replace the file; mend it with: chmod go-w %2$s"),
-          {Sujet(usage_, chemin_), Cite(repertoire), QuiPeutEcrire(etat), Mode(etat.st_mode)}));
+      const char* modele =
+          etat.st_uid == moi_
+              ? _("%1$s is reached through %2$s, which %3$s can write (mode %4$s, not "
+                  "sticky): they could replace the file; mend it with: chmod go-w %2$s")
+              : _("%1$s is reached through %2$s, which %3$s can write (mode %4$s, not "
+                  "sticky): they could replace the file; keep the file %5$s, or have root mend "
+                  "it with: chmod go-w %2$s");
+      return Former(modele, {sujet, cite, QuiPeutEcrire(etat), Mode(etat.st_mode), Ailleurs()});
     }
-    return ERROR_SUCCESS;
+    return {};
+  }
+
+  // The process file system (/proc) holds links that are no paths: the
+  // system follows /proc/self/fd/N to whatever file is open there, deleted
+  // or not, whatever its text says. Nothing on it is a registry or a
+  // server, so the walk never goes into it.
+  Refus HorsDuSystemeDeProcessus(const std::string& repertoire,
+                                 const struct statfs& systeme) const {
+    if (systeme.f_type != PROC_SUPER_MAGIC) return {};
+    // TRANSLATORS: %1$s is the file as Sujet() names it, %2$s a directory.
+    return Former(_("%1$s is reached through %2$s, on the process file system, whose links lead "
+                    "to the files processes hold open rather than to paths: name the file by its "
+                    "own path instead"),
+                  {Sujet(usage_, chemin_), Cite(repertoire)});
   }
 
   // A link in a directory others may write (a sticky one, the only kind
   // JugerRepertoire lets through) can be changed by its owner.
-  LONG JugerLien(const std::string& lien, const struct stat& etat, const std::string& repertoire,
-                 const struct stat& etat_repertoire) {
-    if (!EcrivableParDautres(etat_repertoire) || DeConfiance(etat.st_uid, moi_)) {
-      return ERROR_SUCCESS;
+  Refus JugerLien(const std::string& lien, const struct stat& etat,
+                  const Repertoire& repertoire) const {
+    if (SeulLeProprietairePeutEcrire(repertoire.etat) || ProprietaireDeConfiance(etat.st_uid)) {
+      return {};
     }
-    return Refuser(
-        Former(_("%1$s is reached through the symbolic link %2$s, which belongs to %3$s "
-                 "in %4$s, a directory others can write: its owner could point it "
-                 "elsewhere; name the file by a path of your own instead"),
-               {Sujet(usage_, chemin_), Cite(lien), Utilisateur(etat.st_uid), Cite(repertoire)}));
+    return Former(
+        _("%1$s is reached through the symbolic link %2$s, which belongs to %3$s in %4$s, "
+          "a directory others can write: its owner could point it elsewhere; name the "
+          "file by a path of your own instead"),
+        {Sujet(usage_, chemin_), Cite(lien), Utilisateur(etat.st_uid), Cite(repertoire.chemin)});
   }
 
   const std::string& chemin_;
   const Usage usage_;
   const uid_t moi_;
-  std::string dernier_lien_;  // the last link followed
+  std::vector<Repertoire> pile_;  // from "/" down to the directory reached
+  std::string dernier_lien_;      // the last link followed
+  Refus differe_;                 // the first refusal above the home
 };
 
 }  // namespace
+
+std::string Utilisateur(uid_t uid) {
+  const std::string nom = NomDe(uid), numero = "uid " + std::to_string(uid);
+  return nom.empty() ? numero : nom + " (" + numero + ")";
+}
+
+std::string Mode(mode_t mode) {
+  char texte[8];
+  std::snprintf(texte, sizeof texte, "%04o", static_cast<unsigned>(mode & 07777));
+  return texte;
+}
+
+std::string QuiPeutEcrire(const struct stat& etat) {
+  struct stat sans_autres = etat;
+  sans_autres.st_mode &= ~S_IWOTH;
+  const bool groupe = !SeulLeProprietairePeutEcrire(sans_autres);
+  if (groupe && (etat.st_mode & S_IWOTH)) return _("its group and others");
+  return groupe ? _("its group") : _("others");
+}
+
+std::string JugerRepertoireDuRegistre(const std::string& fichier, const std::string& repertoire,
+                                      const struct stat& etat) {
+  if (SeulLeProprietairePeutEcrire(etat)) return {};
+  // TRANSLATORS: %3$s says who: "its group", "others" or both.
+  return Former(_("%1$s lies in %2$s, which %3$s can write (mode %4$s): even with the sticky bit, "
+                  "they could place beside the registry the journal that SQLite reads as part of "
+                  "it; keep the registry in a directory that only you can write (mkdir -m 700 "
+                  "DIRECTORY, then PLATEFORME_REGISTRE=DIRECTORY/registre.sqlite)"),
+                {Sujet(Usage::kRegistre, fichier), Cite(repertoire), QuiPeutEcrire(etat),
+                 Mode(etat.st_mode)});
+}
 
 Examen Examiner(const std::string& chemin, Usage usage) { return Parcours(chemin, usage).Suivre(); }
 
 void NoterRefus(std::string phrase) { dernier_refus.Noter(phrase); }
 
 LONG Refuser(std::string phrase) {
+  if (phrase.empty()) return ERROR_SUCCESS;
   NoterRefus(std::move(phrase));
   return kRefus;
 }

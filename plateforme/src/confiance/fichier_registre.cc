@@ -5,11 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <vector>
 
+#include "code_errno.h"
 #include "confiance/examen.h"
 #include "plateforme/langue.h"
-#include "registre/entete.h"
 
 namespace plateforme::confiance {
 
@@ -26,28 +27,9 @@ LONG CodeCreation(int erreur) {
       return ERROR_PATH_NOT_FOUND;
     default:
       // Out of descriptors, memory or space: said as such.
-      return registre::CodeErrno(erreur);
+      return CodeErrno(erreur);
   }
 }
-
-// Closes a descriptor at the end of the scope.
-class Descripteur {
- public:
-  explicit Descripteur(int fd) : fd_(fd) {}
-  ~Descripteur() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descripteur(const Descripteur&) = delete;
-  Descripteur& operator=(const Descripteur&) = delete;
-  int fd() const { return fd_; }
-  void Remplacer(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Creates what `examen` found missing, from the existing directory down,
 // each step relative to the directory made or opened before: a link that
@@ -63,23 +45,20 @@ LONG Creer(const Examen& examen) {
     debut = fin + 1;
   }
   if (noms.empty()) return ERROR_PATH_NOT_FOUND;
-  const std::string existant =
-      examen.existant == 0 ? "/" : examen.resolu.substr(0, examen.existant);
-  Descripteur repertoire(open(existant.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (repertoire.fd() < 0) return CodeCreation(errno);
+  // From the very directory the walk judged, held open since.
+  Descripteur repertoire;
+  int ici = examen.repertoire.fd();
   for (size_t i = 0; i + 1 < noms.size(); ++i) {
-    if (mkdirat(repertoire.fd(), noms[i].c_str(), 0700) != 0 && errno != EEXIST) {
-      return CodeCreation(errno);
-    }
-    int fd =
-        openat(repertoire.fd(), noms[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (mkdirat(ici, noms[i].c_str(), 0700) != 0 && errno != EEXIST) return CodeCreation(errno);
+    int fd = openat(ici, noms[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     // A link made there meanwhile: creation stops, and the examination
     // after it judges the link.
     if (fd < 0) return errno == ELOOP ? ERROR_SUCCESS : CodeCreation(errno);
-    repertoire.Remplacer(fd);
+    repertoire = Descripteur(fd);
+    ici = repertoire.fd();
   }
-  int fd = openat(repertoire.fd(), noms.back().c_str(),
-                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd =
+      openat(ici, noms.back().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0 && errno != EEXIST) return CodeCreation(errno);
   if (fd >= 0) close(fd);
   return ERROR_SUCCESS;
@@ -95,18 +74,29 @@ LONG RefuserLienPendant(const std::string& fichier, const std::string& lien) {
 
 }  // namespace
 
-LONG PreparerRegistre(const std::string& fichier, SiAbsent si_absent, std::string* a_ouvrir,
-                      bool* absent) {
-  *absent = false;
+LONG PreparerRegistre(const std::string& fichier, SiAbsent si_absent, RegistrePrepare* prepare) {
+  prepare->absent = false;
   Examen examen = Examiner(fichier, Usage::kRegistre);
   const bool manque = examen.code == ERROR_FILE_NOT_FOUND || examen.code == ERROR_PATH_NOT_FOUND;
   if (manque && si_absent == SiAbsent::Laisser) {
     // Nothing to read: an empty registry, whatever lies on the way.
-    *absent = true;
+    prepare->absent = true;
     return ERROR_SUCCESS;
   }
   if (manque) {
     if (!examen.lien_pendant.empty()) return RefuserLienPendant(fichier, examen.lien_pendant);
+    // SQLite opens the registry by its path: one too long would be made
+    // and never opened.
+    if (examen.resolu.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
+    // Its own directory, when it exists, is judged before anything is made
+    // in it; a directory made here is the user's alone.
+    if (examen.resolu.find('/', examen.existant + 1) == std::string::npos) {
+      const std::string repertoire =
+          examen.existant <= 1 ? "/" : examen.resolu.substr(0, examen.existant);
+      if (LONG code = Refuser(JugerRepertoireDuRegistre(fichier, repertoire, examen.etat))) {
+        return code;
+      }
+    }
     if (LONG code = Creer(examen)) return code;
     examen = Examiner(fichier, Usage::kRegistre);
     if (examen.code == ERROR_FILE_NOT_FOUND || examen.code == ERROR_PATH_NOT_FOUND) {
@@ -115,7 +105,19 @@ LONG PreparerRegistre(const std::string& fichier, SiAbsent si_absent, std::strin
     }
   }
   if (examen.code != ERROR_SUCCESS) return examen.code;
-  *a_ouvrir = examen.resolu;
+  // O_NONBLOCK: a FIFO named as the registry must not hang the caller.
+  Descripteur lecture(
+      open(examen.resolu.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (!lecture.Valide()) return CodeErrno(errno);
+  // The file judged, which only its owner could have replaced meanwhile:
+  // another one is not read.
+  struct stat etat;
+  if (fstat(lecture.fd(), &etat) != 0) return CodeErrno(errno);
+  if (etat.st_dev != examen.etat.st_dev || etat.st_ino != examen.etat.st_ino) {
+    return ERROR_CANTOPEN;
+  }
+  prepare->chemin = std::move(examen.resolu);
+  prepare->lecture = std::move(lecture);
   return ERROR_SUCCESS;
 }
 

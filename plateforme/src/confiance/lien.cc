@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "confiance/examen.h"
+#include "confiance/regles.h"
 #include "plateforme/affichage.h"
 #include "plateforme/confiance.h"
 #include "plateforme/langue.h"
@@ -27,27 +28,12 @@ namespace {
 
 using plateforme::Former;
 using plateforme::confiance::Cite;
+using plateforme::confiance::Mode;
+using plateforme::confiance::ProprietaireDeConfiance;
+using plateforme::confiance::QuiPeutEcrire;
 using plateforme::confiance::Refuser;
-
-bool DeConfiance(uid_t uid) { return uid == 0 || uid == geteuid(); }
-
-bool EcrivableParDautres(const struct stat& etat) {
-  return (etat.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-// "alice (uid 1000)", or "uid 1000" for a user the system cannot name.
-std::string Utilisateur(uid_t uid) {
-  const std::string numero = "uid " + std::to_string(uid);
-  const long taille = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> tampon(taille > 0 ? static_cast<size_t>(taille) : 16384);
-  struct passwd entree;
-  struct passwd* trouvee = nullptr;
-  if (getpwuid_r(uid, &entree, tampon.data(), tampon.size(), &trouvee) != 0 || !trouvee ||
-      !trouvee->pw_name || !*trouvee->pw_name) {
-    return numero;
-  }
-  return plateforme::TexteAffichable(trouvee->pw_name) + " (" + numero + ")";
-}
+using plateforme::confiance::SeulLeProprietairePeutEcrire;
+using plateforme::confiance::Utilisateur;
 
 // How the refusal names the link: its directory as the system shows that
 // descriptor, then its name. Only shown, never used to reach anything.
@@ -60,12 +46,6 @@ std::string CheminDuLien(int repertoire, const char* nom) {
   std::string chemin(texte.data(), static_cast<size_t>(lu));
   if (chemin != "/") chemin.push_back('/');
   return chemin + nom;
-}
-
-std::string Mode(mode_t mode) {
-  char texte[8];
-  std::snprintf(texte, sizeof texte, "%04o", static_cast<unsigned>(mode & 07777));
-  return texte;
 }
 
 LONG CodeDe(int erreur) {
@@ -91,7 +71,7 @@ LONG CodeDe(int erreur) {
 // Each case is one sentence, translated whole: %1$s is the link.
 LONG Juger(int repertoire, const char* nom, const struct stat& dossier, const struct stat& lien) {
   const bool root = geteuid() == 0;
-  if (!DeConfiance(dossier.st_uid)) {
+  if (!ProprietaireDeConfiance(dossier.st_uid)) {
     return Refuser(Former(
         root ? _("the symbolic link %1$s lies in a directory that belongs to %2$s, not to you "
                  "(%3$s): its owner could point it elsewhere; name the file it leads to instead")
@@ -101,19 +81,15 @@ LONG Juger(int repertoire, const char* nom, const struct stat& dossier, const st
         {Cite(CheminDuLien(repertoire, nom)), Utilisateur(dossier.st_uid),
          Utilisateur(geteuid())}));
   }
-  if (EcrivableParDautres(dossier)) {
-    const bool groupe = (dossier.st_mode & S_IWGRP) != 0, autres = (dossier.st_mode & S_IWOTH) != 0;
+  if (!SeulLeProprietairePeutEcrire(dossier)) {
     // TRANSLATORS: %2$s says who: "its group", "others" or both.
-    return Refuser(Former(_("the symbolic link %1$s lies in a directory that %2$s can write (mode "
-                            "%3$s): they could point it elsewhere; name the file it leads to "
-                            "instead"),
-                          {Cite(CheminDuLien(repertoire, nom)),
-                           groupe && autres ? _("its group and others")
-                           : groupe         ? _("its group")
-                                            : _("others"),
-                           Mode(dossier.st_mode)}));
+    return Refuser(Former(
+        _("the symbolic link %1$s lies in a directory that %2$s can write (mode "
+          "%3$s): they could point it elsewhere; name the file it leads to "
+          "instead"),
+        {Cite(CheminDuLien(repertoire, nom)), QuiPeutEcrire(dossier), Mode(dossier.st_mode)}));
   }
-  if (!DeConfiance(lien.st_uid)) {
+  if (!ProprietaireDeConfiance(lien.st_uid)) {
     return Refuser(Former(
         root ? _("the symbolic link %1$s belongs to %2$s, not to you (%3$s): its owner could "
                  "point it elsewhere; name the file it leads to instead")

@@ -4,4 +4,5 @@ target_sources(plateforme PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/examen.cc
   ${CMAKE_CURRENT_LIST_DIR}/lien.cc
   ${CMAKE_CURRENT_LIST_DIR}/fichier_registre.cc
+  ${CMAKE_CURRENT_LIST_DIR}/regles.cc
   ${CMAKE_CURRENT_LIST_DIR}/confiance.cc)

@@ -1,7 +1,6 @@
 #include "registre/entete.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,25 +37,6 @@ bool NonVide(const std::string& chemin) {
 
 }  // namespace
 
-LONG CodeErrno(int erreur) {
-  switch (erreur) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return ERROR_ACCESS_DENIED;
-    case EMFILE:
-    case ENFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case ENOSPC:
-    case EDQUOT:
-      return ERROR_DISK_FULL;
-    default:
-      return ERROR_CANTOPEN;
-  }
-}
-
 LONG RefuserPlusRecent(const std::string& fichier, int64_t version, int64_t version_connue) {
   confiance::NoterRefus(Former(
       _("%1$s has schema version %2$s, newer than the %3$s this program knows: a newer version "
@@ -67,24 +47,16 @@ LONG RefuserPlusRecent(const std::string& fichier, int64_t version, int64_t vers
   return kErreurPlusRecent;
 }
 
-LONG ExaminerEntete(const std::string& fichier, int64_t version_connue) {
-  // O_NONBLOCK: a FIFO named as the registry must not hang the caller.
-  int fd = open(fichier.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return CodeErrno(errno);
+LONG ExaminerEntete(int fd, const std::string& fichier, int64_t version_connue) {
   unsigned char entete[kTailleEntete];
   size_t lus = 0;
   while (lus < sizeof entete) {
     ssize_t n = read(fd, entete + lus, sizeof entete - lus);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int erreur = errno;
-      close(fd);
-      return erreur == EISDIR ? ERROR_CANTOPEN : ERROR_REGISTRY_IO_FAILED;
-    }
+    if (n < 0) return errno == EISDIR ? ERROR_CANTOPEN : ERROR_REGISTRY_IO_FAILED;
     if (n == 0) break;
     lus += static_cast<size_t>(n);
   }
-  close(fd);
   if (lus == 0) return ERROR_SUCCESS;
   if (lus < sizeof entete || std::memcmp(entete, kMagie, sizeof kMagie) != 0) return ERROR_BADDB;
   // We never leave the rollback journal: a WAL database is someone else's,

@@ -20,8 +20,9 @@ namespace plateforme::registre {
 // sound, only beyond what this build can read, so it is left alone.
 inline constexpr LONG kErreurPlusRecent = ERROR_UNKNOWN_REVISION;
 
-// Whether SQLite may open `fichier` for writing, for a build that knows the
-// schema up to `version_connue`. ERROR_SUCCESS for a file that is empty (a
+// Whether SQLite may open `fichier`, whose start is read from `fd` (the
+// file open for reading, from its first byte), for writing, for a build
+// that knows the schema up to `version_connue`. ERROR_SUCCESS for a file that is empty (a
 // registry being made, or made by a process killed before its first commit:
 // nothing in it to lose), for our registry of that version or an older one
 // in a rollback journal mode, and for a SQLite database that never held a
@@ -29,19 +30,13 @@ inline constexpr LONG kErreurPlusRecent = ERROR_UNKNOWN_REVISION;
 // registry of a newer version (the sentence noted, see RefuserPlusRecent).
 // ERROR_BADDB for anything else: a file too short for a header, another
 // format, another program's database, one in WAL mode. Errors of the read
-// itself: those of CodeErrno, and ERROR_REGISTRY_IO_FAILED.
-LONG ExaminerEntete(const std::string& fichier, int64_t version_connue);
+// itself: ERROR_CANTOPEN for a directory, ERROR_REGISTRY_IO_FAILED.
+LONG ExaminerEntete(int fd, const std::string& fichier, int64_t version_connue);
 
 // Notes, for RaisonDernierRefusA, that the registry `fichier` has the schema
 // `version`, newer than the `version_connue` of this build, and how to go
 // on; returns kErreurPlusRecent.
 LONG RefuserPlusRecent(const std::string& fichier, int64_t version, int64_t version_connue);
-
-// The system error code for an errno of opening or creating the registry:
-// ERROR_ACCESS_DENIED, ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY,
-// ERROR_DISK_FULL, else ERROR_CANTOPEN (a file gone between two looks
-// included: it is not a missing key).
-LONG CodeErrno(int erreur);
 
 }  // namespace plateforme::registre
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "code_errno.h"
 #include "confiance/fichier_registre.h"
 #include "registre/entete.h"
 #include "registre/magasin.h"
@@ -105,7 +106,7 @@ LONG CodeSqlite(int rc, sqlite3* db) {
     case SQLITE_CANTOPEN:
       // The system's reason: a registry that cannot be opened for want of
       // file descriptors is not a registry to check or discard.
-      return registre::CodeErrno(db ? sqlite3_system_errno(db) : errno);
+      return CodeErrno(db ? sqlite3_system_errno(db) : errno);
     case SQLITE_FULL:
       return ERROR_DISK_FULL;
     case SQLITE_IOERR: {
@@ -669,19 +670,22 @@ class MagasinSqlite : public MagasinRegistre {
     // The file is trusted (its owner, modes and the way to it) and created
     // if need be before SQLite sees it; SQLite then opens that very file,
     // by its path without links.
-    std::string a_ouvrir;
+    confiance::RegistrePrepare prepare;
     if (LONG code = confiance::PreparerRegistre(
             fichier_,
             mode == Mode::kCreation ? confiance::SiAbsent::Creer : confiance::SiAbsent::Laisser,
-            &a_ouvrir, absent)) {
+            &prepare)) {
       return code;
     }
+    *absent = prepare.absent;
     if (*absent) return ERROR_SUCCESS;
     // Before SQLite sees the file, which it would change on opening it
     // (a journal rolled back, a log replayed) were it another program's.
-    if (LONG code = registre::ExaminerEntete(a_ouvrir, Version())) return code;
+    if (LONG code = registre::ExaminerEntete(prepare.lecture.fd(), prepare.chemin, Version())) {
+      return code;
+    }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(a_ouvrir.c_str(), &db,
+    int rc = sqlite3_open_v2(prepare.chemin.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) {

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "client/page/EssaiPage.h"
+#include "support/Groupes.h"
 
 namespace {
 
@@ -28,6 +30,9 @@ struct CasLien {
   uid_t lien = 0;       // the link's owner, when not the test's own (root only)
   bool chaine = false;  // the page is a private link to that link
   const char* refus;    // in the one message; nullptr: the link is followed
+  // The directory's group is one of others, not the user's private group
+  // (which counts as the user's own).
+  bool groupe_dautres = false;
 };
 
 void PrintTo(const CasLien& c, std::ostream* os) { *os << c.quoi; }
@@ -54,6 +59,11 @@ TEST_P(LienALaPage, SuiviSeulementSIlEstSur) {
   }
   if (c.dossier != 0) {
     ASSERT_EQ(chown(partage.c_str(), c.dossier, c.dossier), 0);
+  }
+  if (c.groupe_dautres) {
+    const std::optional<gid_t> groupe = essai::GroupeDAutres();
+    if (!groupe) GTEST_SKIP() << "this user has no group of others to give the directory";
+    ASSERT_EQ(chown(partage.c_str(), static_cast<uid_t>(-1), *groupe), 0);
   }
   ASSERT_EQ(chmod(partage.c_str(), c.mode), 0);
   std::string page = lien;
@@ -84,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasLien{"LisibleParTous", 0755, 0, 0, false, nullptr},
         CasLien{"ChainePrivee", 0755, 0, 0, true, nullptr},
         // A project directory shared with the group: any member may swap it.
-        CasLien{"DossierDuGroupe", 0770, 0, 0, false, "its group can write (mode 0770)"},
+        CasLien{"DossierDuGroupe", 0770, 0, 0, false, "its group can write (mode 0770)", true},
         CasLien{"DossierOuvertAuxAutres", 0757, 0, 0, false, "others can write (mode 0757)"},
         // As /tmp: the sticky bit stops no one from making a link of their own.
         CasLien{"DossierCollant", 01777, 0, 0, false, "(mode 1777)"},

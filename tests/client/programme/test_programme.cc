@@ -655,9 +655,19 @@ TEST_F(Quelvar, DisquePleinLaissePageIntacte) {
   // The shells start in a directory that exists (an earlier test may have
   // left the process in one since removed).
   fs::current_path(dossier.chemin());
-  const std::string espace = geteuid() == 0 ? "unshare -m" : "unshare -Urm";
+  const bool utilisateur = geteuid() != 0;
+  const std::string espace = utilisateur ? "unshare -Urm" : "unshare -m";
   if (std::system((espace + " true 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "no mount namespace can be made here (" << espace << ")";
+  }
+  // In a user namespace, only what lies under the user's home can be
+  // trusted (what is above it belongs to users outside): the registry is
+  // kept beside the servers, in the build tree, which may be there.
+  std::optional<essai::RepertoireTemporaire> arbre;
+  std::optional<essai::VariableTemporaire> registre_arbre;
+  if (utilisateur) {
+    arbre.emplace(QUELVAR_REPERTOIRE_BINAIRES);
+    registre_arbre.emplace("PLATEFORME_REGISTRE", (*arbre / "registre.sqlite").c_str());
   }
   Enregistrer();
   const std::string source = dossier / "grande.cpp";
@@ -677,6 +687,11 @@ TEST_F(Quelvar, DisquePleinLaissePageIntacte) {
   const int etat = std::system((espace + " sh -c " + PourLeShell(script)).c_str());
   if (WIFEXITED(etat) && WEXITSTATUS(etat) == 77) GTEST_SKIP() << "tmpfs cannot be mounted";
   ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << etat;
+  if (utilisateur &&
+      LireFichier(dossier / "erreurs").find("outside this user namespace") != std::string::npos) {
+    GTEST_SKIP() << "in a user namespace the build tree, not under the home, cannot be trusted: "
+                 << LireFichier(dossier / "erreurs");
+  }
   EXPECT_EQ(LireFichier(dossier / "code"), "1\n");
   EXPECT_EQ(LireFichier(dossier / "erreurs"),
             "quelvar: cannot write '" + page + "': No space left on device\n");

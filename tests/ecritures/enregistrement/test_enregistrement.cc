@@ -243,14 +243,14 @@ TEST(EnregistrementEcrituresHote, EnregistreParLHoteLeTraducteurEstCreeParLeRunt
   CoUninitialize();
 }
 
-// The runtime's trust checks hold for this server as for any: a copy its
-// group could change is neither registered by the host nor, once
-// registered and then opened to its group, loaded.
+// The runtime's trust checks hold for this server as for any: a copy others
+// could change is neither registered by the host nor, once registered and
+// then opened to others, loaded.
 TEST(EnregistrementEcrituresHote, UneCopieQueDAutresPeuventEcrireEstRefusee) {
   RegistreTemporaire registre;
   RepertoireTemporaire dossier;
   const std::string ouverte =
-      CopierEnEtat(kEcritures, dossier.chemin(), "ouverte.so", EtatCopie{0775, 0755});
+      CopierEnEtat(kEcritures, dossier.chemin(), "ouverte.so", EtatCopie{0757, 0755});
   std::string sortie;
   EXPECT_EQ(Enregistreur(PourLeShell(ouverte), &sortie), 2) << sortie;
   EXPECT_TRUE(InstantaneEcritures().empty());
@@ -258,7 +258,7 @@ TEST(EnregistrementEcrituresHote, UneCopieQueDAutresPeuventEcrireEstRefusee) {
   RepertoireTemporaire autre;
   const std::string copie = CopierEnEtat(kEcritures, autre.chemin(), "copie.so", EtatCopie{});
   ASSERT_EQ(Enregistreur(PourLeShell(copie), &sortie), 0) << sortie;
-  ASSERT_EQ(chmod(copie.c_str(), 0775), 0);
+  ASSERT_EQ(chmod(copie.c_str(), 0757), 0);
   ASSERT_GE(CoInitializeEx(nullptr, COINIT_MULTITHREADED), 0);
   void* p = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_TraductionUnicodeHtml, nullptr, CLSCTX_INPROC_SERVER,

@@ -1,8 +1,14 @@
 // An in-process server for the runtime and registration tests. Its
 // DllCanUnloadNow answers S_OK only while no object lives and no server
 // lock is held, so tests steer it with objects and LockServer. Built with
-// SERVEUR_REFUS, its registration exports fail with E_FAIL.
+// SERVEUR_REFUS, its registration exports fail with E_FAIL. As it is
+// mapped, it appends a byte to the file QUELVAR_ESSAI_TEMOIN names, when
+// that is set: the tests of trust see by it that its code ran.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -14,6 +20,16 @@
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+__attribute__((constructor)) void Temoigner() {
+  const char* temoin = std::getenv("QUELVAR_ESSAI_TEMOIN");
+  if (temoin == nullptr) return;
+  int fd = open(temoin, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  if (write(fd, "x", 1) < 0) {
+  }
+  close(fd);
+}
 
 std::atomic<LONG> vivants{0};
 std::atomic<LONG> verrous{0};

@@ -3,6 +3,7 @@
 // DllCanUnloadNow allows and not before, and every failure code.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,9 +22,13 @@
 #include "plateforme/com.h"
 #include "plateforme/confiance.h"
 #include "plateforme/registre.h"
+#include "support/CheminProfond.h"
 #include "support/CopieEnEtat.h"
 #include "support/EnMemoire.h"
+#include "support/EntreLesPas.h"
+#include "support/Groupes.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/VariableTemporaire.h"
 
 namespace {
 
@@ -146,6 +151,8 @@ TEST_F(Creation, ChaqueEchecASonCodeEtNeLaisseRien) {
   essai::RepertoireTemporaire temp;
   std::string texte = temp / "texte.so";
   std::ofstream(texte) << "pas un module\n";
+  ASSERT_EQ(chmod(texte.c_str(), 0644), 0);  // whatever the umask
+  std::filesystem::create_symlink("boucle", temp / "boucle");
   IUnknown* exterieur = reinterpret_cast<IUnknown*>(&temp);
   struct Cas {
     const char* quoi;
@@ -171,6 +178,12 @@ TEST_F(Creation, ChaqueEchecASonCodeEtNeLaisseRien) {
        CLSCTX_LOCAL_SERVER, IID_IEssai, nullptr, REGDB_E_CLASSNOTREG},
       {"file missing", [&] { Inscrire(CLSID_EssaiObjet, temp / "absent.so"); }, CLSID_EssaiObjet,
        CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, CO_E_DLLNOTFOUND},
+      {"a file where a directory should be",
+       [&] { Inscrire(CLSID_EssaiObjet, temp / "texte.so/serveur.so"); }, CLSID_EssaiObjet,
+       CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, CO_E_DLLNOTFOUND},
+      {"links in a loop", [&] { Inscrire(CLSID_EssaiObjet, temp / "boucle/serveur.so"); },
+       CLSID_EssaiObjet, CLSCTX_INPROC_SERVER, IID_IEssai, nullptr,
+       HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME)},
       {"not a module", [&] { Inscrire(CLSID_EssaiObjet, texte); }, CLSID_EssaiObjet,
        CLSCTX_INPROC_SERVER, IID_IEssai, nullptr, CO_E_ERRORINDLL},
       {"entry point missing", [] { Inscrire(CLSID_EssaiObjet, kSansPointEntree); },
@@ -204,6 +217,7 @@ TEST_F(Creation, ChaqueEchecASonCodeEtNeLaisseRien) {
 
 TEST_F(Creation, UnRegistreIllisibleEstUneErreurDeLecture) {
   std::ofstream(registre_.fichier()) << std::string(4096, 'x');
+  ASSERT_EQ(chmod(registre_.fichier().c_str(), 0600), 0);  // whatever the umask
   void* objet = &objet;
   EXPECT_EQ(CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet),
             REGDB_E_READREGDB);
@@ -319,10 +333,35 @@ TEST_F(Creation, UnServeurQueDAutresPeuventEcrireNEstJamaisCharge) {
       {"0755 in a 0755 directory", {0755, 0755}, false, "", false},
       {"0755 in a sticky directory anyone can write", {0755, 01777}, false, "", false},
       {"writable by others", {0757, 0755}, true, "chmod go-w", false},
-      {"writable by its group", {0775, 0755}, true, "chmod go-w", false},
-      {"in a directory its group can write", {0755, 0775}, true, "chmod go-w", true},
       {"in a directory anyone can write", {0755, 0777}, true, "chmod go-w", true},
   });
+}
+
+// A group that may write is someone else, unless it is the owner's private
+// group (named after the owner, no other member), as umask 002 leaves
+// files on systems that give each user one.
+TEST_F(Creation, UnServeurQueSonGroupePeutEcrireSeulementSIlEstLeSienPropre) {
+  std::vector<ServeurEnEtat> cas;
+  if (const auto autres = essai::GroupeDAutres()) {
+    cas.push_back(
+        {"writable by a group of others", {0775, 0755, 0, 0, *autres}, true, "chmod go-w", false});
+    cas.push_back({"in a directory a group of others can write",
+                   {0755, 0775, 0, 0, *autres},
+                   true,
+                   "chmod go-w",
+                   true});
+  }
+  if (const auto prive = essai::GroupePrive()) {
+    cas.push_back(
+        {"writable by the owner's private group", {0775, 0755, 0, 0, *prive}, false, "", false});
+    cas.push_back({"in a directory of the owner's private group",
+                   {0755, 0775, 0, 0, *prive},
+                   false,
+                   "",
+                   false});
+  }
+  if (cas.empty()) GTEST_SKIP() << "the test user has neither a private group nor another one";
+  EssayerServeurs(cas);
 }
 
 TEST_F(Creation, UnServeurDUnAutreUtilisateurNEstJamaisCharge) {
@@ -332,6 +371,110 @@ TEST_F(Creation, UnServeurDUnAutreUtilisateurNEstJamaisCharge) {
       {"owned by another user", {0755, 0755, kAutre, 0}, true, "chown root", false},
       {"in a directory of another user", {0755, 0755, 0, kAutre}, true, "chown root", true},
   });
+}
+
+// What a server's code would have left had any of it run: the test
+// server's mark (serveur_essai.cc), in a file of the fixture's own.
+class ServeurExamine : public Creation {
+ protected:
+  ServeurExamine() : temoin_("QUELVAR_ESSAI_TEMOIN", (temp_ / "temoin").c_str()) {}
+
+  // Registers `valeur` as the server of CLSID_EssaiObjet and asks for an
+  // object; the result. CodeExecute() then tells whether any server code
+  // ran on the way.
+  HRESULT Essayer(const std::string& valeur) {
+    std::filesystem::remove(temp_ / "temoin");
+    Inscrire(CLSID_EssaiObjet, valeur);
+    OublierDernierRefus();
+    void* objet = nullptr;
+    HRESULT hr =
+        CoCreateInstance(CLSID_EssaiObjet, nullptr, CLSCTX_INPROC_SERVER, IID_IEssai, &objet);
+    if (objet != nullptr) static_cast<IEssai*>(objet)->Release();
+    CoFreeUnusedLibraries();
+    return hr;
+  }
+  bool CodeExecute() const { return std::filesystem::exists(temp_ / "temoin"); }
+  std::string Refus() const {
+    char texte[2048] = {};
+    return RaisonDernierRefusA(texte, sizeof texte) > 0 ? texte : "";
+  }
+
+  essai::RepertoireTemporaire temp_;
+  essai::VariableTemporaire temoin_;
+};
+
+// A stale registration names a directory someone else has since made, and
+// which they rename away just as the check looks at it and back at once:
+// the check finds the server missing, and missing it stays.
+TEST_F(ServeurExamine, UneInscriptionPerimeeQuiRevientNEstJamaisChargee) {
+  namespace fs = std::filesystem;
+  essai::CreerDossiers(temp_ / "autrui", fs::perms::all);  // anyone's
+  const std::string copie = temp_ / "autrui/copie.so";
+  fs::copy_file(kServeur, copie);
+  ASSERT_EQ(chmod(copie.c_str(), 0755), 0);
+  HRESULT hr;
+  {
+    essai::EntreLesPas pas(
+        "autrui", [&] { fs::rename(temp_ / "autrui", temp_ / "cache"); },
+        [&] { fs::rename(temp_ / "cache", temp_ / "autrui"); });
+    hr = Essayer(copie);
+    EXPECT_TRUE(pas.vu()) << "the check never looked at the directory";
+  }
+  EXPECT_EQ(hr, CO_E_DLLNOTFOUND);
+  EXPECT_FALSE(CodeExecute()) << "the server's code ran";
+  EXPECT_FALSE(EstEnMemoire(copie));
+}
+
+// A short path whose form without links is longer than any path the
+// system opens: the server is never loaded, whatever lies that deep.
+TEST_F(ServeurExamine, UnCheminSansLiensTropLongNEstJamaisCharge) {
+  const struct {
+    mode_t repertoire;
+    HRESULT attendu;
+  } cas[] = {
+      {0777, HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT)},
+      {0755, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.repertoire);
+    essai::CheminProfond profond(temp_.chemin(), kServeur, "copie.so", c.repertoire);
+    EXPECT_EQ(Essayer(profond.court()), c.attendu);
+    EXPECT_FALSE(CodeExecute()) << "the server's code ran";
+  }
+}
+
+// /proc/self/fd/N leads to whatever file is open there, deleted or never
+// named, whatever its text says: such a link, or a link to one, is refused
+// for where it leads.
+TEST_F(ServeurExamine, UnLienDuSystemeDeProcessusNEstJamaisCharge) {
+  namespace fs = std::filesystem;
+  const std::string copie = temp_ / "copie.so";
+  fs::copy_file(kServeur, copie);
+  ASSERT_EQ(chmod(copie.c_str(), 0755), 0);
+  const int ouvert = open(copie.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(ouvert, 0);
+  const std::string n = std::to_string(ouvert);
+  essai::CreerDossiers(temp_ / "liens");
+  fs::create_symlink("/proc/self/fd/" + n, temp_ / "liens/vers_fd");
+  const struct {
+    const char* quoi;
+    std::string valeur;
+    bool supprime;  // the copy deleted first
+  } cas[] = {
+      {"a link of the user's own to /proc/self/fd/N", temp_ / "liens/vers_fd", false},
+      {"/proc/self/fd/N", "/proc/self/fd/" + n, false},
+      {"/proc/self/fd/N of a deleted file", "/proc/self/fd/" + n, true},
+      {"/dev/fd/N of a deleted file", "/dev/fd/" + n, true},
+      {"/proc/thread-self/fd/N of a deleted file", "/proc/thread-self/fd/" + n, true},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    if (c.supprime) fs::remove(copie);
+    EXPECT_EQ(Essayer(c.valeur), HRESULT_FROM_WIN32(ERROR_UNTRUSTED_MOUNT_POINT));
+    EXPECT_FALSE(CodeExecute()) << "the server's code ran";
+    EXPECT_NE(Refus().find("process file system"), std::string::npos) << Refus();
+  }
+  close(ouvert);
 }
 
 TEST(CreationFin, LeDernierFilSortantDechargeCeQuiPeutPartir) {

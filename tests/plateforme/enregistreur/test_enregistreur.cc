@@ -1,6 +1,8 @@
 // The registration host run as a program: exit codes, its lines, and the
 // registry entries its servers write, in a temporary registry.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +16,12 @@
 
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
+#include "support/CheminProfond.h"
 #include "support/CopieEnEtat.h"
+#include "support/Groupes.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/Shell.h"
+#include "support/VariableTemporaire.h"
 
 namespace {
 
@@ -66,18 +71,6 @@ class Enregistreur : public ::testing::Test {
     int statut = std::system(commande.c_str());
     EXPECT_TRUE(WIFEXITED(statut));
     return {WEXITSTATUS(statut), Lire(temp_ / "sortie"), Lire(temp_ / "erreurs")};
-  }
-
-  // Makes the directories of `chemin` below the test's own with mode 0755,
-  // whatever the umask: a directory its group can write would have the
-  // servers in it refused.
-  void Dossiers(const std::filesystem::path& chemin) {
-    std::filesystem::path courant = temp_.chemin();
-    for (const auto& composant : chemin.lexically_normal().lexically_relative(courant)) {
-      courant /= composant;
-      std::filesystem::create_directory(courant);
-      std::filesystem::permissions(courant, std::filesystem::perms(0755));
-    }
   }
 
   // Writes a file of mode 0644, whatever the umask.
@@ -140,8 +133,8 @@ TEST_F(Enregistreur, UnCheminRelatifPartDuRepertoireCourant) {
 // as the system reads the path: here/link/.. is elsewhere, not here.
 TEST_F(Enregistreur, PointPointApresUnLienSymboliqueQuitteSaCible) {
   namespace fs = std::filesystem;
-  Dossiers(temp_ / "ailleurs/dossier");
-  Dossiers(temp_ / "ici");
+  essai::CreerDossiers(temp_ / "ailleurs/dossier");
+  essai::CreerDossiers(temp_ / "ici");
   const std::string serveur = temp_ / "ailleurs/serveur.so";
   fs::copy_file(kServeur, serveur);
   fs::create_directory_symlink("../ailleurs/dossier", temp_ / "ici/lien");
@@ -156,13 +149,13 @@ TEST_F(Enregistreur, UnNomNuEstTrouveDansLeRepertoireDesBibliothequesInstalle) {
   namespace fs = std::filesystem;
   const fs::path bin = temp_ / "arbre/bin";
   const fs::path lib = bin / BIN_VERS_LIB;
-  Dossiers(bin);
-  Dossiers(lib);
+  essai::CreerDossiers(bin);
+  essai::CreerDossiers(lib);
   fs::copy_file(kEnregistreur, bin / "enregistreur");
   fs::copy_file(PLATEFORME, lib / "libplateforme.so.0");
   fs::copy_file(OUSTRANE, lib / "Oustrane.so");
   const std::string installe = fs::weakly_canonical(lib / "Oustrane.so");
-  Dossiers(temp_ / "ailleurs");
+  essai::CreerDossiers(temp_ / "ailleurs");
   std::string commande = "cd " + Cite(temp_ / "ailleurs") + " && " + Cite(bin / "enregistreur") +
                          " Oustrane.so >" + Cite(temp_ / "sortie") + " 2>&1";
   int statut = std::system(commande.c_str());
@@ -234,9 +227,11 @@ class EnregistreurRefus : public Enregistreur {
 TEST_F(EnregistreurRefus, UnServeurQueDAutresPeuventEcrire) {
   Essayer({
       {"writable by others", {0757, 0755}, "chmod go-w", false},
-      {"writable by its group", {0775, 0755}, "chmod go-w", false},
       {"in a directory anyone can write", {0755, 0777}, "chmod go-w", true},
   });
+  const auto autres = essai::GroupeDAutres();
+  if (!autres) GTEST_SKIP() << "the test user has no group but its private one";
+  Essayer({{"writable by a group of others", {0775, 0755, 0, 0, *autres}, "chmod go-w", false}});
 }
 
 TEST_F(EnregistreurRefus, UnServeurDUnAutreUtilisateur) {
@@ -246,6 +241,39 @@ TEST_F(EnregistreurRefus, UnServeurDUnAutreUtilisateur) {
       {"owned by another user", {0755, 0755, kAutre, 0}, "chown root", false},
       {"in a directory of another user", {0755, 0755, 0, kAutre}, "chown root", true},
   });
+}
+
+// A file the runtime would not load is not loaded here either: neither a
+// short path whose form without links no path can hold, nor a link of the
+// process file system to a deleted copy. No code of it runs.
+TEST_F(Enregistreur, CeQueLeChargeurNeChargeraitPasNEstJamaisCharge) {
+  namespace fs = std::filesystem;
+  essai::VariableTemporaire temoin("QUELVAR_ESSAI_TEMOIN", (temp_ / "temoin").c_str());
+  essai::CheminProfond profond(temp_.chemin(), kServeur, "copie.so", 0755);
+  const std::string copie = temp_ / "copie.so";
+  fs::copy_file(kServeur, copie);
+  ASSERT_EQ(chmod(copie.c_str(), 0755), 0);
+  // Left open for the program, which has it under the same number.
+  const int ouvert = open(copie.c_str(), O_RDONLY);
+  ASSERT_GE(ouvert, 0);
+  fs::remove(copie);
+  const struct {
+    std::string serveur;
+    const char* mot;  // in the line
+  } cas[] = {
+      {profond.court(), "too long"},
+      {"/proc/self/fd/" + std::to_string(ouvert), "process file system"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.serveur);
+    Sortie s = Lancer({c.serveur});
+    EXPECT_EQ(s.code, 2) << s.erreurs;
+    EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;
+    EXPECT_NE(s.erreurs.find(c.mot), std::string::npos) << s.erreurs;
+    EXPECT_FALSE(fs::exists(temp_ / "temoin")) << "the server's code ran";
+    EXPECT_EQ(CheminInscrit(), "");
+  }
+  close(ouvert);
 }
 
 // A registry others can write: the server's own failure code, and the
@@ -398,7 +426,7 @@ TEST_F(Enregistreur, UnDisquePleinEstNomme) {
     GTEST_SKIP() << "no mount namespace can be made here";
   }
   const std::string petit = temp_ / "petit";
-  Dossiers(petit);
+  essai::CreerDossiers(petit);
   const std::string fichier = petit + "/registre.sqlite";
   const std::string script = "mount -t tmpfs -o size=64k,mode=0700 tmpfs " + Cite(petit) +
                              " || exit 77; head -c 60000 /dev/zero > " + Cite(petit + "/plein") +
@@ -445,6 +473,7 @@ TEST_F(Enregistreur, LesCaracteresDeControleDUnNomSontEcritsEnClair) {
   EXPECT_EQ(s.code, 0) << s.erreurs;
   EXPECT_EQ(s.normale, "registered: " + (temp_ / "a\\x1b[31m\\nb.so") + "\n");
   std::ofstream(temp_ / nom + ".txt") << "pas un module\n";
+  ASSERT_EQ(chmod((temp_ / nom + ".txt").c_str(), 0644), 0);  // whatever the umask
   s = Lancer({copie + ".txt"});
   EXPECT_EQ(s.code, 2);
   EXPECT_EQ(Lignes(s.erreurs), 1u) << s.erreurs;

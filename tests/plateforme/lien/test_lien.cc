@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "plateforme/confiance.h"
 #include "plateforme/erreurs.h"
+#include "support/Groupes.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
@@ -38,6 +40,13 @@ class Descripteur {
   int fd_;
 };
 
+// The group the directory is given.
+enum class Groupe {
+  kPropre,   // the one it is made with
+  kPrive,    // the user's private group, which counts as the user
+  kDAutres,  // a group of others
+};
+
 struct Cas {
   const char* quoi;
   mode_t mode;           // of the directory, set by the test
@@ -45,6 +54,7 @@ struct Cas {
   uid_t lien = 0;        // owner given to the link; 0: the test's own
   LONG code;             // ERROR_SUCCESS or ERROR_UNTRUSTED_MOUNT_POINT
   const char* mot = "";  // in the refusal, beside the link's path
+  Groupe groupe = Groupe::kPropre;
 };
 
 void PrintTo(const Cas& c, std::ostream* os) { *os << c.quoi; }
@@ -66,6 +76,12 @@ TEST_P(LienJuge, SelonSonDossierEtSonProprietaire) {
   }
   if (c.dossier != 0) {
     ASSERT_EQ(chown(dossier.c_str(), c.dossier, c.dossier), 0);
+  }
+  if (c.groupe != Groupe::kPropre) {
+    const std::optional<gid_t> groupe =
+        c.groupe == Groupe::kPrive ? essai::GroupePrive() : essai::GroupeDAutres();
+    if (!groupe) GTEST_SKIP() << "no such group for this user";
+    ASSERT_EQ(chown(dossier.c_str(), static_cast<uid_t>(-1), *groupe), 0);
   }
   ASSERT_EQ(chmod(dossier.c_str(), c.mode), 0);
   // An O_PATH descriptor will do: the call only looks.
@@ -89,20 +105,20 @@ TEST_P(LienJuge, SelonSonDossierEtSonProprietaire) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LienJuge,
-    ::testing::Values(Cas{"Prive", 0700, 0, 0, ERROR_SUCCESS},
-                      Cas{"LisibleParTous", 0755, 0, 0, ERROR_SUCCESS},
-                      Cas{"EcrivableParLeGroupe", 0775, 0, 0, ERROR_UNTRUSTED_MOUNT_POINT,
-                          "its group can write (mode 0775)"},
-                      Cas{"EcrivableParLesAutres", 0757, 0, 0, ERROR_UNTRUSTED_MOUNT_POINT,
-                          "others can write (mode 0757)"},
-                      Cas{"Collant", 01777, 0, 0, ERROR_UNTRUSTED_MOUNT_POINT,
-                          "its group and others can write (mode 1777)"},
-                      Cas{"DossierDUnAutre", 0755, kAutre, 0, ERROR_UNTRUSTED_MOUNT_POINT,
-                          "lies in a directory that belongs to uid 4243"},
-                      Cas{"LienDUnAutre", 0755, 0, kAutre, ERROR_UNTRUSTED_MOUNT_POINT,
-                          "belongs to uid 4243"},
-                      Cas{"DUnAutreDansSonDossier", 0755, kAutre, kAutre,
-                          ERROR_UNTRUSTED_MOUNT_POINT, "belongs to uid 4243"}),
+    ::testing::Values(
+        Cas{"Prive", 0700, 0, 0, ERROR_SUCCESS}, Cas{"LisibleParTous", 0755, 0, 0, ERROR_SUCCESS},
+        Cas{"EcrivableParLeGroupe", 0775, 0, 0, ERROR_UNTRUSTED_MOUNT_POINT,
+            "its group can write (mode 0775)", Groupe::kDAutres},
+        Cas{"EcrivableParSonGroupePrive", 0775, 0, 0, ERROR_SUCCESS, "", Groupe::kPrive},
+        Cas{"EcrivableParLesAutres", 0757, 0, 0, ERROR_UNTRUSTED_MOUNT_POINT,
+            "others can write (mode 0757)"},
+        Cas{"Collant", 01777, 0, 0, ERROR_UNTRUSTED_MOUNT_POINT,
+            "its group and others can write (mode 1777)", Groupe::kDAutres},
+        Cas{"DossierDUnAutre", 0755, kAutre, 0, ERROR_UNTRUSTED_MOUNT_POINT,
+            "lies in a directory that belongs to uid 4243"},
+        Cas{"LienDUnAutre", 0755, 0, kAutre, ERROR_UNTRUSTED_MOUNT_POINT, "belongs to uid 4243"},
+        Cas{"DUnAutreDansSonDossier", 0755, kAutre, kAutre, ERROR_UNTRUSTED_MOUNT_POINT,
+            "belongs to uid 4243"}),
     [](const ::testing::TestParamInfo<Cas>& info) { return info.param.quoi; });
 
 // Root's links in root's directories are trusted by every user: /dev/stdout.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "plateforme/confiance.h"
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
+#include "support/Groupes.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/VariableTemporaire.h"
 
@@ -64,6 +66,13 @@ LONG Ouvrir(const char* cle) {
   return code;
 }
 
+// The group a state gives a file, when it gives one.
+enum class Groupe {
+  kAucun,
+  kDAutres,  // a group of others
+  kPrive,    // the user's private group
+};
+
 // One registry file put in a state, and what the registry makes of it.
 struct Cas {
   const char* quoi;
@@ -75,6 +84,7 @@ struct Cas {
   bool refuse;
   const char* mot;    // in the sentence, with the path of `nomme` after it
   const char* nomme;  // what the mending command names, under the temporary directory
+  Groupe groupe = Groupe::kAucun;
 };
 
 void PrintTo(const Cas& c, std::ostream* os) { *os << c.quoi; }
@@ -84,11 +94,17 @@ class RegistreDeConfiance : public ::testing::TestWithParam<Cas> {};
 TEST_P(RegistreDeConfiance, RefuseOuUtiliseSelonSonEtat) {
   const Cas& c = GetParam();
   if (c.root && geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  if (c.groupe == Groupe::kDAutres && !essai::GroupeDAutres()) {
+    GTEST_SKIP() << "the test user has no group but its private one";
+  }
+  if (c.groupe == Groupe::kPrive && !essai::GroupePrive()) {
+    GTEST_SKIP() << "the test user's primary group is not its own";
+  }
   essai::RepertoireTemporaire temp;
   const std::string fichier = temp / c.fichier;
   const std::string nom = c.nom ? temp / c.nom : fichier;
-  fs::create_directories(fs::path(fichier).parent_path());
-  fs::create_directories(fs::path(nom).parent_path());
+  essai::CreerDossiers(fs::path(fichier).parent_path());
+  essai::CreerDossiers(fs::path(nom).parent_path());
   Remplir(fichier);
   c.preparer(temp.chemin(), fichier);
   essai::VariableTemporaire registre("PLATEFORME_REGISTRE", nom.c_str());
@@ -115,6 +131,12 @@ void Mode(const fs::path& chemin, mode_t mode) { ASSERT_EQ(chmod(chemin.c_str(),
 void Proprietaire(const fs::path& chemin, uid_t uid) {
   ASSERT_EQ(lchown(chemin.c_str(), uid, static_cast<gid_t>(-1)), 0);
 }
+// Gives `chemin` the group `gid` and the mode `mode`, in that order.
+void GroupeEtMode(const fs::path& chemin, std::optional<gid_t> gid, mode_t mode) {
+  ASSERT_TRUE(gid);
+  ASSERT_EQ(chown(chemin.c_str(), static_cast<uid_t>(-1), *gid), 0);
+  Mode(chemin, mode);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Etats, RegistreDeConfiance,
@@ -123,15 +145,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Cas{"writable by others", false,
                           [](const fs::path&, const std::string& f) { Mode(f, 0602); }, "r.sqlite",
                           nullptr, true, "chmod go-w", "r.sqlite"},
-                      Cas{"writable by its group", false,
-                          [](const fs::path&, const std::string& f) { Mode(f, 0620); }, "r.sqlite",
-                          nullptr, true, "chmod go-w", "r.sqlite"},
+                      Cas{"writable by a group of others", false,
+                          [](const fs::path&, const std::string& f) {
+                            GroupeEtMode(f, essai::GroupeDAutres(), 0620);
+                          },
+                          "r.sqlite", nullptr, true, "chmod go-w", "r.sqlite", Groupe::kDAutres},
+                      Cas{"writable by the user's private group", false,
+                          [](const fs::path&, const std::string& f) {
+                            GroupeEtMode(f, essai::GroupePrive(), 0620);
+                          },
+                          "r.sqlite", nullptr, false, "", "", Groupe::kPrive},
                       Cas{"owned by another user", true,
                           [](const fs::path&, const std::string& f) { Proprietaire(f, kAutre); },
                           "r.sqlite", nullptr, true, "chown root", "r.sqlite"},
-                      Cas{"in a directory its group can write", false,
-                          [](const fs::path& d, const std::string&) { Mode(d / "d", 0770); },
-                          "d/r.sqlite", nullptr, true, "chmod go-w", "d"},
+                      Cas{"in a directory a group of others can write", false,
+                          [](const fs::path& d, const std::string&) {
+                            GroupeEtMode(d / "d", essai::GroupeDAutres(), 0770);
+                          },
+                          "d/r.sqlite", nullptr, true, "chmod go-w", "d", Groupe::kDAutres},
+                      Cas{"in a directory of the user's private group", false,
+                          [](const fs::path& d, const std::string&) {
+                            GroupeEtMode(d / "d", essai::GroupePrive(), 0770);
+                          },
+                          "d/r.sqlite", nullptr, false, "", "", Groupe::kPrive},
                       Cas{"in a directory anyone can write", false,
                           [](const fs::path& d, const std::string&) { Mode(d / "d", 0777); },
                           "d/r.sqlite", nullptr, true, "chmod go-w", "d"},
@@ -140,7 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "d/e/r.sqlite", nullptr, true, "chmod go-w", "d"},
                       Cas{"the user's own in a sticky directory anyone can write", false,
                           [](const fs::path& d, const std::string&) { Mode(d / "d", 01777); },
-                          "d/r.sqlite", nullptr, false, "", ""},
+                          "d/r.sqlite", nullptr, true, "lies in", "d"},
+                      Cas{"the user's own under a sticky directory anyone can write", false,
+                          [](const fs::path& d, const std::string&) { Mode(d / "d", 01777); },
+                          "d/e/r.sqlite", nullptr, false, "", ""},
                       Cas{"in a directory of another user", true,
                           [](const fs::path& d, const std::string&) {
                             Proprietaire(d / "d", kAutre);
@@ -176,7 +215,7 @@ TEST(RegistreCreation, JamaisParUnLienQuiNeMeneNullePart) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     essai::RepertoireTemporaire temp;
-    fs::create_directory(temp / "prive");
+    essai::CreerDossiers(temp / "prive");
     fs::create_symlink(temp / c.cible, temp / "lien");
     const std::string nom = temp / c.nom;
     essai::VariableTemporaire registre("PLATEFORME_REGISTRE", nom.c_str());
@@ -191,12 +230,13 @@ TEST(RegistreCreation, JamaisParUnLienQuiNeMeneNullePart) {
 }
 
 // A registry made in a directory others can write is refused before
-// anything is made there; in a sticky one it is made, the user's own.
+// anything is made there; under a sticky one it is made, the user's own, in
+// a directory of its own.
 TEST(RegistreCreation, DansUnRepertoireOuvertAuxAutresSeulementAvecLeBitSticky) {
-  for (mode_t mode : {0777, 0770, 01777}) {
+  for (mode_t mode : {0777, 0757, 01777}) {
     SCOPED_TRACE(mode);
     essai::RepertoireTemporaire temp;
-    fs::create_directory(temp / "d");
+    essai::CreerDossiers(temp / "d");
     Mode(temp / "d", mode);
     const std::string fichier = temp / "d/sous/r.sqlite";
     essai::VariableTemporaire registre("PLATEFORME_REGISTRE", fichier.c_str());
@@ -212,6 +252,26 @@ TEST(RegistreCreation, DansUnRepertoireOuvertAuxAutresSeulementAvecLeBitSticky) 
       EXPECT_NE(Refus().find("chmod go-w '" + (temp / "d") + "'"), std::string::npos) << Refus();
     }
   }
+}
+
+// SQLite reads a journal or a log beside the registry at every
+// transaction: a registry directly in a directory others can write, sticky
+// or not, is neither made nor used there, the sentence telling how to
+// make one of its own.
+TEST(RegistreCreation, JamaisDirectementDansUnRepertoireQueDAutresPeuventEcrire) {
+  essai::RepertoireTemporaire temp;
+  essai::CreerDossiers(temp / "d");
+  Mode(temp / "d", 01777);
+  const std::string fichier = temp / "d/r.sqlite";
+  essai::VariableTemporaire registre("PLATEFORME_REGISTRE", fichier.c_str());
+  OublierDernierRefus();
+  EXPECT_EQ(Ecrire("CLSID"), ERROR_UNTRUSTED_MOUNT_POINT);
+  EXPECT_TRUE(fs::is_empty(temp / "d"));
+  const std::string refus = Refus();
+  EXPECT_NE(refus.find("lies in '" + (temp / "d") + "'"), std::string::npos) << refus;
+  EXPECT_NE(refus.find("mkdir -m 700"), std::string::npos) << refus;
+  // Nothing there to read: an empty registry.
+  EXPECT_EQ(Ouvrir("CLSID"), ERROR_FILE_NOT_FOUND);
 }
 
 // Outside text as the tools print it: controls written out, the rest kept.

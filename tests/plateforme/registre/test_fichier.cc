@@ -313,6 +313,7 @@ TEST(RegistreFichier, FichierEtrangerRefuseEtIntact) {
       BaseSqlite(registre.fichier(), c.sql);
     } else {
       std::ofstream(registre.fichier()) << std::string(3000, 'x') << "\nfin\n";
+      ASSERT_EQ(chmod(registre.fichier().c_str(), 0600), 0);  // whatever the umask
     }
     const std::string avant = LireFichier(registre.fichier());
     essai::AppelsAttendus attendus = essai::ToutDonne(ERROR_BADDB);

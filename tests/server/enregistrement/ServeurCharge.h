@@ -11,6 +11,7 @@
 
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
+#include "support/RepertoireTemporaire.h"
 
 namespace essai {
 
@@ -63,7 +64,7 @@ inline std::filesystem::path CopieDansUnLongChemin(const std::filesystem::path& 
                                                    const std::string& nom) {
   std::filesystem::path profond = dossier;
   for (int i = 0; i < 6; ++i) profond /= std::string(120, static_cast<char>('a' + i));
-  std::filesystem::create_directories(profond);
+  CreerDossiers(profond);
   std::filesystem::copy_file(source, profond / nom);
   return profond / nom;
 }
