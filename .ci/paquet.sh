@@ -47,8 +47,9 @@ for nom in libc.so.6 libstdc++.so.6 libgcc_s.so.1 libsqlite3.so.0 libplateforme.
 done
 cd "$dossier"
 /usr/bin/enregistreur /usr/lib/Oustrane.so /usr/lib/Ecritures.so
-/usr/bin/quelvar "$source_dir/exemples/moyenne.cpp" "$dossier/moyenne.html"
-grep -q '<font color=Blue>#include</font>' "$dossier/moyenne.html"
+# Named as given from here, the page is the sample's expected one, byte for byte.
+/usr/bin/quelvar "$source_dir/exemples/moyenne.cpp" moyenne.html
+cmp moyenne.html "$source_dir/tests/support/moyenne.html"
 code=0; /usr/bin/quelvar 2>/dev/null || code=$?
 [[ $code -eq 255 ]] || { echo "quelvar without arguments exited $code, not 255"; exit 1; }
 grep -q InprocServer32 <<<"$(/usr/bin/registre exporter CLSID)"

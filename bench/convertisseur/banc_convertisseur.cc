@@ -11,6 +11,7 @@
 #include "client/Surligneur.h"
 #include "client/TamponPartage.h"
 #include "client/TexteEnAttente.h"
+#include "support/PageAttendue.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ BENCHMARK(BM_ViderVide);
 // writer keeps up.
 void BM_AjouterVider(benchmark::State& etat) {
   TamponPartage tampon;
-  const std::string jeton = "<font color=#ff6633>int</font>";
+  const std::string jeton = essai::Cle("int");
   for (auto _ : etat) {
     tampon.Ajouter(jeton);
     benchmark::DoNotOptimize(tampon.Emporter());

@@ -32,6 +32,7 @@
 #include "client/support/Vidages.h"
 #include "plateforme/flux_texte.h"
 #include "plateforme/noyau.h"
+#include "support/PageAttendue.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
@@ -372,15 +373,10 @@ TEST_F(Routines, PageIdentiqueSurUneSourceDeNombreusesLimites) {
   Executer(page, Page::Provisoire);
   ASSERT_EQ(echecs_, std::vector<std::string>(3));
   const std::string lue = essai::LireFichier(page);
-  const size_t debut = lue.find("<pre>\r\n") + 7;
-  const size_t fin = lue.rfind("      </pre>\r\n");
-  ASSERT_LT(debut, fin);
-  std::string attendu;
-  for (char c : Corps(texte_)) {
-    if (c == '\n') attendu.push_back('\r');
-    attendu.push_back(c);
-  }
-  EXPECT_TRUE(lue.substr(debut, fin - debut) == attendu);
+  std::string corps;
+  ASSERT_TRUE(essai::CorpsDeLaPage(lue, &corps));
+  ASSERT_FALSE(corps.empty());
+  EXPECT_TRUE(corps == essai::EnCrLf(Corps(texte_)));
 }
 
 TEST_F(Routines, SansComposantLeLecteurNAttendPasIndefiniment) {

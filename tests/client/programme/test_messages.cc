@@ -11,6 +11,7 @@
 #include "client/Surligneur.h"
 #include "client/support/ComposantsFactices.h"
 #include "client/support/Processus.h"
+#include "support/PageAttendue.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
@@ -32,14 +33,7 @@ std::string Page(const std::string& titre, const std::string& texte) {
   TexteEnAttente attente(texte);
   std::string corps;
   while (!attente.Vide()) corps += ExtraireJeton(attente, &validateur, &traducteur);
-  std::string page;
-  for (char c : "<html>\n   <head>\n      <title>\n         " + titre +
-                    "\n      </title>\n   </head>\n   <body bgcolor=White>\n      <pre>\n" + corps +
-                    "      </pre>\n   </body>\n</html>\n") {
-    if (c == '\n') page.push_back('\r');
-    page.push_back(c);
-  }
-  return page;
+  return essai::PageAttendue(titre, corps);
 }
 
 class Messages : public ::testing::Test {

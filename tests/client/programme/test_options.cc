@@ -14,6 +14,7 @@
 
 #include "client/CompteLignes.h"
 #include "client/support/Processus.h"
+#include "support/PageAttendue.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
@@ -28,14 +29,7 @@ const std::string kBinaires = QUELVAR_REPERTOIRE_BINAIRES;
 const std::string kQuelvar = kBinaires + "/quelvar";
 const std::string kEnregistreur = kBinaires + "/enregistreur";
 
-std::string EnCrLf(const std::string& texte) {
-  std::string resultat;
-  for (char c : texte) {
-    if (c == '\n') resultat.push_back('\r');
-    resultat.push_back(c);
-  }
-  return resultat;
-}
+using essai::EnCrLf;
 
 class Options : public ::testing::Test {
  protected:
@@ -80,10 +74,7 @@ TEST_F(Options, PageAuxCouleursDeLaPageNumeroteeEtLexee) {
       "<font color=#ff6633>int</font> x = <font color=#800080>1'0</font>; "
       "<font color=#008000>/* if</font>\n"
       "<font color=#767676 id=L11>11 </font><font color=#008000>f */</font>\n";
-  EXPECT_EQ(LireFichier(page),
-            EnCrLf("<html>\n   <head>\n      <title>\n         " + page +
-                   "\n      </title>\n   </head>\n   <body bgcolor=White>\n      <pre>\n" + corps +
-                   "      </pre>\n   </body>\n</html>\n"));
+  EXPECT_EQ(LireFichier(page), essai::PageAttendue(page, corps));
 }
 
 TEST_F(Options, PageDAujourdhui) {

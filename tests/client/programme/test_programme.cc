@@ -25,6 +25,7 @@
 #include "client/support/ComposantsFactices.h"
 #include "client/support/Processus.h"
 #include "plateforme/registre.h"
+#include "support/PageAttendue.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/Shell.h"
 #include "support/VariableTemporaire.h"
@@ -52,21 +53,7 @@ const std::string kEnregistreur = kBinaires + "/enregistreur";
 const std::string kServeur = kBinaires + "/Oustrane.so";
 const std::string kEcritures = kBinaires + "/Ecritures.so";
 
-// Every LF stored as CR LF, as the page is written.
-std::string EnCrLf(const std::string& texte) {
-  std::string resultat;
-  for (char c : texte) {
-    if (c == '\n') resultat.push_back('\r');
-    resultat.push_back(c);
-  }
-  return resultat;
-}
-
-std::string Page(const std::string& titre, const std::string& corps) {
-  return EnCrLf("<html>\n   <head>\n      <title>\n         " + titre +
-                "\n      </title>\n   </head>\n   <body bgcolor=White>\n      <pre>\n" + corps +
-                "      </pre>\n   </body>\n</html>\n");
-}
+using essai::PageAttendue;
 
 // The body as the highlighter renders text (already read: CR LF as LF,
 // nothing after 0x1A), with stand-ins that answer as the server does.
@@ -159,7 +146,7 @@ TEST_P(Pages, OctetPourOctet) {
   Issue issue = Convertir(source, page);
   EXPECT_EQ(issue.code, 0) << issue.erreurs;
   EXPECT_EQ(issue.erreurs, "");
-  EXPECT_EQ(LireFichier(page), Page(page, Corps(GetParam().lu)));
+  EXPECT_EQ(LireFichier(page), PageAttendue(page, Corps(GetParam().lu)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,13 +175,9 @@ TEST_F(Quelvar, PageDeReference) {
   EcrireFichier(source, "#include <map>\nint x;\n");
   ASSERT_EQ(Convertir(source, page).code, 0);
   // Written out once, so that the stand-ins cannot hide a shared mistake.
-  EXPECT_EQ(LireFichier(page),
-            "<html>\r\n   <head>\r\n      <title>\r\n         " + dossier.chemin().string() +
-                "/a&amp;b.html" +
-                "\r\n      </title>\r\n   </head>\r\n   <body bgcolor=White>\r\n      <pre>\r\n"
-                "<font color=Blue>#include</font> &lt;map&gt;\r\n"
-                "<font color=#ff6633>int</font> x;\r\n"
-                "      </pre>\r\n   </body>\r\n</html>\r\n");
+  EXPECT_EQ(LireFichier(page), PageAttendue(dossier.chemin().string() + "/a&amp;b.html",
+                                            "<font color=Blue>#include</font> &lt;map&gt;\n"
+                                            "<font color=#ff6633>int</font> x;\n"));
 }
 
 // A '<' in the page path would open a tag in the title (end it, start a
@@ -217,7 +200,8 @@ TEST_F(Quelvar, TitreSansBalise) {
   for (const auto& c : cas) {
     const std::string page = dossier / c.nom;
     ASSERT_EQ(Convertir(source, page).code, 0) << c.nom;
-    EXPECT_EQ(LireFichier(page), Page(dossier.chemin().string() + "/" + c.titre, Corps("int x;\n")))
+    EXPECT_EQ(LireFichier(page),
+              PageAttendue(dossier.chemin().string() + "/" + c.titre, Corps("int x;\n")))
         << c.nom;
   }
 }
@@ -277,7 +261,7 @@ TEST_F(Quelvar, MemePageSurUnSeulCoeur) {
   const std::string source = dossier / "grande.cpp";
   EcrireFichier(source, GrandeSource());
   const std::string page = dossier / "page.html";
-  const std::string attendu = Page(page, Corps(GrandeSource()));
+  const std::string attendu = PageAttendue(page, Corps(GrandeSource()));
   for (essai::Coeurs coeurs : {essai::Coeurs::Tous, essai::Coeurs::UnSeul, essai::Coeurs::UnSeul}) {
     Issue issue = Convertir(source, page, coeurs);
     ASSERT_EQ(issue.code, 0) << issue.erreurs;
@@ -344,7 +328,7 @@ TEST_P(IndiceUtf8, UneLigneSeulementPourUnSourceUtf8) {
   const std::string page = dossier / "page.html";
   Issue issue = Convertir(source, page);
   ASSERT_EQ(issue.code, 0) << issue.erreurs;
-  EXPECT_TRUE(LireFichier(page) == Page(page, Corps(GetParam().source)));
+  EXPECT_TRUE(LireFichier(page) == PageAttendue(page, Corps(GetParam().source)));
   EXPECT_EQ(issue.erreurs, GetParam().indice ? "quelvar: '" + source +
                                                    "' looks like UTF-8; quelvar --utf8 shows its "
                                                    "characters\n"
@@ -383,7 +367,7 @@ TEST_P(PagesUtf8, OctetPourOctet) {
   Issue issue = Executer(kQuelvar, {kQuelvar, "--utf8", source, page}, dossier.chemin());
   ASSERT_EQ(issue.code, 0) << issue.erreurs;
   EXPECT_EQ(issue.erreurs, "");
-  EXPECT_EQ(LireFichier(page), Page(page, GetParam().corps));
+  EXPECT_EQ(LireFichier(page), PageAttendue(page, GetParam().corps));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -506,7 +490,7 @@ TEST_F(Quelvar, SourceTubeNommeLueUneSeuleFois) {
   garde.join();
   ecrivain.join();
   EXPECT_EQ(issue.code, 0) << issue.erreurs;
-  EXPECT_EQ(LireFichier(page), Page(page, Corps(texte)));
+  EXPECT_EQ(LireFichier(page), PageAttendue(page, Corps(texte)));
 }
 
 TEST_F(Quelvar, PageImpossibleACreerOuAEcrire) {
@@ -729,7 +713,7 @@ TEST_F(Quelvar, PagesLieesRemplacees) {
     SCOPED_TRACE(c.page);
     Issue issue = Convertir(source, c.page);
     ASSERT_EQ(issue.code, 0) << issue.erreurs;
-    EXPECT_EQ(LireFichier(c.fichier), Page(c.page, Corps("int x;\n")));
+    EXPECT_EQ(LireFichier(c.fichier), PageAttendue(c.page, Corps("int x;\n")));
     if (c.lien.empty()) {
       EXPECT_FALSE(fs::is_symlink(c.page));
     } else {
@@ -806,7 +790,7 @@ TEST_F(Quelvar, PagesQuiNeSontPasDesFichiers) {
   Issue issue = Convertir(source, tube);
   lecteur.join();
   EXPECT_EQ(issue.code, 0) << issue.erreurs;
-  EXPECT_EQ(lu, Page(tube, corps));
+  EXPECT_EQ(lu, PageAttendue(tube, corps));
 
   fs::create_symlink("/dev/null", dossier / "nul.html");
   for (const std::string& page : {std::string("/dev/null"), dossier / "nul.html"}) {
@@ -820,7 +804,7 @@ TEST_F(Quelvar, PagesQuiNeSontPasDesFichiers) {
   // Standard output is a file here: the page reaches it all the same.
   issue = Convertir(source, "/dev/stdout");
   EXPECT_EQ(issue.code, 0) << issue.erreurs;
-  EXPECT_EQ(issue.sortie, Page("/dev/stdout", corps));
+  EXPECT_EQ(issue.sortie, PageAttendue("/dev/stdout", corps));
   EXPECT_EQ(Entrees(dossier.chemin()), (std::set<std::string>{"nul.html", "s.cpp", "tube.html"}));
 }
 
@@ -1070,7 +1054,7 @@ TEST_F(Quelvar, EspaceLimiteEchecHonnete) {
       continue;
     }
     if (issue.rfind("0 ", 0) == 0) {
-      EXPECT_EQ(LireFichier(page), Page(page, Corps("#include <map>\nint x;\n")));
+      EXPECT_EQ(LireFichier(page), PageAttendue(page, Corps("#include <map>\nint x;\n")));
       continue;
     }
     ASSERT_EQ(issue.rfind("1 quelvar: ", 0), 0u);

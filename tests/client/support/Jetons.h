@@ -1,6 +1,6 @@
 // What the highlighter's tests share: the colourings of a token as the page
-// writes them, the cutting of a whole source token by token, and a named
-// case of a source with its expected tokens.
+// writes them (support/PageAttendue.h), the cutting of a whole source token
+// by token, and a named case of a source with its expected tokens.
 //
 // Plain functions and data; the stand-ins passed in are used from the
 // calling thread only.
@@ -17,13 +17,10 @@
 #include "client/Surligneur.h"
 #include "client/TexteEnAttente.h"
 #include "client/support/ComposantsFactices.h"
+#include "support/PageAttendue.h"
 
 namespace essai {
 
-// A directive's colouring.
-inline std::string Bleu(const std::string& t) { return "<font color=Blue>" + t + "</font>"; }
-// A keyword's colouring.
-inline std::string Cle(const std::string& t) { return "<font color=#ff6633>" + t + "</font>"; }
 // t, n times over.
 inline std::string Repete(const std::string& t, int n) {
   std::string r;

@@ -17,6 +17,7 @@
 #include "client/support/ComposantsFactices.h"
 #include "fuzz/support/Entree.h"
 #include "fuzz/support/Verifier.h"
+#include "support/PageAttendue.h"
 
 namespace {
 
@@ -235,13 +236,13 @@ Attendu Reference(std::string_view attente, const Traducteur& traducteur,
   *pris = n;
   if (!mot) return a;
   if (!a.html.empty() && a.html[0] == '#') {
-    a.html = "<font color=Blue>" + a.html + "</font>";
+    a.html = essai::Bleu(a.html);
     return a;
   }
   a.demande = true;
   a.mot = a.html.substr(0, a.html.find('\0'));
   if (validation == Validation::Normale && essai::ValidateurFactice::MotsCles().count(a.mot)) {
-    a.html = "<font color=#ff6633>" + a.html + "</font>";
+    a.html = essai::Cle(a.html);
   }
   return a;
 }

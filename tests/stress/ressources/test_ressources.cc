@@ -8,6 +8,7 @@
 
 #include "stress/support/Pages.h"
 #include "stress/support/Processus.h"
+#include "support/PageAttendue.h"
 #include "support/RepertoireTemporaire.h"
 #include "support/VariableTemporaire.h"
 
@@ -87,10 +88,11 @@ void Ressources::ConvertirRepete(int fois, const stress::Options& options) {
   stress::Ecrire(Chemin("morceau.cpp"), morceau);
   ASSERT_EQ(stress::Executer({Binaire("quelvar"), Chemin("morceau.cpp"), page}).code, 0);
   const std::string petite = stress::Lire(page);
-  const size_t debut = petite.find("<pre>\r\n") + 7;
-  const size_t fin = petite.rfind("      </pre>\r\n");
-  ASSERT_LT(debut, fin);
-  const std::string corps = petite.substr(debut, fin - debut);
+  std::string corps;
+  ASSERT_TRUE(essai::CorpsDeLaPage(petite, &corps)) << petite;
+  ASSERT_FALSE(corps.empty());
+  const size_t debut = petite.find(essai::kFinDeTete) + std::string(essai::kFinDeTete).size();
+  const size_t fin = debut + corps.size();
   {
     std::ofstream gros(Chemin("gros.cpp"), std::ios::binary);
     for (int i = 0; i < fois; ++i) gros.write(morceau.data(), morceau.size());

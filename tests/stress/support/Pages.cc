@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "support/EntitesAttendues.h"
+#include "support/PageAttendue.h"
 
 #include "noyau/reglages.h"
 
@@ -57,27 +58,23 @@ std::string SourceLue(const std::string& source) {
 }
 
 std::string TexteDuCorps(const std::string& page) {
-  const std::string debut = "<pre>\r\n";
-  const std::string fin = "      </pre>\r\n";
-  size_t d = page.find(debut);
-  size_t f = page.rfind(fin);
-  if (d == std::string::npos || f == std::string::npos || f < d + debut.size()) {
-    return "<no body>";
-  }
+  std::string corps;
+  if (!essai::CorpsDeLaPage(page, &corps)) return "<no body>";
   std::string texte;
-  for (size_t i = d + debut.size(); i < f;) {
-    if (page.compare(i, 2, "\r\n") == 0) {
+  const size_t f = corps.size();
+  for (size_t i = 0; i < f;) {
+    if (corps.compare(i, 2, "\r\n") == 0) {
       texte += '\n';
       i += 2;
-    } else if (page[i] == '<') {  // colour mark-up; the source's '<' is an entity
-      size_t ferme = page.find('>', i);
+    } else if (corps[i] == '<') {  // colour mark-up; the source's '<' is an entity
+      size_t ferme = corps.find('>', i);
       if (ferme == std::string::npos || ferme > f) return "<bad mark-up>";
       i = ferme + 1;
-    } else if (page[i] == '&') {
+    } else if (corps[i] == '&') {
       bool trouve = false;
       for (const EntiteAttendue& e : kEntitesAttendues) {
         std::string_view n(e.texte);
-        if (page.compare(i, n.size(), n) == 0) {
+        if (corps.compare(i, n.size(), n) == 0) {
           texte += static_cast<char>(e.octet);
           i += n.size();
           trouve = true;
@@ -86,7 +83,7 @@ std::string TexteDuCorps(const std::string& page) {
       }
       if (!trouve) return "<unknown entity>";
     } else {
-      texte += page[i++];
+      texte += corps[i++];
     }
   }
   return texte;
