@@ -9,16 +9,16 @@ template <class I>
 class DetenteurInterface {
  public:
   DetenteurInterface() = default;
-  ~DetenteurInterface() { Liberer(); }
+  ~DetenteurInterface() { Relacher(); }
   DetenteurInterface(const DetenteurInterface&) = delete;
   DetenteurInterface& operator=(const DetenteurInterface&) = delete;
 
-  I* Get() const { return interface; }
+  I* Pointeur() const { return interface; }
   // Where an out argument stores a new reference. REQUIRES: nothing held.
   I** Adresse() { return &interface; }
 
   // Releases the reference now, if one is held.
-  void Liberer() {
+  void Relacher() {
     if (interface != nullptr) interface->Release();
     interface = nullptr;
   }

@@ -33,10 +33,10 @@ HRESULT Obtenir(const CLSID& clsid, const IID& iid, DetenteurInterface<I>& deten
   hr = inconnu->QueryInterface(iid, reinterpret_cast<void**>(detenteur.Adresse()));
   inconnu->Release();
   if (FAILED(hr)) {
-    detenteur.Liberer();
+    detenteur.Relacher();
     return hr;
   }
-  return detenteur.Get() != nullptr ? S_OK : E_POINTER;
+  return detenteur.Pointeur() != nullptr ? S_OK : E_POINTER;
 }
 
 // What the user can do about a component that could not be obtained: the
@@ -252,7 +252,7 @@ DWORD Convertir(ParametresTraitement& traitement) {
       traitement.sortie->termine.store(true, std::memory_order_release);
       return static_cast<DWORD>(-1);
     }
-    rendu = Traiter(traitement, validateur.Get(), traducteur.Get());
+    rendu = Traiter(traitement, validateur.Pointeur(), traducteur.Pointeur());
   } else {
     DetenteurInterface<ITraductionAsciiHtml> traducteur;
     hr = Obtenir(CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml, traducteur);
@@ -262,7 +262,7 @@ DWORD Convertir(ParametresTraitement& traitement) {
       traitement.sortie->termine.store(true, std::memory_order_release);
       return static_cast<DWORD>(-1);
     }
-    rendu = Traiter(traitement, validateur.Get(), traducteur.Get());
+    rendu = Traiter(traitement, validateur.Pointeur(), traducteur.Pointeur());
   }
   traitement.sortie->termine.store(true, std::memory_order_release);
   // Otherwise the writer stopped first, and its record says why.
