@@ -24,7 +24,7 @@ class CanalSource final : public plateforme::CanalOctets {
         return -1;
       }
       if (attendre_) {
-        pollfd attente[2] = {{source_.Get(), POLLIN, 0}, {reveil_, POLLIN, 0}};
+        pollfd attente[2] = {{source_.Numero(), POLLIN, 0}, {reveil_, POLLIN, 0}};
         // EINTR goes back to the stream, which asks again.
         if (::poll(attente, 2, -1) < 0) return -1;
         if (attente[1].revents != 0) {
@@ -32,7 +32,7 @@ class CanalSource final : public plateforme::CanalOctets {
           return -1;
         }
       }
-      const ssize_t lu = ::read(source_.Get(), tampon, n);
+      const ssize_t lu = ::read(source_.Numero(), tampon, n);
       // Another process that shares the terminal may have taken the bytes
       // that poll saw: wait again rather than block where no wake-up reaches.
       if (lu < 0 && attendre_ && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
@@ -69,16 +69,16 @@ int OuvrirCanalSource(ParametresFil& fil, std::unique_ptr<plateforme::CanalOctet
     source = Descripteur(fd);
   }
   struct stat etat;
-  if (::fstat(source.Get(), &etat) != 0) return errno;
+  if (::fstat(source.Numero(), &etat) != 0) return errno;
   if (S_ISDIR(etat.st_mode)) return EISDIR;
   const bool attendre = !S_ISREG(etat.st_mode) && !S_ISBLK(etat.st_mode);
   // Only this run's own open file description: the entry point and the
   // code above open the source by its path, never through a descriptor
   // they were given.
-  const int options = ::fcntl(source.Get(), F_GETFL);
+  const int options = ::fcntl(source.Numero(), F_GETFL);
   if (options < 0) return errno;
   const int voulues = attendre ? options | O_NONBLOCK : options & ~O_NONBLOCK;
-  if (voulues != options && ::fcntl(source.Get(), F_SETFL, voulues) != 0) return errno;
+  if (voulues != options && ::fcntl(source.Numero(), F_SETFL, voulues) != 0) return errno;
   const int reveil = fil.interruption != nullptr ? fil.interruption->Evenement() : -1;
   *canal = std::make_unique<CanalSource>(std::move(source), attendre, &fil.abandonne, reveil);
   return 0;

@@ -17,11 +17,11 @@ class Descripteur {
   // REQUIRES: fd is open, or -1; ownership passes to the object.
   explicit Descripteur(int fd) : fd_(fd) {}
   ~Descripteur() { Fermer(); }
-  Descripteur(Descripteur&& autre) noexcept : fd_(autre.Liberer()) {}
+  Descripteur(Descripteur&& autre) noexcept : fd_(autre.Remettre()) {}
   Descripteur& operator=(Descripteur&& autre) noexcept {
     if (this != &autre) {
       Fermer();
-      fd_ = autre.Liberer();
+      fd_ = autre.Remettre();
     }
     return *this;
   }
@@ -29,9 +29,10 @@ class Descripteur {
   Descripteur& operator=(const Descripteur&) = delete;
 
   bool Valide() const { return fd_ >= 0; }
-  int Get() const { return fd_; }
-  // Gives the descriptor up; the caller closes it.
-  int Liberer() { return std::exchange(fd_, -1); }
+  // The descriptor itself, or -1; the object keeps it.
+  int Numero() const { return fd_; }
+  // Hands the descriptor over to the caller, who closes it; -1 is left.
+  int Remettre() { return std::exchange(fd_, -1); }
   // Closes it, if open. Returns 0 or the errno value of close; EINTR counts
   // as success, since Linux releases the descriptor even then.
   int Fermer() {

@@ -26,7 +26,7 @@ std::string OuvrirSource(const std::string& entree, SourceOuverte* source) {
   }
   Descripteur fd(OuvrirSansInterruption(entree, O_RDONLY));
   int erreur = 0;
-  if (!fd.Valide() || ::fstat(fd.Get(), &etat) != 0) {
+  if (!fd.Valide() || ::fstat(fd.Numero(), &etat) != 0) {
     erreur = errno;
   } else if (S_ISDIR(etat.st_mode)) {
     erreur = EISDIR;
@@ -41,7 +41,7 @@ std::string OuvrirSource(const std::string& entree, SourceOuverte* source) {
 std::string OuvrirPageDirecte(const std::string& chemin, Descripteur* descripteur) {
   Descripteur fd(OuvrirSansInterruption(chemin, O_WRONLY | O_NOCTTY));
   struct stat etat;
-  if (!fd.Valide() || ::fstat(fd.Get(), &etat) != 0) {
+  if (!fd.Valide() || ::fstat(fd.Numero(), &etat) != 0) {
     const int erreur = errno;
     return plateforme::Former(_("cannot create %s: %s"), {Cite(chemin), Raison(erreur)});
   }

@@ -93,11 +93,11 @@ DWORD WINAPI FilEcriture(LPVOID parametre) {
   try {
     plateforme::FluxTexteSortie flux;
     if (fil->ouvert.Valide()) {
-      flux.Adopter(fil->ouvert.Liberer());
+      flux.Adopter(fil->ouvert.Remettre());
     } else {
       Descripteur page;
       fil->echec = OuvrirPageDirecte(fil->chemin, &page);
-      if (page.Valide()) flux.Adopter(page.Liberer());
+      if (page.Valide()) flux.Adopter(page.Remettre());
     }
     EcrirePage(flux, *fil);
     // A write the stream refused without a system error shows as its bad

@@ -10,5 +10,5 @@ void Interruption::Declencher() {
   const uint64_t un = 1;
   // Fails only once the counter is near its maximum (EAGAIN, never
   // blocking): it is readable then all the same.
-  [[maybe_unused]] const ssize_t ecrit = ::write(evenement_.Get(), &un, sizeof un);
+  [[maybe_unused]] const ssize_t ecrit = ::write(evenement_.Numero(), &un, sizeof un);
 }

@@ -25,7 +25,7 @@ class Interruption {
 
   bool Valide() const { return evenement_.Valide(); }
   // The descriptor to poll for reading.
-  int Evenement() const { return evenement_.Get(); }
+  int Evenement() const { return evenement_.Numero(); }
   void Declencher();
 
  private:

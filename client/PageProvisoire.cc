@@ -38,7 +38,7 @@ PageProvisoire::~PageProvisoire() { Abandonner(); }
 void PageProvisoire::Abandonner() {
   provisoire_.Fermer();
   if (nom_provisoire_.empty()) return;
-  ::unlinkat(place_.repertoire.Get(), nom_provisoire_.c_str(), 0);
+  ::unlinkat(place_.repertoire.Numero(), nom_provisoire_.c_str(), 0);
   nom_provisoire_.clear();
   // Only now: a signal that came before the removal still removes it.
   OublierProvisoire();
@@ -59,7 +59,7 @@ std::string PageProvisoire::Resoudre() {
   // written in place, though a rename would not need the right.
   if (AccesPage(place_, W_OK) != 0) return Echec(_("cannot create %s: %s"), errno);
   existe_ = true;
-  attributs_ = AttributsPage::De(place_.fichier.Get(), place_.etat);
+  attributs_ = AttributsPage::De(place_.fichier.Numero(), place_.etat);
   // Known only by what the system's link leads to: no directory to put a
   // new file in.
   if (!place_.repertoire.Valide()) maniere_ = Maniere::kEnPlace;
@@ -70,7 +70,8 @@ bool PageProvisoire::Remplacerait(const IdentiteFichier& identite) const {
   if (maniere_ != Maniere::kRemplacee) return identite.Est(place_.etat);
   // Not through a link: the rename would replace the link, not its target.
   struct stat etat;
-  return ::fstatat(place_.repertoire.Get(), place_.nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return ::fstatat(place_.repertoire.Numero(), place_.nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) ==
+             0 &&
          identite.Est(etat);
 }
 
@@ -96,8 +97,8 @@ std::string PageProvisoire::OuvrirDirecte(Descripteur* ecriture) {
     if (errno == ENXIO) return std::string();
     return Echec(_("cannot create %s: %s"), errno);
   }
-  const int options = ::fcntl(fd.Get(), F_GETFL);
-  if (options < 0 || ::fcntl(fd.Get(), F_SETFL, options & ~O_NONBLOCK) != 0)
+  const int options = ::fcntl(fd.Numero(), F_GETFL);
+  if (options < 0 || ::fcntl(fd.Numero(), F_SETFL, options & ~O_NONBLOCK) != 0)
     return Echec(_("cannot create %s: %s"), errno);
   *ecriture = std::move(fd);
   return std::string();
@@ -109,10 +110,10 @@ int PageProvisoire::CreerAnonyme(int repertoire, int options, mode_t mode) {
   // Linked through /proc/self/fd once complete: without /proc, it could
   // not be.
   struct stat etat;
-  if (::stat(CheminDuDescripteur(fd.Get()).c_str(), &etat) != 0) return EOPNOTSUPP;
+  if (::stat(CheminDuDescripteur(fd.Numero()).c_str(), &etat) != 0) return EOPNOTSUPP;
   // Held before it has a name, so that no other run ever takes it for one
   // left behind.
-  Tenir(fd.Get());
+  Tenir(fd.Numero());
   provisoire_ = std::move(fd);
   return 0;
 }
@@ -132,9 +133,9 @@ int PageProvisoire::CreerNomme(int repertoire, int options, mode_t mode, std::st
     RetenirProvisoire(repertoire, *nom);
     // Another run's clean-up may have found it before it was held: it then
     // holds it, or has removed it; it is its to remove.
-    const int tenu = Tenir(fd.Get());
+    const int tenu = Tenir(fd.Numero());
     struct stat ouvert, nomme;
-    if (tenu == EAGAIN || tenu == EACCES || ::fstat(fd.Get(), &ouvert) != 0 ||
+    if (tenu == EAGAIN || tenu == EACCES || ::fstat(fd.Numero(), &ouvert) != 0 ||
         ouvert.st_nlink == 0 ||
         ::fstatat(repertoire, nom->c_str(), &nomme, AT_SYMLINK_NOFOLLOW) != 0 ||
         !IdentiteFichier::De(ouvert).Est(nomme)) {
@@ -149,7 +150,7 @@ int PageProvisoire::CreerNomme(int repertoire, int options, mode_t mode, std::st
 }
 
 std::string PageProvisoire::CreerRemplacante(Descripteur* ecriture) {
-  const int repertoire = place_.repertoire.Get();
+  const int repertoire = place_.repertoire.Numero();
   // What killed runs left in this directory, before this run adds its own.
   RetirerRestes(repertoire);
   // Kept from others until its mode is set, when it replaces a page.
@@ -167,11 +168,11 @@ std::string PageProvisoire::CreerRemplacante(Descripteur* ecriture) {
   // A new file that cannot be what the page was (another user's page, a
   // group the user is not in) does not replace it: the page is written
   // in place and keeps them all.
-  if (existe_ && !attributs_.Donner(provisoire_.Get())) {
+  if (existe_ && !attributs_.Donner(provisoire_.Numero())) {
     Abandonner();
     return PasserEnPlace(EPERM, ecriture);
   }
-  const int copie = ::fcntl(provisoire_.Get(), F_DUPFD_CLOEXEC, 0);
+  const int copie = ::fcntl(provisoire_.Numero(), F_DUPFD_CLOEXEC, 0);
   if (copie < 0) return Echec(_("cannot create %s: %s"), errno);
   *ecriture = Descripteur(copie);
   return std::string();
@@ -182,7 +183,7 @@ std::string PageProvisoire::PasserEnPlace(int pourquoi, Descripteur* ecriture) {
   // another user's page in a sticky directory, unless the directory's
   // owner's, may have been put there for this run to write into.
   struct stat dossier;
-  if (::fstat(place_.repertoire.Get(), &dossier) != 0)
+  if (::fstat(place_.repertoire.Numero(), &dossier) != 0)
     return Echec(_("cannot replace %s: %s"), errno);
   const uid_t proprietaire = place_.etat.st_uid;
   if ((dossier.st_mode & S_ISVTX) != 0 && proprietaire != ::geteuid() &&
@@ -201,13 +202,13 @@ std::string PageProvisoire::CreerEnPlace(Descripteur* ecriture) {
   Descripteur repertoire(::open(ailleurs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!repertoire.Valide() && errno == EACCES)
     repertoire = Descripteur(::open(ailleurs.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  int erreur = repertoire.Valide() ? CreerAnonyme(repertoire.Get(), O_RDWR, 0600) : errno;
+  int erreur = repertoire.Valide() ? CreerAnonyme(repertoire.Numero(), O_RDWR, 0600) : errno;
   if (SansFichierAnonyme(erreur)) {
     std::string nom;
-    erreur = CreerNomme(repertoire.Get(), O_RDWR, 0600, &nom);
+    erreur = CreerNomme(repertoire.Numero(), O_RDWR, 0600, &nom);
     if (erreur == 0) {
       // Nothing else needs its name: a file without one goes with the run.
-      ::unlinkat(repertoire.Get(), nom.c_str(), 0);
+      ::unlinkat(repertoire.Numero(), nom.c_str(), 0);
       OublierProvisoire();
     }
   }
@@ -217,7 +218,7 @@ std::string PageProvisoire::CreerEnPlace(Descripteur* ecriture) {
         _("cannot create a temporary file in %1$s for %2$s: %3$s"),
         {Cite(ailleurs), Cite(chemin_), Raison(erreur)});
   }
-  const int copie = ::fcntl(provisoire_.Get(), F_DUPFD_CLOEXEC, 0);
+  const int copie = ::fcntl(provisoire_.Numero(), F_DUPFD_CLOEXEC, 0);
   if (copie < 0) return Echec(_("cannot create %s: %s"), errno);
   *ecriture = Descripteur(copie);
   return std::string();
@@ -230,11 +231,11 @@ std::string PageProvisoire::Valider() {
 std::string PageProvisoire::ValiderRemplacante() {
   int resultat;
   do {
-    resultat = ::fsync(provisoire_.Get());
+    resultat = ::fsync(provisoire_.Numero());
   } while (resultat != 0 && errno == EINTR);
   // EINVAL: a file system that has nothing to flush.
   if (resultat != 0 && errno != EINVAL) return Echec(_("cannot write %s: %s"), errno);
-  const int repertoire = place_.repertoire.Get();
+  const int repertoire = place_.repertoire.Numero();
   SignauxRetenus retenus;
   // An unnamed file gets its name only now, complete. A kill from here to
   // the rename leaves it, held by no one: the next run removes it.
@@ -242,8 +243,8 @@ std::string PageProvisoire::ValiderRemplacante() {
   for (int essai = 0; essai < kEssaisMax && erreur == EEXIST; ++essai) {
     std::string nom = NomProvisoire();
     RetenirProvisoire(repertoire, nom);
-    if (::linkat(AT_FDCWD, CheminDuDescripteur(provisoire_.Get()).c_str(), repertoire, nom.c_str(),
-                 AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, CheminDuDescripteur(provisoire_.Numero()).c_str(), repertoire,
+                 nom.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       nom_provisoire_ = std::move(nom);
       erreur = 0;
     } else {
@@ -272,7 +273,7 @@ std::string PageProvisoire::ValiderEnPlace() {
     // A signal that can wait waits for the copy's end, rather than leave a
     // page half new.
     SignauxRetenus retenus;
-    copie = CopierEnPlace(provisoire_.Get(), page_.Get());
+    copie = CopierEnPlace(provisoire_.Numero(), page_.Numero());
   }
   if (copie.erreur == 0) return std::string();
   if (!copie.touchee) return Echec(_("cannot write %s: %s"), copie.erreur);

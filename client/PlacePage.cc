@@ -104,24 +104,24 @@ bool SurProc(int repertoire) {
 std::string CheminDuDescripteur(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 int RouvrirPage(const PlacePage& place, int options) {
-  const int fd = ::open(CheminDuDescripteur(place.fichier.Get()).c_str(), options | O_CLOEXEC);
+  const int fd = ::open(CheminDuDescripteur(place.fichier.Numero()).c_str(), options | O_CLOEXEC);
   if (fd >= 0 || errno != ENOENT || !place.repertoire.Valide()) return fd;
   Descripteur nomme(
-      ::openat(place.repertoire.Get(), place.nom.c_str(), options | O_NOFOLLOW | O_CLOEXEC));
+      ::openat(place.repertoire.Numero(), place.nom.c_str(), options | O_NOFOLLOW | O_CLOEXEC));
   struct stat etat;
-  if (!nomme.Valide() || ::fstat(nomme.Get(), &etat) != 0) return -1;
+  if (!nomme.Valide() || ::fstat(nomme.Numero(), &etat) != 0) return -1;
   if (etat.st_dev != place.etat.st_dev || etat.st_ino != place.etat.st_ino) {
     errno = ESTALE;
     return -1;
   }
-  return nomme.Liberer();
+  return nomme.Remettre();
 }
 
 int AccesPage(const PlacePage& place, int mode) {
   const int resultat =
-      ::faccessat(AT_FDCWD, CheminDuDescripteur(place.fichier.Get()).c_str(), mode, AT_EACCESS);
+      ::faccessat(AT_FDCWD, CheminDuDescripteur(place.fichier.Numero()).c_str(), mode, AT_EACCESS);
   if (resultat == 0 || errno != ENOENT || !place.repertoire.Valide()) return resultat;
-  return ::faccessat(place.repertoire.Get(), place.nom.c_str(), mode,
+  return ::faccessat(place.repertoire.Numero(), place.nom.c_str(), mode,
                      AT_EACCESS | AT_SYMLINK_NOFOLLOW);
 }
 
@@ -133,7 +133,7 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place) {
   for (int liens = 0;; ++liens) {
     if (!dossier.Valide()) return Echec(chemin, errno);
     if (nom.empty()) return Echec(chemin, EISDIR);
-    Descripteur fichier(::openat(dossier.Get(), nom.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    Descripteur fichier(::openat(dossier.Numero(), nom.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat etat;
     if (!fichier.Valide()) {
       if (errno != ENOENT) return Echec(chemin, errno);
@@ -143,7 +143,7 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place) {
       place->nom = std::move(nom);
       return std::string();
     }
-    if (::fstat(fichier.Get(), &etat) != 0) return Echec(chemin, errno);
+    if (::fstat(fichier.Numero(), &etat) != 0) return Echec(chemin, errno);
     if (!S_ISLNK(etat.st_mode)) {
       place->nature =
           S_ISREG(etat.st_mode) ? PlacePage::Nature::kFichier : PlacePage::Nature::kAutre;
@@ -154,15 +154,15 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place) {
       return std::string();
     }
     if (liens == kLiensMax) return Echec(chemin, ELOOP);
-    if (const LONG code = VerifierLienA(dossier.Get(), nom.c_str()); code != ERROR_SUCCESS) {
+    if (const LONG code = VerifierLienA(dossier.Numero(), nom.c_str()); code != ERROR_SUCCESS) {
       return Refus(chemin, code);
     }
-    if (SurProc(dossier.Get())) {
+    if (SurProc(dossier.Numero())) {
       // Its text may name no file ("pipe:[N]") or another one ("... (deleted)"):
       // what it leads to is the system's to say, and only the file itself
       // is known, not a directory of it.
-      Descripteur vise(::openat(dossier.Get(), nom.c_str(), O_PATH | O_CLOEXEC));
-      if (!vise.Valide() || ::fstat(vise.Get(), &etat) != 0) return Echec(chemin, errno);
+      Descripteur vise(::openat(dossier.Numero(), nom.c_str(), O_PATH | O_CLOEXEC));
+      if (!vise.Valide() || ::fstat(vise.Numero(), &etat) != 0) return Echec(chemin, errno);
       place->nature =
           S_ISREG(etat.st_mode) ? PlacePage::Nature::kFichier : PlacePage::Nature::kAutre;
       place->fichier = std::move(vise);
@@ -170,10 +170,10 @@ std::string TrouverPage(const std::string& chemin, PlacePage* place) {
       return std::string();
     }
     std::string cible;
-    if (!LireLien(fichier.Get(), &cible)) return Echec(chemin, errno);
+    if (!LireLien(fichier.Numero(), &cible)) return Echec(chemin, errno);
     if (cible.empty()) return Echec(chemin, ENOENT);
     Separer(cible, &repertoire, &nom);
     // A relative text is read from the link's own directory.
-    dossier = OuvrirRepertoire(dossier.Get(), repertoire);
+    dossier = OuvrirRepertoire(dossier.Numero(), repertoire);
   }
 }

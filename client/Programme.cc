@@ -189,7 +189,7 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
     return Echec(erreurs,
                  plateforme::Former(_("cannot create a mutex: %s"), {RaisonNoyau(GetLastError())}));
   }
-  if (ligne.rendu.lignes) ligne.rendu.largeur = LargeurDesNumeros(ouverte.descripteur.Get());
+  if (ligne.rendu.lignes) ligne.rendu.largeur = LargeurDesNumeros(ouverte.descripteur.Numero());
   ParametresFil lecture(entree, &source);
   lecture.reperer_utf8 = !ligne.utf8;
   lecture.interruption = &interruption;

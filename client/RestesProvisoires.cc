@@ -90,11 +90,11 @@ int RetirerRestes(int repertoire) {
       type = F_WRLCK;
       fichier = Descripteur(::openat(repertoire, nom, O_WRONLY | kOptions));
     }
-    if (!fichier.Valide() || !Verrouiller(fichier.Get(), type)) continue;
+    if (!fichier.Valide() || !Verrouiller(fichier.Numero(), type)) continue;
     // Held now, by this run: a run that created it a moment ago finds it
     // taken and makes another. The name must still be this file's.
     struct stat tenu, nomme;
-    if (::fstat(fichier.Get(), &tenu) == 0 &&
+    if (::fstat(fichier.Numero(), &tenu) == 0 &&
         ::fstatat(repertoire, nom, &nomme, AT_SYMLINK_NOFOLLOW) == 0 && MemeFichier(tenu, nomme) &&
         ::unlinkat(repertoire, nom, 0) == 0) {
       ++retires;

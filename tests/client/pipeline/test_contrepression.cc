@@ -294,7 +294,7 @@ TEST(Contrepression, LecteurEnAttenteDUnTubeReveilleParLAbandon) {
       ASSERT_EQ(pipe2(bouts, O_CLOEXEC), 0);
       fil.ouvert = Descripteur(bouts[0]);
       ecriture = Descripteur(bouts[1]);
-      ASSERT_EQ(write(ecriture.Get(), "int x;\n", 7), 7);
+      ASSERT_EQ(write(ecriture.Numero(), "int x;\n", 7), 7);
     }
     std::thread lecteur(FilLecture, &fil);
     SansBlocage([&] {
