@@ -6,13 +6,13 @@ namespace plateforme {
 
 namespace {
 
-void Liberer(void* texte) { delete static_cast<std::string*>(texte); }
+void DetruireTexte(void* texte) { delete static_cast<std::string*>(texte); }
 
 }  // namespace
 
 bool TexteDuFil::Cle() const noexcept {
   try {
-    std::call_once(une_fois_, [this] { valide_ = pthread_key_create(&cle_, Liberer) == 0; });
+    std::call_once(une_fois_, [this] { valide_ = pthread_key_create(&cle_, DetruireTexte) == 0; });
   } catch (...) {
     return false;
   }

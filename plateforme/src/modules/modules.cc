@@ -120,7 +120,7 @@ void* WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
 }
 
 BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
-  if (!TableModules::Instance().Liberer(hLibModule)) {
+  if (!TableModules::Instance().Dereferencer(hLibModule)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

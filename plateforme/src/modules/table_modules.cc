@@ -215,7 +215,7 @@ bool TableModules::Referencer(HMODULE module, Duree duree) {
   return true;
 }
 
-bool TableModules::Liberer(HMODULE module) {
+bool TableModules::Dereferencer(HMODULE module) {
   void* a_fermer = nullptr;
   {
     std::lock_guard<std::mutex> verrou(mutex_);

@@ -63,7 +63,7 @@ class TableModules {
 
   // Gives back one reference; the module is unloaded with the last one.
   // False when the handle is unknown.
-  bool Liberer(HMODULE module);
+  bool Dereferencer(HMODULE module);
 
   // The address of the symbol `nom` that the module itself defines (not one
   // of its dependencies). nullptr with *erreur ERROR_INVALID_HANDLE or
