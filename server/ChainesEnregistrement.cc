@@ -21,5 +21,5 @@ ChainesEnregistrement::ChainesEnregistrement()
     : nomModule("Oustrane.dll"), composants(TextesDesComposants()) {}
 
 const ChainesEnregistrement& ChainesEnregistrement::Instance() {
-  return ObjetDuModule<ChainesEnregistrement>::Obtenir();
+  return ObjetDuModule<ChainesEnregistrement>::Instance();
 }

@@ -48,7 +48,7 @@ class ListeMotsCles {
   // initialiser makes that call) and destroyed at unload, after the exit
   // handlers. Inline, so that the per-call check that it is built is a load
   // and a branch in the caller rather than a call.
-  static const ListeMotsCles& Instance() { return ObjetDuModule<ListeMotsCles>::Obtenir(); }
+  static const ListeMotsCles& Instance() { return ObjetDuModule<ListeMotsCles>::Instance(); }
 
  private:
   // The entries that start with a given byte: mots[debut, fin), and the

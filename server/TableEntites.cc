@@ -29,7 +29,7 @@ TableEntites::TableEntites() {
 }
 
 const TableEntites& TableEntites::Publier() {
-  const TableEntites& table = ObjetDuModule<TableEntites>::Obtenir();
+  const TableEntites& table = ObjetDuModule<TableEntites>::Instance();
   publies_.store(table.compactes.data(), std::memory_order_release);
   return table;
 }

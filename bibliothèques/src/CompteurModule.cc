@@ -25,4 +25,4 @@ void CompteurModule::Decrementer() {
 
 bool CompteurModule::EstNul() const { return compte.load(std::memory_order_acquire) == 0; }
 
-CompteurModule& CompteurModule::Instance() { return ObjetDuModule<CompteurModule>::Obtenir(); }
+CompteurModule& CompteurModule::Instance() { return ObjetDuModule<CompteurModule>::Instance(); }

@@ -4,11 +4,11 @@
 // built first: a server's objects, built once the program runs, would go
 // before the program's own globals, and a global that still calls or
 // releases a component at exit would reach a destroyed counter or table.
-// ObjetDuModule<T>::Obtenir() builds its T on first use and only
+// ObjetDuModule<T>::Instance() builds its T on first use and only
 // DetruireObjetsDuModule() destroys it; the module calls that when it is
 // unloaded, which at the end of the process comes after every exit handler.
 //
-// Obtenir() is thread-safe, as the construction of a function-local static
+// Instance() is thread-safe, as the construction of a function-local static
 // is. Header-only: each module that includes it keeps objects of its own.
 #ifndef BIBLIOTHEQUES_OBJET_DU_MODULE_H_
 #define BIBLIOTHEQUES_OBJET_DU_MODULE_H_
@@ -41,7 +41,7 @@ class ObjetDuModule {
  public:
   // The module's T, built by the first call. Throws what T's construction
   // throws (the next call then tries again).
-  static T& Obtenir() {
+  static T& Instance() {
     static T* const objet = Construire();
     return *objet;
   }

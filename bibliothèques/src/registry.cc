@@ -66,7 +66,7 @@ const std::string& separateur() {
   struct Separateur {
     const std::string texte{"\\"};
   };
-  return ObjetDuModule<Separateur>::Obtenir().texte;
+  return ObjetDuModule<Separateur>::Instance().texte;
 }
 
 bool CreerCle(const std::string& cheminCle, const std::string& sousCle, const std::string& valeur) {
