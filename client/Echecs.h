@@ -1,5 +1,8 @@
 // The texts of the failures that the pipeline threads and the entry point
 // report, so that every message names its file or component the same way.
+// A failure is reported by its message, an empty string when there was
+// none, from the operations on the files to the records of the threads and
+// the entry point, which prints it (HACKING.md, "Rules").
 #ifndef CLIENT_ECHECS_H_
 #define CLIENT_ECHECS_H_
 

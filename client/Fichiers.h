@@ -37,7 +37,7 @@ struct SourceOuverte {
 // looked at: an open here would meet the pipe's writer, whose text the
 // reader must get, and could wait for one forever. Returns an empty string,
 // or the reason, naming the file (a directory is refused as EISDIR).
-std::string OuvrirSource(const std::string& entree, SourceOuverte* source);
+[[nodiscard]] std::string OuvrirSource(const std::string& entree, SourceOuverte* source);
 
 // Opens chemin for writing as it is, neither created nor truncated: a page
 // that is no regular file and that the entry point could not open without
@@ -46,7 +46,7 @@ std::string OuvrirSource(const std::string& entree, SourceOuverte* source);
 // a regular file meanwhile is refused, since writing it straight would
 // destroy what it now names; the page of a regular file is a
 // PageProvisoire.
-std::string OuvrirPageDirecte(const std::string& chemin, Descripteur* descripteur);
+[[nodiscard]] std::string OuvrirPageDirecte(const std::string& chemin, Descripteur* descripteur);
 
 // The refusal of a page that would replace its source, naming both.
 std::string PageEstLaSource(const std::string& entree, const std::string& sortie);

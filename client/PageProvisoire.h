@@ -53,7 +53,7 @@ class PageProvisoire {
   // through any chain of links that may be trusted. Returns an empty
   // string, or the reason, naming the page (TrouverPage's, or a page the
   // user may not write).
-  std::string Resoudre();
+  [[nodiscard]] std::string Resoudre();
 
   // Whether the page is written straight to its path: Resoudre found
   // neither a regular file nor nothing there.
@@ -73,7 +73,7 @@ class PageProvisoire {
   // Resoudre found, open for writing, or leaves it for the writer to open
   // by path (a named pipe with no reader yet). Returns an empty string, or
   // the reason, naming the page. REQUIRES: Resoudre succeeded.
-  std::string Creer(Descripteur* ecriture);
+  [[nodiscard]] std::string Creer(Descripteur* ecriture);
 
   // Puts the written file on disk and renames it over the page, or copies
   // it into the page. Returns an empty string, or the reason, naming the
@@ -81,7 +81,7 @@ class PageProvisoire {
   // page is as it was, but after a copy that failed half-way (the reason
   // says so). REQUIRES: Creer succeeded, not for a page written straight;
   // the writer has closed its descriptor.
-  std::string Valider();
+  [[nodiscard]] std::string Valider();
 
  private:
   enum class Maniere {
@@ -93,16 +93,16 @@ class PageProvisoire {
   // modele (translated: the page, then the system's reason) with the page
   // named and the reason for erreur.
   std::string Echec(const char* modele, int erreur) const;
-  std::string OuvrirDirecte(Descripteur* ecriture);
+  [[nodiscard]] std::string OuvrirDirecte(Descripteur* ecriture);
   // Makes the temporary file beside the page, or goes on in place where it
   // cannot stand in for the page.
-  std::string CreerRemplacante(Descripteur* ecriture);
+  [[nodiscard]] std::string CreerRemplacante(Descripteur* ecriture);
   // In place after `pourquoi` (the errno value of what prevented the
   // replacement), unless another user's page in a sticky directory.
-  std::string PasserEnPlace(int pourquoi, Descripteur* ecriture);
-  std::string CreerEnPlace(Descripteur* ecriture);
-  std::string ValiderRemplacante();
-  std::string ValiderEnPlace();
+  [[nodiscard]] std::string PasserEnPlace(int pourquoi, Descripteur* ecriture);
+  [[nodiscard]] std::string CreerEnPlace(Descripteur* ecriture);
+  [[nodiscard]] std::string ValiderRemplacante();
+  [[nodiscard]] std::string ValiderEnPlace();
   // The temporary file in the directory open as repertoire, opened with
   // options (O_WRONLY or O_RDWR) and mode: unnamed (CreerAnonyme), or
   // named (NomProvisoire, *nom) where the file system has no unnamed

@@ -46,7 +46,7 @@ struct PlacePage {
 // set, or the reason, naming chemin: a directory missing or out of reach, a
 // link refused (VerifierLienA's sentence, which names it), a loop, a page
 // that changed while it was looked up.
-std::string TrouverPage(const std::string& chemin, PlacePage* place);
+[[nodiscard]] std::string TrouverPage(const std::string& chemin, PlacePage* place);
 
 // A path that leads to the file open as fd, for the calls that take only a
 // path: "/proc/self/fd/N".

@@ -60,8 +60,10 @@ int Echec(std::ostream& erreurs, const std::string& raison) {
 // string, or why the threads could not all be started; in that case those
 // that were resumed are told to stop at once or find the flags they wait on
 // set, and have ended too.
-std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, ParametresFil& ecriture,
-                             ParametresTraitement& traitement, std::ostream& erreurs) {
+[[nodiscard]] std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture,
+                                           ParametresFil& ecriture,
+                                           ParametresTraitement& traitement,
+                                           std::ostream& erreurs) {
   std::atomic<bool> abandon{false};
   Lancement lancements[kNombreFils] = {{FilLecture, &lecture, &abandon},
                                        {FilEcriture, &ecriture, &abandon},

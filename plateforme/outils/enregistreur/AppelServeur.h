@@ -37,7 +37,7 @@ struct Bilan {
 // could change it, not loaded when missing or out of reach. A bare name
 // (no slash) names only a module loaded already, which is examined before
 // its entry point is called; it is never looked for.
-Bilan Enregistrer(const std::string& chemin, Sens sens);
+[[nodiscard]] Bilan Enregistrer(const std::string& chemin, Sens sens);
 
 // The name of the export Enregistrer calls.
 const char* NomPointEntree(Sens sens);
