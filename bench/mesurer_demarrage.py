@@ -17,7 +17,9 @@ start, without the registry, the threads or the page). `highlight`, when
 installed, converts the same file (a black box, timed whole). Every variant
 runs once per turn, in an order shuffled at each turn, so that a slow spell
 of a shared machine falls on all of them; the medians and first quartiles of
-the N turns are printed, and their ratio to the empty program.
+the N turns are printed, and their ratio to the empty program, for the wall
+time and for the processor time (user and system), which leaves out what a
+process waited for a processor on a loaded machine.
 
 The 5 KB file is the first 5 KiB of the benchmark corpus of bench/mesurer.py
 (the g++ 12 library headers in path order), cut at a line end. Each tree
@@ -76,14 +78,15 @@ def Compiler(rep, nom, compilateur, bibliotheques):
 
 
 def Mesurer(commande, env, codes=(0,)):
-    """Wall seconds of one run of commande through mesure_processus, which
-    must exit with one of `codes`."""
+    """(wall seconds, processor seconds) of one run of commande through
+    mesure_processus, which must exit with one of `codes`."""
     p = subprocess.run([mesurer.LANCEUR] + commande, env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE)
     erreurs = p.stderr.decode(errors="replace")
     if p.returncode not in codes:
         raise mesurer.Echec("%s: exit %d\n%s" % (" ".join(commande), p.returncode, erreurs))
-    return float(erreurs.strip().splitlines()[-1].split()[1])
+    mots = erreurs.strip().splitlines()[-1].split()
+    return float(mots[1]), float(mots[5])
 
 
 def Preparer(arbre, rep, nom):
@@ -137,15 +140,18 @@ def main():
         charge = os.getloadavg()[0]
         print("5 KB file: %d bytes; %d turns; load average %.1f at the end"
               % (os.path.getsize(petit), options.repetitions, charge))
-        vide_med = statistics.median(temps["empty C program"])
-        vide_q1 = statistics.quantiles(temps["empty C program"], n=4)[0]
-        print("| Run | Median | First quartile | Median vs empty | Q1 vs empty |")
-        print("|---|---|---|---|---|")
-        for nom, t in temps.items():
-            med = statistics.median(t)
-            q1 = statistics.quantiles(t, n=4)[0]
-            print("| %s | %.3f ms | %.3f ms | %.2fx | %.2fx |"
-                  % (nom, med * 1e3, q1 * 1e3, med / vide_med, q1 / vide_q1))
+        for titre, indice in (("Wall time", 0), ("Processor time (user and system)", 1)):
+            mesures = {k: [m[indice] for m in v] for k, v in temps.items()}
+            vide_med = statistics.median(mesures["empty C program"])
+            vide_q1 = statistics.quantiles(mesures["empty C program"], n=4)[0]
+            print("\n%s:\n" % titre)
+            print("| Run | Median | First quartile | Median vs empty | Q1 vs empty |")
+            print("|---|---|---|---|---|")
+            for nom, t in mesures.items():
+                med = statistics.median(t)
+                q1 = statistics.quantiles(t, n=4)[0]
+                print("| %s | %.3f ms | %.3f ms | %.2fx | %.2fx |"
+                      % (nom, med * 1e3, q1 * 1e3, med / vide_med, q1 / vide_q1))
 
 
 if __name__ == "__main__":
