@@ -703,7 +703,9 @@ apt-get (highlight, source-highlight, python3-pygments, gnuplot-nox, Google
 Benchmark), builds a release tree of its own in build-mesure/, assembles the
 corpus in a temporary directory, registers the server in a temporary
 registry there, prints the tables and rewrites this page and its chart. It
-is not part of the test suite. The micro-benchmarks alone:
+is not part of the test suite. The 5 KB conversion against empty programs
+and highlight, in runs that take turns: `bench/mesurer_demarrage.py
+--binaires TREE [--avant OTHER_TREE]`. The micro-benchmarks alone:
 `build-mesure/banc_convertisseur`, `build-mesure/banc_noyau`,
 `build-mesure/banc_flux`; the bare algorithm without some of its parts:
 `build-mesure/algorithme_nu --decomposer FILE`.

@@ -261,9 +261,10 @@ std::string PageProvisoire::ValiderRemplacante() {
   // Held until renamed, so that no other run took it for one left behind;
   // on disk already, so that nothing is lost with what closing reports.
   provisoire_.Fermer();
-  // The new name on disk as well. The page is in place already: a failure
-  // here leaves nothing to undo or to tell.
-  ::fsync(repertoire);
+  // The directory is not flushed: its fsync would only make the rename
+  // itself survive a crash of the system, whose journal puts back the old
+  // page or the new one, each whole since the new one's bytes are on disk
+  // before its name is (docs/PERFORMANCE.md, "Starting one conversion").
   return std::string();
 }
 

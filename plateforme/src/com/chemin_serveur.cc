@@ -1,5 +1,7 @@
 #include "com/chemin_serveur.h"
 
+#include <new>
+#include <string>
 #include <vector>
 
 #include "com/texte_guid.h"
@@ -24,15 +26,23 @@ HRESULT DeErreurRegistre(LONG erreur) {
   return HRESULT_FROM_WIN32(erreur);
 }
 
-}  // namespace
+// What Lire reads and answers, through ExecuterLotRegistre.
+struct Lecture {
+  const CLSID* clsid;
+  std::string* chemin;
+  HRESULT resultat = REGDB_E_CLASSNOTREG;
+};
 
-HRESULT CheminServeur(const CLSID& clsid, std::string* chemin) {
+// The reads of CheminServeur, inside the batch that makes them one state of
+// the registry and one transaction of its file; the answer in resultat.
+HRESULT Lire(const CLSID& clsid, std::string* chemin) {
   std::string sous_cle = "CLSID\\" + TexteGuid(clsid) + "\\InprocServer32";
   CleOuverte cle;
   LONG erreur =
       RegOpenKeyExA(HKEY_CLASSES_ROOT, sous_cle.c_str(), 0, KEY_QUERY_VALUE, cle.Adresse());
   if (erreur != ERROR_SUCCESS) return DeErreurRegistre(erreur);
-  // The value may change between the two reads; try again while it grows.
+  // A value longer than the first guess is read again at the size the
+  // first read gave, in the same state of the registry.
   std::vector<BYTE> donnees(512);
   DWORD type = REG_NONE;
   for (int essai = 0;; ++essai) {
@@ -54,6 +64,28 @@ HRESULT CheminServeur(const CLSID& clsid, std::string* chemin) {
   }
   *chemin = std::move(texte);
   return S_OK;
+}
+
+LONG WINAPI CorpsLecture(LPVOID contexte) {
+  Lecture* lecture = static_cast<Lecture*>(contexte);
+  try {
+    lecture->resultat = Lire(*lecture->clsid, lecture->chemin);
+  } catch (const std::bad_alloc&) {
+    lecture->resultat = E_OUTOFMEMORY;
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+HRESULT CheminServeur(const CLSID& clsid, std::string* chemin) {
+  // One batch: the key and its value read in one transaction, where two
+  // calls would take two (a lock, the checks of the file's state, a
+  // release each).
+  Lecture lecture{&clsid, chemin};
+  LONG erreur = ExecuterLotRegistre(LOT_REGISTRE_LECTURE, CorpsLecture, &lecture);
+  if (erreur != ERROR_SUCCESS) return DeErreurRegistre(erreur);
+  return lecture.resultat;
 }
 
 }  // namespace plateforme::com

@@ -135,6 +135,13 @@ PLATEFORME_ESSAI_API std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(
 // ERROR_UNKNOWN_REVISION, never writing to it.
 PLATEFORME_ESSAI_API const std::vector<std::string>& EtapesSchemaRegistre();
 
+// The schema objects that a store expects of a file of the system's schema
+// `version`, as written down in the library (empty for a version it has no
+// steps for) and as the steps make them in a database in memory (empty on
+// a failure): the test that the two are one.
+PLATEFORME_ESSAI_API std::string EmpreinteSchemaEcrite(int64_t version);
+PLATEFORME_ESSAI_API std::string EmpreinteSchemaFaite(int64_t version);
+
 // CreerMagasinSqlite with the schema `etapes` for the system's: the seam for
 // tests of a change of schema, which need a store a version ahead of every
 // registry file this build makes.

@@ -748,14 +748,30 @@ class MagasinSqlite : public MagasinRegistre {
     if (schema_verifie_ && cookie == cookie_verifie_ && version == version_objets_) {
       return ERROR_SUCCESS;
     }
-    std::string attendue, lue;
-    if (LONG code = Attendue(version, &attendue)) return code;
+    std::string lue;
     if (int rc = registre::EmpreinteSchema(db_, &lue); rc != SQLITE_OK) return CodeSqlite(rc, db_);
-    if (lue != attendue) return ERROR_BADDB;
+    if (!Connue(version, lue)) {
+      // Built from the steps themselves: another store's steps, or a
+      // SQLite that writes the system's otherwise than written down.
+      std::string attendue;
+      if (LONG code = Attendue(version, &attendue)) return code;
+      if (lue != attendue) return ERROR_BADDB;
+    }
     schema_verifie_ = true;
     cookie_verifie_ = cookie;
     version_objets_ = version;
     return ERROR_SUCCESS;
+  }
+
+  // True when `lue` is the EmpreinteConnue of schema `version` and this
+  // store's steps up to it are the system's.
+  bool Connue(int64_t version, const std::string& lue) const {
+    std::string connue;
+    const std::vector<std::string>& systeme = registre::EtapesSchema();
+    return version >= 1 && static_cast<size_t>(version) <= systeme.size() &&
+           static_cast<size_t>(version) <= etapes_.size() &&
+           std::equal(systeme.begin(), systeme.begin() + version, etapes_.begin()) &&
+           registre::EmpreinteConnue(version, &connue) && lue == connue;
   }
 
   // The EmpreinteSchema of schema `version`, made once per version.
@@ -845,5 +861,19 @@ std::shared_ptr<MagasinRegistre> CreerMagasinSqlite(const std::string& fichier,
 }
 
 const std::vector<std::string>& EtapesSchemaRegistre() { return registre::EtapesSchema(); }
+
+std::string EmpreinteSchemaEcrite(int64_t version) {
+  std::string empreinte;
+  registre::EmpreinteConnue(version, &empreinte);
+  return empreinte;
+}
+
+std::string EmpreinteSchemaFaite(int64_t version) {
+  std::string empreinte;
+  if (registre::EmpreinteAttendue(registre::EtapesSchema(), version, &empreinte) != SQLITE_OK) {
+    empreinte.clear();
+  }
+  return empreinte;
+}
 
 }  // namespace plateforme

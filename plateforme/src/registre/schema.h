@@ -49,6 +49,12 @@ int EmpreinteSchema(sqlite3* db, std::string* empreinte);
 int EmpreinteAttendue(const std::vector<std::string>& etapes, int64_t version,
                       std::string* empreinte);
 
+// The EmpreinteAttendue of the system's steps at `version`, from the
+// schema objects written down below them (a test holds the two equal):
+// building it in memory costs a process some 0.4 ms at its first call.
+// False, *empreinte untouched, for a version the system has no steps for.
+bool EmpreinteConnue(int64_t version, std::string* empreinte);
+
 }  // namespace plateforme::registre
 
 #endif  // PLATEFORME_SRC_REGISTRE_SCHEMA_H_

@@ -98,6 +98,20 @@ LONG Creer(MagasinRegistre& magasin, const CheminCle& chemin) {
 
 // Every kind of first call can meet the older file: a reader's has to
 // take the write lock for the upgrade, a deletion's creates nothing else.
+// The schema objects a store takes for the system's without building them
+// are those its steps make, version by version.
+TEST(SchemaRegistre, ObjetsEcritsSontCeuxDesEtapes) {
+  const int64_t versions = static_cast<int64_t>(plateforme::EtapesSchemaRegistre().size());
+  for (int64_t version = 1; version <= versions; ++version) {
+    SCOPED_TRACE(version);
+    const std::string faite = plateforme::EmpreinteSchemaFaite(version);
+    ASSERT_FALSE(faite.empty());
+    EXPECT_EQ(plateforme::EmpreinteSchemaEcrite(version), faite);
+  }
+  EXPECT_EQ(plateforme::EmpreinteSchemaEcrite(versions + 1), "");
+  EXPECT_EQ(plateforme::EmpreinteSchemaEcrite(0), "");
+}
+
 TEST(SchemaRegistre, PlusAncienMonteAvecSesClesParLePremierAppel) {
   struct Cas {
     const char* quoi;
