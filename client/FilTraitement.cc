@@ -23,10 +23,13 @@ namespace {
 // Creates the component of class clsid and keeps its interface iid in
 // detenteur. Returns the first failing result, or S_OK.
 template <class I>
-HRESULT Obtenir(const CLSID& clsid, const IID& iid, DetenteurInterface<I>& detenteur) {
+HRESULT Obtenir(SourceComposants* composants, const CLSID& clsid, const IID& iid,
+                DetenteurInterface<I>& detenteur) {
   IUnknown* inconnu = nullptr;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                reinterpret_cast<void**>(&inconnu));
+  HRESULT hr = composants != nullptr
+                   ? composants->Creer(clsid, &inconnu)
+                   : CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                      reinterpret_cast<void**>(&inconnu));
   if (FAILED(hr)) return hr;
   if (inconnu == nullptr) return E_POINTER;
   hr = inconnu->QueryInterface(iid, reinterpret_cast<void**>(detenteur.Adresse()));
@@ -148,8 +151,16 @@ bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
   };
   // One token cut and handed on, once the HTML buffer has room for it;
   // false when the writer stopped draining it.
+  DecorationJetons* decoration = traitement.decoration;
+  uint64_t position = 0;
   auto rendre = [&] {
-    const std::string jeton = ExtraireJeton(attente, validateur, traducteur);
+    const size_t avant = attente.Taille();
+    std::string jeton = ExtraireJeton(attente, validateur, traducteur);
+    if (decoration != nullptr) {
+      const uint64_t fin = position + (avant - attente.Taille());
+      decoration->Decorer(position, fin, jeton);
+      position = fin;
+    }
     if (!AttendrePlace(sortie)) return false;
     html.Ajouter(jeton);
     Sleep(0);
@@ -177,30 +188,36 @@ bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
 DWORD Convertir(ParametresTraitement& traitement) {
   ChargeurCOM chargeur(ChargeurCOM::MultiFil);
   DetenteurInterface<IValidationMotsCles> validateur;
-  HRESULT hr = Obtenir(CLSID_ValidationMotsCles, IID_IValidationMotsCles, validateur);
+  HRESULT hr =
+      Obtenir(traitement.composants, CLSID_ValidationMotsCles, IID_IValidationMotsCles, validateur);
   if (FAILED(hr)) {
     traitement.echec =
         ComposantIntrouvable(_("keyword validator (ValidationMotsCles)"), hr, kOustrane);
+    traitement.echec_commun = true;
     traitement.sortie->termine.store(true, std::memory_order_release);
     return static_cast<DWORD>(-1);
   }
   bool rendu;
   if (traitement.utf8) {
     DetenteurInterface<ITraductionUnicodeHtml> traducteur;
-    hr = Obtenir(CLSID_TraductionUnicodeHtml, IID_ITraductionUnicodeHtml, traducteur);
+    hr = Obtenir(traitement.composants, CLSID_TraductionUnicodeHtml, IID_ITraductionUnicodeHtml,
+                 traducteur);
     if (FAILED(hr)) {
       traitement.echec = ComposantIntrouvable(_("translator of characters (TraductionUnicodeHtml)"),
                                               hr, kEcritures);
+      traitement.echec_commun = true;
       traitement.sortie->termine.store(true, std::memory_order_release);
       return static_cast<DWORD>(-1);
     }
     rendu = Traiter(traitement, validateur.Get(), traducteur.Get());
   } else {
     DetenteurInterface<ITraductionAsciiHtml> traducteur;
-    hr = Obtenir(CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml, traducteur);
+    hr = Obtenir(traitement.composants, CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml,
+                 traducteur);
     if (FAILED(hr)) {
       traitement.echec =
           ComposantIntrouvable(_("character translator (TraductionAsciiHtml)"), hr, kOustrane);
+      traitement.echec_commun = true;
       traitement.sortie->termine.store(true, std::memory_order_release);
       return static_cast<DWORD>(-1);
     }
@@ -230,6 +247,7 @@ DWORD WINAPI FilTraitement(LPVOID parametre) {
     resultat = Convertir(*traitement);
   } catch (const ChargeurCOM::ErreurChargement&) {
     traitement->echec.assign(_("cannot enter the component runtime"));
+    traitement->echec_commun = true;
   } catch (const std::bad_alloc&) {
     Noter(traitement->echec, _("out of memory while converting %s"), traitement->entree->chemin);
   } catch (...) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "client/CrochetsTraitement.h"
 #include "client/ParametresFil.h"
 
 struct ParametresTraitement {
@@ -24,9 +25,16 @@ struct ParametresTraitement {
   // The source is rendered as UTF-8 (quelvar --utf8); set before the
   // threads start.
   bool utf8 = false;
+  // Where the components come from (null: CoCreateInstance), and what sees
+  // each token (null: nothing); set before the threads start, not owned.
+  SourceComposants* composants = nullptr;
+  DecorationJetons* decoration = nullptr;
   // Why the conversion failed (a component, the runtime, memory), without
   // the program prefix; empty when nothing failed.
   std::string echec;
+  // echec is about the components or the runtime, which every conversion
+  // of the process would meet alike.
+  bool echec_commun = false;
 };
 
 #endif  // CLIENT_PARAMETRES_TRAITEMENT_H_
