@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/Arbre.h"
 #include "client/Echecs.h"
 #include "client/Fichiers.h"
 #include "client/FilEcriture.h"
@@ -54,10 +55,8 @@ int Echec(std::ostream& erreurs, const std::string& raison) {
   return 1;
 }
 
-// Starts the three threads and waits for those that ran. Returns an empty
-// string, or why the threads could not all be started; in that case those
-// that were resumed are told to stop at once or find the flags they wait on
-// set, and have ended too.
+}  // namespace
+
 std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, ParametresFil& ecriture,
                              ParametresTraitement& traitement, std::ostream& erreurs) {
   std::atomic<bool> abandon{false};
@@ -106,7 +105,19 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
   return echec;
 }
 
-}  // namespace
+bool LireOptionPage(const char* argument, LigneCommande* ligne) {
+  if (std::strcmp(argument, "--utf8") == 0) {
+    ligne->utf8 = true;
+    return true;
+  }
+  return false;
+}
+
+void AppliquerOptions(const LigneCommande& ligne, ParametresFil* lecture,
+                      ParametresTraitement* traitement) {
+  lecture->reperer_utf8 = !ligne.utf8;
+  traitement->utf8 = ligne.utf8;
+}
 
 bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
   for (int i = 1; i < argc; ++i) {
@@ -124,9 +135,18 @@ bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
 }
 
 int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& erreurs) {
+  const char* programme = argc > 0 && argv[0] != nullptr ? argv[0] : "quelvar";
+  if (DemandeArbre(argc, argv)) {
+    LigneArbre arbre;
+    if (!LireLigneArbre(argc, argv, &arbre)) {
+      Usage(programme, erreurs);
+      return -1;
+    }
+    return ExecuterArbre(arbre, fils, erreurs);
+  }
   LigneCommande ligne;
   if (!LireLigneCommande(argc, argv, &ligne)) {
-    Usage(argc > 0 && argv[0] != nullptr ? argv[0] : "quelvar", erreurs);
+    Usage(programme, erreurs);
     return -1;
   }
   const std::string& entree = ligne.source;
@@ -149,7 +169,6 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
                  plateforme::Former(_("cannot create a mutex: %s"), {RaisonNoyau(GetLastError())}));
   }
   ParametresFil lecture(entree, &source);
-  lecture.reperer_utf8 = !ligne.utf8;
   lecture.ouvert = std::move(ouverte.descripteur);
   ParametresFil ecriture(sortie, &html);
   if (!page.Directe()) {
@@ -157,7 +176,7 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
     if (!echec.empty()) return Echec(erreurs, echec);
   }
   ParametresTraitement traitement(&lecture, &ecriture);
-  traitement.utf8 = ligne.utf8;
+  AppliquerOptions(ligne, &lecture, &traitement);
 
   echec = ExecuterPipeline(fils, lecture, ecriture, traitement, erreurs);
   // The first failure in the order of the pipeline; the others follow from

@@ -47,6 +47,8 @@ struct Lancement {
   Coeurs coeurs = Coeurs::Tous;
   // > 0: the largest file the child may write (RLIMIT_FSIZE), in bytes.
   rlim_t taille_fichier_max = 0;
+  // Not empty: the child's working directory.
+  std::string repertoire_courant;
 };
 
 // Starts programme with argv (argv[0] included, passed as given), its output
@@ -74,6 +76,9 @@ inline pid_t Lancer(const std::string& programme, const std::vector<std::string>
         }
         if (sched_setaffinity(0, sizeof un, &un) != 0) _exit(125);
       }
+    }
+    if (!lancement.repertoire_courant.empty() && chdir(lancement.repertoire_courant.c_str()) != 0) {
+      _exit(125);
     }
     if (lancement.taille_fichier_max > 0) {
       rlimit limite{lancement.taille_fichier_max, lancement.taille_fichier_max};

@@ -1,0 +1,220 @@
+#include "client/LotPages.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
+#include "client/GardeSignaux.h"
+
+namespace {
+
+// Names taken by others (or guessed) before one is free.
+constexpr int kEssaisMax = 100;
+
+// As the one-file program names its temporary page, so that what a killed
+// run leaves is known as this program's.
+std::string NomProvisoire() {
+  uint64_t hasard = 0;
+  if (::getrandom(&hasard, sizeof hasard, GRND_NONBLOCK) != sizeof hasard) {
+    static std::atomic<uint64_t> compteur{0};
+    hasard = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+             (compteur.fetch_add(1) << 48);
+  }
+  char nom[64];
+  std::snprintf(nom, sizeof nom, ".quelvar-%ld-%016llx.tmp", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(hasard));
+  return nom;
+}
+
+std::string CheminProc(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+int Synchroniser(int fd) {
+  int resultat;
+  do {
+    resultat = ::fsync(fd);
+  } while (resultat != 0 && errno == EINTR);
+  // EINVAL: a file system that has nothing to flush.
+  return resultat != 0 && errno != EINVAL ? errno : 0;
+}
+
+int64_t Nanosecondes(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
+
+EtatPage EtatPage::De(const struct stat& etat) {
+  EtatPage page;
+  page.peripherique = etat.st_dev;
+  page.inoeud = etat.st_ino;
+  page.taille = static_cast<uint64_t>(etat.st_size);
+  page.modification = Nanosecondes(etat.st_mtim);
+  return page;
+}
+
+PageArbre::~PageArbre() {
+  if (ticket_ != 0) garde_signaux::Supprimer(ticket_);
+}
+
+PageArbre& PageArbre::operator=(PageArbre&& autre) noexcept {
+  if (this != &autre) {
+    if (ticket_ != 0) garde_signaux::Supprimer(ticket_);
+    repertoire_ = std::move(autre.repertoire_);
+    peripherique_ = autre.peripherique_;
+    nom_ = std::move(autre.nom_);
+    fichier_ = std::move(autre.fichier_);
+    ticket_ = std::exchange(autre.ticket_, 0);
+  }
+  return *this;
+}
+
+LotPages::LotPages(size_t capacite, const ArbreSource& arbre)
+    : capacite_(capacite < 1 ? 1 : capacite), arbre_(arbre) {}
+
+int LotPages::Creer(std::shared_ptr<Descripteur> repertoire, dev_t peripherique,
+                    const std::string& nom, PageArbre* page) {
+  // Where /proc is missing, an unnamed file could never be named.
+  static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+  PageArbre nouvelle;
+  nouvelle.repertoire_ = std::move(repertoire);
+  nouvelle.peripherique_ = peripherique;
+  nouvelle.nom_ = nom;
+  int fd = -1;
+  if (proc) {
+    do {
+      fd = ::openat(nouvelle.repertoire_->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
+  if (fd < 0) {
+    // A file system without unnamed files (EOPNOTSUPP, or EISDIR from an
+    // older system): a named one.
+    if (proc && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    int erreur = EEXIST;
+    for (int essai = 0; essai < kEssaisMax && fd < 0 && (erreur == EEXIST || erreur == EINTR);
+         ++essai) {
+      fd = garde_signaux::Creer(nouvelle.repertoire_->Get(), NomProvisoire(), 0666,
+                                &nouvelle.ticket_);
+      if (fd < 0) erreur = errno;
+    }
+    if (fd < 0) return erreur;
+  }
+  nouvelle.fichier_ = Descripteur(fd);
+  *page = std::move(nouvelle);
+  return 0;
+}
+
+void LotPages::Ajouter(size_t indice, PageArbre page, std::vector<PageFaite>* faites) {
+  std::vector<EnAttente> plein;
+  {
+    std::lock_guard<std::mutex> verrou(mutex_);
+    lot_.push_back({indice, std::move(page)});
+    if (lot_.size() < capacite_) return;
+    plein.swap(lot_);
+  }
+  Engager(std::move(plein), faites);
+}
+
+void LotPages::Vider(std::vector<PageFaite>* faites) {
+  std::vector<EnAttente> reste;
+  {
+    std::lock_guard<std::mutex> verrou(mutex_);
+    reste.swap(lot_);
+  }
+  if (!reste.empty()) Engager(std::move(reste), faites);
+}
+
+void LotPages::Engager(std::vector<EnAttente> lot, std::vector<PageFaite>* faites) {
+  // Every page's bytes on disk before any rename: one syncfs per file
+  // system; where it fails, each page's own fsync.
+  std::set<dev_t> synchronises;
+  std::set<dev_t> refuses;
+  for (const EnAttente& attente : lot) {
+    const dev_t peripherique = attente.page.peripherique_;
+    if (synchronises.count(peripherique) > 0 || refuses.count(peripherique) > 0) continue;
+    if (::syncfs(attente.page.fichier_.Get()) == 0) {
+      synchronises.insert(peripherique);
+    } else {
+      refuses.insert(peripherique);
+    }
+  }
+  for (EnAttente& attente : lot) {
+    PageFaite faite;
+    faite.indice = attente.indice;
+    if (refuses.count(attente.page.peripherique_) > 0) {
+      faite.erreur = Synchroniser(attente.page.fichier_.Get());
+    }
+    if (faite.erreur == 0) Placer(attente.page, faite);
+    faites->push_back(faite);
+  }
+}
+
+int LotPages::Valider(PageArbre page, EtatPage* etat) {
+  PageFaite faite;
+  faite.erreur = Synchroniser(page.fichier_.Get());
+  if (faite.erreur == 0) Placer(page, faite);
+  *etat = faite.etat;
+  return faite.erreur;
+}
+
+void LotPages::Placer(PageArbre& page, PageFaite& faite) {
+  const int repertoire = page.repertoire_->Get();
+  const int fichier = page.fichier_.Get();
+  struct stat avant;
+  bool existe = false;
+  if (::fstatat(repertoire, page.nom_.c_str(), &avant, AT_SYMLINK_NOFOLLOW) == 0) {
+    existe = true;
+    if (S_ISREG(avant.st_mode)) {
+      if (arbre_.EstUneSource(avant)) {
+        faite.sur_source = true;
+        faite.erreur = EEXIST;
+        return;
+      }
+      // A page the user may not write stays protected, as the one-file
+      // program keeps it; one replaced keeps its mode.
+      if (::faccessat(repertoire, page.nom_.c_str(), W_OK, AT_EACCESS) != 0) {
+        faite.erreur = errno;
+        return;
+      }
+      ::fchmod(fichier, avant.st_mode & 07777);
+    }
+  } else if (errno != ENOENT) {
+    faite.erreur = errno;
+    return;
+  }
+  if (page.ticket_ == 0) {
+    const std::string chemin = CheminProc(fichier);
+    // A new page gets its name at once; another is replaced through a
+    // temporary name.
+    if (!existe &&
+        ::linkat(AT_FDCWD, chemin.c_str(), repertoire, page.nom_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      existe = false;
+    } else {
+      if (!existe && errno != EEXIST) {
+        faite.erreur = errno;
+        return;
+      }
+      int erreur = EEXIST;
+      for (int essai = 0; essai < kEssaisMax && erreur == EEXIST; ++essai) {
+        erreur = garde_signaux::Lier(chemin, repertoire, NomProvisoire(), &page.ticket_);
+      }
+      if (erreur != 0) {
+        faite.erreur = erreur;
+        return;
+      }
+    }
+  }
+  if (page.ticket_ != 0) {
+    faite.erreur = garde_signaux::Renommer(page.ticket_, page.nom_);
+    if (faite.erreur != 0) return;  // the temporary name goes with the page
+    page.ticket_ = 0;
+  }
+  struct stat apres;
+  if (::fstat(fichier, &apres) == 0) faite.etat = EtatPage::De(apres);
+}

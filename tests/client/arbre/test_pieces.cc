@@ -1,0 +1,206 @@
+// The tree mode's pieces, in process: where a header name is, where it is in
+// the text the pipeline cuts, how a page's links wrap the tokens, the URLs
+// between pages, and the manifest read back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/AnalyseSource.h"
+#include "client/DirectiveInclusion.h"
+#include "client/LiensPage.h"
+#include "client/Manifeste.h"
+#include "client/Surligneur.h"
+#include "client/support/ComposantsFactices.h"
+#include "client/support/Processus.h"
+#include "support/RepertoireTemporaire.h"
+
+namespace {
+
+struct Ligne {
+  const char* texte;
+  bool trouve;
+  const char* nom = "";
+  size_t debut = 0;
+  bool chevrons = false;
+  bool suivante = false;
+};
+
+TEST(NomEntete, TrouveLeNomDesInclusions) {
+  const Ligne kLignes[] = {
+      {"#include <vector>", true, "vector", 9, true},
+      {"#include \"a/b.h\"", true, "a/b.h", 9},
+      {"  #  include\t<x>  // c", true, "x", 13, true},
+      {"#include<x>", true, "x", 8, true},
+      {"#include_next <stdlib.h>", true, "stdlib.h", 14, true, true},
+      {"#include_nextx <y>", false},
+      {"#includes <y>", false},
+      {"#include MACRO", false},
+      {"#include <unclosed", false},
+      {"#include <>", false},
+      {"#include \"\"", false},
+      {"// #include <x>", false},
+      {"x #include <x>", false},
+      {"#define include <x>", false},
+      {"#import <x>", false},
+  };
+  for (const Ligne& l : kLignes) {
+    SCOPED_TRACE(l.texte);
+    NomEntete entete;
+    ASSERT_EQ(TrouverNomEntete(l.texte, &entete), l.trouve);
+    if (!l.trouve) continue;
+    EXPECT_EQ(entete.nom, l.nom);
+    EXPECT_EQ(entete.debut, l.debut);
+    EXPECT_EQ(entete.longueur, std::string(l.nom).size() + 2);
+    EXPECT_EQ(entete.chevrons, l.chevrons);
+    EXPECT_EQ(entete.suivante, l.suivante);
+  }
+}
+
+// The analysis of octets, written to a file.
+AnalyseSource Analyser(const std::string& octets, bool utf8) {
+  essai::RepertoireTemporaire dossier;
+  const std::string chemin = dossier / "s.h";
+  essai::EcrireFichier(chemin, octets);
+  AnalyseSource analyse;
+  EXPECT_EQ(AnalyserSource(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC), utf8, &analyse), 0);
+  return analyse;
+}
+
+// The positions are those the processing thread counts: in the text as
+// the reader hands it on (CR LF as LF, nothing after 0x1A), after a mark it
+// dropped. Each header name must be where the text the highlighter cuts
+// has it.
+TEST(AnalyseSource, LesPositionsSontCellesDuTexteLu) {
+  struct Cas {
+    const char* nom;
+    std::string octets;
+    bool utf8;
+    std::string texte;  // what the pipeline cuts
+    uint64_t lignes;
+  };
+  const Cas kCas[] = {
+      {"Lf", "int a;\n#include <x>\n#include \"y.h\"\n", false,
+       "int a;\n#include <x>\n#include \"y.h\"\n", 3},
+      {"CrLf", "int a;\r\n#include <x>\r\n\r\n#include \"y.h\"", false,
+       "int a;\n#include <x>\n\n#include \"y.h\"\n", 4},
+      {"CrSeul", "a\rb\n#include <x>\n", false, "a\rb\n#include <x>\n", 2},
+      {"CtrlZ", "#include <x>\n\x1A#include <y>\n", false, "#include <x>\n", 1},
+      {"MarqueUtf8", "\xEF\xBB\xBF#include <x>\n#include <y>\n", true,
+       "#include <x>\n#include <y>\n", 2},
+      {"MarqueGardee", "\xEF\xBB\xBF#include <x>\n#include <y>\n", false,
+       "\xEF\xBB\xBF#include <x>\n#include <y>\n", 2},
+      {"LigneLongue", std::string(100000, 'a') + "\n#include <x>\n", false,
+       std::string(100000, 'a') + "\n#include <x>\n", 2},
+  };
+  for (const Cas& cas : kCas) {
+    SCOPED_TRACE(cas.nom);
+    const AnalyseSource analyse = Analyser(cas.octets, cas.utf8);
+    EXPECT_EQ(analyse.lignes, cas.lignes);
+    ASSERT_FALSE(analyse.inclusions.empty());
+    for (const Inclusion& inclusion : analyse.inclusions) {
+      const char ouvrant = inclusion.chevrons ? '<' : '"';
+      const char fermant = inclusion.chevrons ? '>' : '"';
+      EXPECT_EQ(cas.texte.substr(inclusion.debut, inclusion.longueur),
+                ouvrant + inclusion.nom + fermant);
+    }
+  }
+}
+
+// Tokens as the highlighter cuts them, with their place, through Decorer.
+std::string Decorer(const std::string& texte, std::vector<LienPage> liens, bool* complets) {
+  essai::ValidateurFactice validateur;
+  essai::TraducteurFactice traducteur;
+  LiensPage decoration(std::move(liens));
+  TexteEnAttente attente(texte);
+  std::string html;
+  uint64_t position = 0;
+  while (!attente.Vide()) {
+    const size_t avant = attente.Taille();
+    std::string jeton = ExtraireJeton(attente, &validateur, &traducteur);
+    decoration.Decorer(position, position + avant - attente.Taille(), jeton);
+    position += avant - attente.Taille();
+    html += jeton;
+  }
+  *complets = decoration.Complets();
+  return html;
+}
+
+TEST(LiensPage, EntoureLesJetonsDuNom) {
+  struct Cas {
+    const char* nom;
+    std::string texte;
+    uint64_t debut, fin;
+    std::string attendu;
+  };
+  const Cas kCas[] = {
+      {"Chevrons", "#include <a/b.h>\n", 9, 16,
+       "<font color=Blue>#include</font> <a href=\"U\">&lt;a/b.h&gt;</a>\n"},
+      {"Guillemets", "#include \"x\"\n", 9, 12,
+       "<font color=Blue>#include</font> <a href=\"U\">\"x\"</a>\n"},
+      // The closing delimiter's token runs on into a comment.
+      {"Debordement", "#include <x>//c\n", 9, 12,
+       "<font color=Blue>#include</font> <a href=\"U\">&lt;x&gt;//</a>c\n"},
+  };
+  for (const Cas& cas : kCas) {
+    SCOPED_TRACE(cas.nom);
+    bool complets = false;
+    EXPECT_EQ(Decorer(cas.texte, {{cas.debut, cas.fin, "U"}}, &complets), cas.attendu);
+    EXPECT_TRUE(complets);
+  }
+  // A name that is not where it was expected (the file changed) is told.
+  bool complets = true;
+  Decorer("int x;\n", {{100, 103, "U"}}, &complets);
+  EXPECT_FALSE(complets);
+}
+
+TEST(LiensPage, UrlRelative) {
+  struct Cas {
+    const char* depuis;
+    const char* vers;
+    const char* url;
+  };
+  const Cas kCas[] = {
+      {"a.cc", "b.h", "b.h.html"},
+      {"a.cc", "x/y/b.h", "x/y/b.h.html"},
+      {"x/a.cc", "b.h", "../b.h.html"},
+      {"x/y/a.cc", "x/z/b.h", "../z/b.h.html"},
+      {"x/y/a.cc", "x/y/b.h", "b.h.html"},
+      {"xy/a.cc", "x/b.h", "../x/b.h.html"},
+      {"a.cc", "c++/v e#c:?&\"%.h", "c%2B%2B/v%20e%23c%3A%3F%26%22%25.h.html"},
+  };
+  for (const Cas& cas : kCas) EXPECT_EQ(UrlRelative(cas.depuis, cas.vers), cas.url) << cas.vers;
+}
+
+TEST(Manifeste, SeRelitTelQuelEtRefuseUnTexteAbime) {
+  Manifeste m;
+  m.version = "1.2";
+  m.options = "--utf8 \npages";
+  EnregistrementPage p;
+  p.chemin = "a\tb\\c\nd.h";
+  p.source = {1, 2, 3, -4, 5};
+  p.analyse.lignes = 7;
+  p.analyse.inclusions = {{9, 8, true, false, "x\ty"}, {30, 5, false, true, "z"}};
+  p.cibles = {"x", ""};
+  p.page = {10, 11, 12, 13};
+  m.pages = {p, p};
+  m.pages[1].chemin = "e.h";
+  m.Indexer();
+  Manifeste lu;
+  ASSERT_TRUE(Manifeste::Lire(m.Texte(), &lu));
+  EXPECT_EQ(lu.Texte(), m.Texte());
+  ASSERT_NE(lu.Trouver("a\tb\\c\nd.h"), nullptr);
+  EXPECT_EQ(lu.Trouver("a\tb\\c\nd.h")->analyse.inclusions, p.analyse.inclusions);
+  EXPECT_EQ(lu.Trouver("e.h")->cibles, p.cibles);
+  const std::string texte = m.Texte();
+  for (const std::string& abime : std::vector<std::string>{
+           std::string(), texte.substr(0, texte.size() - 1), "x" + texte, texte + "P\tz.h\t1\n",
+           texte + "Q\n", "quelvar-manifeste 1\nI\t1\t2\tc\tx\t\n"}) {
+    Manifeste rien;
+    EXPECT_FALSE(Manifeste::Lire(abime, &rien)) << abime;
+    EXPECT_TRUE(rien.pages.empty());
+  }
+}
+
+}  // namespace
