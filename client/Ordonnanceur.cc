@@ -38,7 +38,6 @@ struct Ordonnanceur::Poste {
   RepertoireCourant sources;
   RepertoireCourant pages;
   PipelinePermanent pipeline;
-  bool demarre = false;
   std::vector<PageFaite> faites;
 };
 
@@ -103,15 +102,6 @@ void Ordonnanceur::Convertir(Poste& poste, size_t indice) {
   Descripteur copie(::fcntl(page.Fichier(), F_DUPFD_CLOEXEC, 0));
   if (!copie.Valide()) return page_refusee(errno);
 
-  if (!poste.demarre) {
-    if (const std::string echec = poste.pipeline.Demarrer(); !echec.empty()) {
-      // As likely for the next pipeline: the run stops.
-      t.echoue = true;
-      if (!arret_.exchange(true)) contexte_.Echouer(echec);
-      return;
-    }
-    poste.demarre = true;
-  }
   ParametresFil lecture(chemin_source, &poste.pipeline.Source());
   lecture.ouvert = std::move(fichier);
   ParametresFil ecriture(chemin_page, &poste.pipeline.Html());
@@ -200,14 +190,29 @@ void Ordonnanceur::Executer() {
   }
   if (!a_faire_.empty()) {
     const std::vector<int> processeurs = ServicesPlaces::ProcesseursPermis();
-    const size_t nombre =
-        std::min(a_faire_.size(), static_cast<size_t>(std::max(1, contexte_.taches)));
+    size_t nombre = std::min(a_faire_.size(), static_cast<size_t>(std::max(1, contexte_.taches)));
+    // Every pipeline's threads are made here, before the workers start: the
+    // kernel layer measures its Sleep(0) policy as the first thread is made,
+    // which wants the process as quiet as it can be.
     std::vector<std::unique_ptr<Poste>> postes;
+    std::string echec;
     for (size_t i = 0; i < nombre; ++i) {
       const int processeur = processeurs.empty() ? -1 : processeurs[i % processeurs.size()];
-      postes.push_back(std::make_unique<Poste>(contexte_.racine.Get(), contexte_.pages.Get(), fils_,
-                                               processeur));
+      auto poste =
+          std::make_unique<Poste>(contexte_.racine.Get(), contexte_.pages.Get(), fils_, processeur);
+      echec = poste->pipeline.Demarrer();
+      // Fewer pipelines at once, as long as there is one.
+      if (!echec.empty()) break;
+      postes.push_back(std::move(poste));
     }
+    if (postes.empty()) {
+      // Every file would meet it: told once.
+      for (size_t i : a_faire_) contexte_.travaux[i].echoue = true;
+      arret_.store(true);
+      contexte_.Echouer(echec);
+      return;
+    }
+    nombre = postes.size();
     std::vector<std::thread> fils;
     for (size_t i = 1; i < nombre; ++i) {
       try {
