@@ -77,15 +77,15 @@ Descripteur OuvrirFichierSansLien(int repertoire, const std::string& nom) {
 }
 
 std::shared_ptr<Descripteur> RepertoireCourant::Ouvrir(std::string_view chemin) {
-  if (repertoire_ != nullptr && chemin == chemin_) return repertoire_;
-  Descripteur fd = OuvrirRepertoireSansLien(racine_, chemin, creer_);
-  if (!fd.Valide()) {
-    const int erreur = errno;
-    repertoire_.reset();
-    errno = erreur;
-    return nullptr;
+  if (connu_ && chemin == chemin_) {
+    errno = erreur_;
+    return repertoire_;
   }
-  repertoire_ = std::make_shared<Descripteur>(std::move(fd));
+  Descripteur fd = OuvrirRepertoireSansLien(racine_, chemin, creer_);
+  erreur_ = fd.Valide() ? 0 : errno;
+  repertoire_ = fd.Valide() ? std::make_shared<Descripteur>(std::move(fd)) : nullptr;
   chemin_.assign(chemin);
+  connu_ = true;
+  errno = erreur_;
   return repertoire_;
 }

@@ -39,14 +39,17 @@ class RepertoireCourant {
   RepertoireCourant(int racine, bool creer) : racine_(racine), creer_(creer) {}
 
   // The directory chemin below racine, shared with whoever holds it still;
-  // null with errno set when it cannot be opened.
+  // null with errno set when it cannot be opened (and again, without a new
+  // try, for the next files of that directory).
   std::shared_ptr<Descripteur> Ouvrir(std::string_view chemin);
 
  private:
   const int racine_;
   const bool creer_;
+  bool connu_ = false;  // chemin_ was tried: repertoire_, or erreur_
   std::string chemin_;
   std::shared_ptr<Descripteur> repertoire_;
+  int erreur_ = 0;
 };
 
 #endif  // CLIENT_OUVERTURE_SANS_LIEN_H_
