@@ -233,9 +233,9 @@ void Ordonnanceur::Executer() {
         dessin = std::thread([&] {
           std::unique_lock<std::mutex> verrou(mutex);
           while (!termine.load()) {
-            fin.wait_for(verrou, kIntervalle);
             const std::chrono::duration<double> ecoule = std::chrono::steady_clock::now() - depart;
             contexte_.console.Progression(Progression(ecoule.count()));
+            fin.wait_for(verrou, kIntervalle);
           }
         });
       } catch (const std::system_error&) {

@@ -3,7 +3,9 @@
 // with its own modes, in a temporary directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +181,40 @@ class Arbre : public ::testing::Test {
     return etats;
   }
 
+  // The tree run with its standard error on a terminal (a pseudo-terminal
+  // of the test's): what the terminal got.
+  std::string SurTerminal() {
+    const int maitre = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (maitre < 0 || ::grantpt(maitre) != 0 || ::unlockpt(maitre) != 0) return "no terminal";
+    const std::string esclave = ::ptsname(maitre);
+    std::vector<std::string> argv{kQuelvar};
+    argv.insert(argv.end(), std::begin(kOptionsI), std::end(kOptionsI));
+    for (const char* a : {"--arbre", "src", "pages"}) argv.push_back(a);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      const int fd = ::open(esclave.c_str(), O_RDWR);
+      const int nul = ::open("/dev/null", O_RDWR);
+      if (fd < 0 || nul < 0 || ::dup2(fd, 2) < 0 || ::dup2(nul, 1) < 0 ||
+          ::chdir(dossier.chemin().c_str()) != 0) {
+        _exit(126);
+      }
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execv(kQuelvar.c_str(), args.data());
+      _exit(127);
+    }
+    std::string texte;
+    char bloc[4096];
+    // Until the child's end closes the terminal (EIO).
+    for (ssize_t lu; (lu = ::read(maitre, bloc, sizeof bloc)) > 0;) texte.append(bloc, lu);
+    int etat = 0;
+    ::waitpid(pid, &etat, 0);
+    ::close(maitre);
+    return texte;
+  }
+
   essai::RegistreTemporaire registre;
   essai::RepertoireTemporaire dossier;
 };
@@ -344,6 +380,22 @@ TEST_F(Arbre, SansServeurLEchecEstDitUneFois) {
   EXPECT_EQ(std::count(issue.erreurs.begin(), issue.erreurs.end(), '\n'), 1) << issue.erreurs;
   EXPECT_NE(issue.erreurs.find("keyword validator"), std::string::npos) << issue.erreurs;
   EXPECT_TRUE(Pages().empty());
+}
+
+TEST_F(Arbre, SurUnTerminalLaProgressionPuisLeBilan) {
+  const std::string premier = SurTerminal();
+  // The progress line, redrawn in place, then cleared for the summary.
+  EXPECT_NE(premier.find("\r\x1b[K"), std::string::npos) << premier;
+  EXPECT_NE(premier.find(" files, "), std::string::npos) << premier;
+  EXPECT_NE(
+      premier.find("quelvar: 8 files: 8 converted, 0 unchanged, 0 pages removed, 0 failed, in "),
+      std::string::npos)
+      << premier;
+  const std::string second = SurTerminal();
+  EXPECT_NE(
+      second.find("quelvar: 8 files: 0 converted, 8 unchanged, 0 pages removed, 0 failed, in "),
+      std::string::npos)
+      << second;
 }
 
 TEST_F(Arbre, UneLigneDeCommandeFausseDonneLUsage) {
