@@ -56,11 +56,13 @@ DWORD WINAPI PipelinePermanent::Boucler(LPVOID parametre) {
       record = etape.parametre;
     }
     etape.routine(record);
+    bool derniere;
     {
       std::lock_guard<std::mutex> verrou(pipeline.mutex_);
-      ++pipeline.finies_;
+      derniere = ++pipeline.finies_ == pipeline.nombre_;
     }
-    pipeline.change_.notify_all();
+    // Only the worker waits for the stages, and only for the last one.
+    if (derniere) pipeline.finies_change_.notify_one();
   }
 }
 
@@ -76,7 +78,7 @@ void PipelinePermanent::Executer(ParametresFil& lecture, ParametresFil& ecriture
   }
   change_.notify_all();
   std::unique_lock<std::mutex> verrou(mutex_);
-  change_.wait(verrou, [&] { return finies_ == nombre_; });
+  finies_change_.wait(verrou, [&] { return finies_ == nombre_; });
   verrou.unlock();
   // What a stage that stopped early left behind belongs to no file.
   source_.Emporter();

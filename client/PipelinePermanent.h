@@ -64,10 +64,11 @@ class PipelinePermanent {
   HANDLE poignees_[3] = {nullptr, nullptr, nullptr};
   int nombre_ = 0;
   std::mutex mutex_;
-  std::condition_variable change_;
-  uint64_t generation_ = 0;  // the file being run; under mutex_
-  int finies_ = 0;           // stages done with it; under mutex_
-  bool fin_ = false;         // the threads must end; under mutex_
+  std::condition_variable change_;         // the threads: a new file, or their end
+  std::condition_variable finies_change_;  // the worker: the last stage is done
+  uint64_t generation_ = 0;                // the file being run; under mutex_
+  int finies_ = 0;                         // stages done with it; under mutex_
+  bool fin_ = false;                       // the threads must end; under mutex_
 };
 
 #endif  // CLIENT_PIPELINE_PERMANENT_H_
