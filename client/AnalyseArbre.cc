@@ -45,10 +45,12 @@ void AnalyserArbre(ContexteArbre& contexte, const ResolutionInclusions& resoluti
       t.fichier = f;
       t.etat = fichiers[f].etat;
       if (contexte.ancien_valable) {
-        const EnregistrementPage* ancien = contexte.ancien.Trouver(fichiers[f].chemin);
+        EnregistrementPage* ancien = contexte.ancien.Trouver(fichiers[f].chemin);
         if (ancien != nullptr && ancien->source == t.etat) {
-          t.analyse = ancien->analyse;
+          // Moved, not copied: the record gets it back if it is kept.
+          t.analyse = std::move(ancien->analyse);
           t.lu = true;
+          t.repris = true;
         }
       }
       travaux.push_back(std::move(t));

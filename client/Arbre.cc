@@ -64,16 +64,22 @@ Descripteur OuvrirPages(const std::string& chemin) {
 // False when there is none, or it cannot be read.
 bool LireFichier(int repertoire, const char* nom, std::string* texte) {
   Descripteur fd = OuvrirFichierSansLien(repertoire, nom);
-  if (!fd.Valide()) return false;
-  texte->clear();
-  char bloc[1 << 16];
+  struct stat etat;
+  if (!fd.Valide() || ::fstat(fd.Get(), &etat) != 0) return false;
+  // Read in one go at its size (the manifest of a large tree is megabytes),
+  // then to its end, should it have grown.
+  texte->assign(static_cast<size_t>(etat.st_size) + 1, '\0');
+  size_t fait = 0;
   for (;;) {
-    const ssize_t lu = ::read(fd.Get(), bloc, sizeof bloc);
+    if (fait == texte->size()) texte->resize(2 * texte->size());
+    const ssize_t lu = ::read(fd.Get(), texte->data() + fait, texte->size() - fait);
     if (lu < 0 && errno == EINTR) continue;
     if (lu < 0) return false;
-    if (lu == 0) return true;
-    texte->append(bloc, static_cast<size_t>(lu));
+    if (lu == 0) break;
+    fait += static_cast<size_t>(lu);
   }
+  texte->resize(fait);
+  return true;
 }
 
 // Writes texte as the file nom of PAGE_DIR, whole or not at all, and sets
@@ -278,7 +284,8 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
     } catch (const std::system_error&) {
       lire_manifeste();
     }
-    c.arbre.Parcourir(c.racine.Get(), ligne.source, IdentiteFichier::De(etat_pages), &echecs);
+    c.arbre.Parcourir(c.racine.Get(), ligne.source, IdentiteFichier::De(etat_pages), c.taches,
+                      &echecs);
     if (lecteur.joinable()) lecteur.join();
   }
   for (const std::string& echec : echecs) c.Echouer(echec);
@@ -351,6 +358,7 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
         // Unchanged, or failed this time: the page there is still the one
         // this record describes, or none.
         nouveau.pages.push_back(*ancien);
+        if (t.repris) nouveau.pages.back().analyse = t.analyse;
       }
     }
     for (const EnregistrementPage* garde : gardes) nouveau.pages.push_back(*garde);

@@ -7,6 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "client/Echecs.h"
 #include "client/OuvertureSansLien.h"
@@ -70,103 +76,167 @@ bool ExtensionConvertible(std::string_view nom) {
 }
 
 void ArbreSource::Parcourir(int racine, const std::string& nom_racine, const IdentiteFichier& pages,
-                            std::vector<std::string>* echecs) {
-  std::unordered_set<Cle, HacheCle> vus;
-  const auto echec = [&](const std::string& chemin, int erreur) {
-    echecs->push_back(plateforme::Former(_("cannot read %s: %s"),
-                                         {Cite(Joindre(nom_racine, chemin)), Raison(erreur)}));
-  };
-  // A directory being read, with its subdirectories still to come (their
-  // names and identities as the listing found them). Each level holds its
-  // directory open, so every step down is an openat from the level above.
-  struct Niveau {
-    Descripteur repertoire;
+                            int taches, std::vector<std::string>* echecs) {
+  // A directory to read: its name in its parent, open (and kept open, by
+  // its subdirectories still to read, for their openat), and its identity as
+  // the parent's listing found it.
+  struct Tache {
+    std::shared_ptr<Descripteur> parent;
+    std::string nom;
     std::string chemin;
-    std::vector<std::pair<std::string, Cle>> sous;
-    size_t suivant = 0;
+    Cle attendue;
   };
-  std::vector<Niveau> pile;
-  struct stat etat;
-  noeuds_[""] = Noeud{};
-  // Reads the directory open as fd (at chemin) and pushes its level.
-  const auto lire = [&](Descripteur fd, std::string chemin) {
+  // What one thread found; put together at the end.
+  struct Trouves {
+    std::vector<Fichier> fichiers;
+    std::vector<std::pair<std::string, Noeud>> noeuds;
+    std::vector<Cle> identites;
+    std::vector<std::string> echecs;
+  };
+  std::mutex mutex;
+  std::condition_variable change;
+  std::vector<Tache> a_lire;              // under mutex; the last pushed is read first
+  int actifs = 0;                         // threads reading a directory; under mutex
+  std::unordered_set<Cle, HacheCle> vus;  // directories met; under mutex
+  std::vector<Trouves> trouves(static_cast<size_t>(std::max(1, taches)));
+
+  // Reads the directory of tache into t, and queues its subdirectories.
+  const auto lire = [&](Tache tache, Trouves& t) {
+    const auto echec = [&](const std::string& chemin, int erreur) {
+      t.echecs.push_back(plateforme::Former(_("cannot read %s: %s"),
+                                            {Cite(Joindre(nom_racine, chemin)), Raison(erreur)}));
+    };
+    struct stat etat;
+    Descripteur fd(tache.parent == nullptr
+                       ? ::fcntl(racine, F_DUPFD_CLOEXEC, 0)
+                       : ::openat(tache.parent->Get(), tache.nom.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valide()) {
+      // Replaced by a link or a file since the listing: left out.
+      if (tache.parent == nullptr || (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)) {
+        echec(tache.chemin, errno);
+      }
+      return;
+    }
+    if (::fstat(fd.Get(), &etat) != 0 ||
+        (tache.parent != nullptr && !(Cle{etat.st_dev, etat.st_ino} == tache.attendue))) {
+      return;
+    }
     const int lecture = ::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0);
     std::vector<std::string> noms;
     if (lecture < 0 || !Lister(lecture, &noms)) {
-      echec(chemin, errno);
+      echec(tache.chemin, errno);
       return;
     }
-    Niveau niveau;
+    auto ouvert = std::make_shared<Descripteur>(std::move(fd));
+    std::vector<Tache> sous;
     for (const std::string& nom : noms) {
-      if (::fstatat(fd.Get(), nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (::fstatat(ouvert->Get(), nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) != 0) {
         // Gone since the listing: as if it had not been there.
-        if (errno != ENOENT) echec(Joindre(chemin, nom), errno);
+        if (errno != ENOENT) echec(Joindre(tache.chemin, nom), errno);
         continue;
       }
-      std::string sous = Joindre(chemin, nom);
+      std::string chemin = Joindre(tache.chemin, nom);
       if (S_ISDIR(etat.st_mode)) {
-        if (nom[0] == '.' || pages.Est(etat) || !vus.insert({etat.st_dev, etat.st_ino}).second) {
-          continue;
-        }
-        noeuds_[sous] = Noeud{};
-        niveau.sous.emplace_back(nom, Cle{etat.st_dev, etat.st_ino});
+        if (nom[0] == '.' || pages.Est(etat)) continue;
+        sous.push_back({ouvert, nom, std::move(chemin), Cle{etat.st_dev, etat.st_ino}});
       } else if (S_ISREG(etat.st_mode)) {
         Fichier fichier;
         fichier.etat = EtatSource::De(etat);
         fichier.convertible = ExtensionConvertible(nom);
         fichier.sans_extension = nom.find('.', 1) == std::string::npos;
-        fichier.chemin = std::move(sous);
-        identites_.insert({etat.st_dev, etat.st_ino});
-        fichiers_.push_back(std::move(fichier));
+        fichier.chemin = std::move(chemin);
+        t.identites.push_back({etat.st_dev, etat.st_ino});
+        t.fichiers.push_back(std::move(fichier));
       } else if (S_ISLNK(etat.st_mode)) {
         std::string cible(static_cast<size_t>(etat.st_size > 0 ? etat.st_size : 255) + 1, '\0');
-        const ssize_t lu = ::readlinkat(fd.Get(), nom.c_str(), cible.data(), cible.size());
+        const ssize_t lu = ::readlinkat(ouvert->Get(), nom.c_str(), cible.data(), cible.size());
         if (lu < 0 || static_cast<size_t>(lu) >= cible.size()) continue;
         cible.resize(static_cast<size_t>(lu));
         Noeud lien;
         lien.genre = Genre::kLien;
         lien.cible = std::move(cible);
-        noeuds_[sous] = std::move(lien);
+        t.noeuds.emplace_back(std::move(chemin), std::move(lien));
       }
       // Pipes, sockets and devices are no sources.
     }
-    niveau.repertoire = std::move(fd);
-    niveau.chemin = std::move(chemin);
-    pile.push_back(std::move(niveau));
+    std::lock_guard<std::mutex> verrou(mutex);
+    // Read in name order: the last pushed is read first.
+    for (auto it = sous.rbegin(); it != sous.rend(); ++it) {
+      // A directory met twice (a bind mount in the tree) is read once.
+      if (!vus.insert(it->attendue).second) continue;
+      t.noeuds.emplace_back(it->chemin, Noeud{});
+      a_lire.push_back(std::move(*it));
+    }
   };
-  Descripteur haut(::fcntl(racine, F_DUPFD_CLOEXEC, 0));
-  if (!haut.Valide() || ::fstat(haut.Get(), &etat) != 0) {
-    echec("", errno);
-    return;
+  const auto travailler = [&](size_t tache) {
+    Trouves& t = trouves[tache];
+    std::unique_lock<std::mutex> verrou(mutex);
+    for (;;) {
+      change.wait(verrou, [&] { return !a_lire.empty() || actifs == 0; });
+      if (a_lire.empty()) return;
+      Tache suivante = std::move(a_lire.back());
+      a_lire.pop_back();
+      ++actifs;
+      verrou.unlock();
+      try {
+        lire(std::move(suivante), t);
+      } catch (const std::bad_alloc&) {
+        verrou.lock();
+        --actifs;
+        change.notify_all();
+        throw;
+      }
+      verrou.lock();
+      --actifs;
+      change.notify_all();
+    }
+  };
+
+  struct stat etat;
+  if (::fstat(racine, &etat) == 0) vus.insert({etat.st_dev, etat.st_ino});
+  a_lire.push_back({nullptr, std::string(), std::string(), Cle{}});
+  noeuds_[""] = Noeud{};
+  std::vector<std::thread> fils;
+  std::exception_ptr perdu;
+  for (size_t i = 1; i < trouves.size(); ++i) {
+    try {
+      fils.emplace_back([&, i] {
+        try {
+          travailler(i);
+        } catch (const std::bad_alloc&) {
+          std::lock_guard<std::mutex> verrou(mutex);
+          perdu = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // fewer readers
+    }
   }
-  vus.insert({etat.st_dev, etat.st_ino});
-  lire(std::move(haut), std::string());
-  while (!pile.empty()) {
-    Niveau& niveau = pile.back();
-    if (niveau.suivant == niveau.sous.size()) {
-      pile.pop_back();
-      continue;
-    }
-    const auto& [nom, attendue] = niveau.sous[niveau.suivant++];
-    std::string chemin = Joindre(niveau.chemin, nom);
-    Descripteur fd(::openat(niveau.repertoire.Get(), nom.c_str(),
-                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.Valide()) {
-      // Replaced by a link or a file since the listing: left out.
-      if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) echec(chemin, errno);
-      continue;
-    }
-    if (::fstat(fd.Get(), &etat) != 0 || !(Cle{etat.st_dev, etat.st_ino} == attendue)) {
-      continue;
-    }
-    lire(std::move(fd), std::move(chemin));
+  try {
+    travailler(0);
+  } catch (const std::bad_alloc&) {
+    std::lock_guard<std::mutex> verrou(mutex);
+    perdu = std::current_exception();
   }
+  for (std::thread& f : fils) f.join();
+  if (perdu) std::rethrow_exception(perdu);
+
+  for (Trouves& t : trouves) {
+    for (Fichier& f : t.fichiers) fichiers_.push_back(std::move(f));
+    for (auto& [chemin, noeud] : t.noeuds) noeuds_.emplace(std::move(chemin), std::move(noeud));
+    identites_.insert(t.identites.begin(), t.identites.end());
+    for (std::string& e : t.echecs) echecs->push_back(std::move(e));
+  }
+  // In the same order whatever the threads' share.
+  std::sort(echecs->begin(), echecs->end());
   // By folder, then by name: the order of the index, and of the work, so
   // that the files of a directory are handed out together.
   std::sort(fichiers_.begin(), fichiers_.end(), [](const Fichier& a, const Fichier& b) {
     const std::string_view ra = RepertoireDe(a.chemin), rb = RepertoireDe(b.chemin);
     return ra != rb ? ra < rb : NomDe(a.chemin) < NomDe(b.chemin);
   });
+  noeuds_.reserve(noeuds_.size() + fichiers_.size());
   for (uint32_t i = 0; i < fichiers_.size(); ++i) {
     Noeud noeud;
     noeud.genre = Genre::kFichier;

@@ -6,8 +6,9 @@
 // tree) is walked once, so it ends. Hidden directories (".git") and the
 // directory of the pages are left out.
 //
-// Built by one thread; read-only afterwards, and then safe to read from
-// any number of threads.
+// Built by one call of Parcourir (which shares the walk out over threads of
+// its own); read-only afterwards, and then safe to read from any number of
+// threads.
 #ifndef CLIENT_ARBRE_SOURCE_H_
 #define CLIENT_ARBRE_SOURCE_H_
 
@@ -59,8 +60,9 @@ class ArbreSource {
   // the user spelled it, then the relative path). Files are by folder, then by
   // name.
   // Throws std::bad_alloc when memory runs out.
+  // The walk is shared out over up to taches threads, by directory.
   void Parcourir(int racine, const std::string& nom_racine, const IdentiteFichier& pages,
-                 std::vector<std::string>* echecs);
+                 int taches, std::vector<std::string>* echecs);
 
   const std::vector<Fichier>& Fichiers() const { return fichiers_; }
   // The entry at chemin (relative, normalised; "" is the tree itself), or

@@ -28,6 +28,7 @@ struct TravailArbre {
   EtatSource etat;       // as the walk found it, or as it was read
   AnalyseSource analyse;
   bool lu = false;         // analyse is known (read now or from the manifest)
+  bool repris = false;     // analyse was moved out of the old manifest's record
   bool illisible = false;  // it could not be read: no page, no links to it
   // Per include name, the path of the file whose page it links to, or "".
   std::vector<std::string> cibles;

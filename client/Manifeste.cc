@@ -7,21 +7,25 @@ namespace {
 
 constexpr std::string_view kEntete = "quelvar-manifeste 1";
 
+// The bytes that the text form escapes.
+bool AEchapper(char c) { return c == '\\' || c == '\t' || c == '\n'; }
+
 void Echapper(std::string_view texte, std::string* sortie) {
-  for (char c : texte) {
-    if (c == '\\') {
-      sortie->append("\\\\");
-    } else if (c == '\t') {
-      sortie->append("\\t");
-    } else if (c == '\n') {
-      sortie->append("\\n");
-    } else {
-      sortie->push_back(c);
-    }
+  size_t debut = 0;
+  for (size_t i = 0; i < texte.size(); ++i) {
+    if (!AEchapper(texte[i])) continue;
+    sortie->append(texte, debut, i - debut);
+    sortie->append(texte[i] == '\\' ? "\\\\" : texte[i] == '\t' ? "\\t" : "\\n");
+    debut = i + 1;
   }
+  sortie->append(texte, debut);
 }
 
 bool Rendre(std::string_view texte, std::string* sortie) {
+  if (texte.find('\\') == std::string_view::npos) {
+    sortie->assign(texte);
+    return true;
+  }
   sortie->clear();
   for (size_t i = 0; i < texte.size(); ++i) {
     if (texte[i] != '\\') {
@@ -102,7 +106,13 @@ void Manifeste::Indexer() {
 // modified", then per include name "I\tstart\tlength\tkind\tname\ttarget",
 // kind being 'c' (<x>) or 'g' ("x"), with 'n' after it for #include_next.
 std::string Manifeste::Texte() const {
-  std::string texte(kEntete);
+  size_t inclusions = 0;
+  for (const EnregistrementPage& p : pages) inclusions += p.analyse.inclusions.size();
+  // Room for a record and an include name of the usual sizes, so that the
+  // text of a large tree is not copied as it grows.
+  std::string texte;
+  texte.reserve(256 + 160 * pages.size() + 80 * inclusions);
+  texte.append(kEntete);
   texte.append("\nV\t");
   Echapper(version, &texte);
   texte.append("\nO\t");

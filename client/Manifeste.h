@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "client/AnalyseSource.h"
@@ -40,6 +41,9 @@ struct Manifeste {
 
   // The record of the source at chemin, or null.
   const EnregistrementPage* Trouver(const std::string& chemin) const;
+  EnregistrementPage* Trouver(const std::string& chemin) {
+    return const_cast<EnregistrementPage*>(std::as_const(*this).Trouver(chemin));
+  }
   // Builds the index that Trouver reads; after any change to pages.
   void Indexer();
 
