@@ -222,6 +222,16 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
   c.titre_pages = ligne.pages;
   while (c.titre_pages.size() > 1 && c.titre_pages.back() == '/') c.titre_pages.pop_back();
 
+  std::vector<std::string> repertoires;
+  for (const std::string& repertoire : ligne.inclusions) {
+    std::string normalise;
+    if (!NormaliserRelatif(repertoire, &normalise)) {
+      return refuser(
+          plateforme::Former(_("-I %s: a directory of the source tree is expected, relative to it"),
+                             {Cite(repertoire)}));
+    }
+    repertoires.push_back(std::move(normalise));
+  }
   // The two directories, before anything else is read or written.
   c.racine = Descripteur(::open(ligne.source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!c.racine.Valide()) {
@@ -249,16 +259,6 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
     return refuser(
         plateforme::Former(_("another quelvar is writing pages in %s; try again once it is done"),
                            {Cite(ligne.pages)}));
-  }
-  std::vector<std::string> repertoires;
-  for (const std::string& repertoire : ligne.inclusions) {
-    std::string normalise;
-    if (!NormaliserRelatif(repertoire, &normalise)) {
-      return refuser(
-          plateforme::Former(_("-I %s: a directory of the source tree is expected, relative to it"),
-                             {Cite(repertoire)}));
-    }
-    repertoires.push_back(std::move(normalise));
   }
   std::string racine_reelle;
   if (char* reel = ::realpath(ligne.source.c_str(), nullptr)) {

@@ -373,6 +373,17 @@ TEST_F(Arbre, DesRepertoiresQuiSeCouvrentSontRefusesAvantToutEcrit) {
   EXPECT_EQ(LireFichier(Chemin("dessus/src/util.h.html")), "a source\n");
 }
 
+TEST_F(Arbre, UnDossierDInclusionHorsDeLArbreEstRefuse) {
+  for (const std::string& dossier_i : {std::string("/usr/include"), std::string("inc/../..")}) {
+    Issue issue = Executer(kQuelvar, {kQuelvar, "-I", dossier_i, "--arbre", "src", "pages"},
+                           dossier.chemin());
+    EXPECT_EQ(issue.code, 1);
+    EXPECT_EQ(issue.erreurs, "quelvar: -I '" + dossier_i +
+                                 "': a directory of the source tree is expected, relative to it\n");
+    EXPECT_FALSE(fs::exists(Chemin("pages")));
+  }
+}
+
 TEST_F(Arbre, SansServeurLEchecEstDitUneFois) {
   essai::RegistreTemporaire vide;
   Issue issue = Arbre_();
