@@ -12,9 +12,17 @@ cd "$(dirname "$0")"
 
 installer_paquets "${paquets_construction[@]}" || exit 1
 tests=ON bancs=ON
-if [[ -n $(paquets_manquants "${paquets_tests[@]}") ]]; then
+if [[ -n $(paquets_manquants "${paquets_googletest[@]}") ]]; then
   tests=OFF
-  echo "== $(gettext 'GoogleTest is not installed: the tests are not built (./tester.sh installs it)')"
+  if paquets_installables; then
+    echo "== $(gettext 'GoogleTest is not installed: the tests are not built (./tester.sh installs it)')"
+  else
+    # Neither root nor sudo: ./tester.sh could only stop. What it needs,
+    # for someone who is root to install; the programs need none of it.
+    echo "== $(gettext 'GoogleTest is not installed: the tests are not built. Installing it needs root, which this account cannot become, neither itself nor through sudo. The programs work without it; for the tests, have an administrator run the line below, then run ./tester.sh:')"
+    mapfile -t manquants < <(paquets_manquants "${paquets_tests[@]}" "${paquets_bancs[@]}")
+    echo "    apt-get install ${manquants[*]}"
+  fi
 fi
 if [[ -n $(paquets_manquants "${paquets_bancs[@]}") ]]; then
   bancs=OFF

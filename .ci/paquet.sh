@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree, lists it, installs it with
+# Builds the Debian package from the build tree, lists it, checks it with
+# lintian, installs it with
 # apt-get, checks that the installed programs run with no environment but a
 # registry of their own, and removes the package again.
 # Usage: .ci/paquet.sh BUILD_DIR
@@ -14,9 +15,21 @@ echo "== package $paquet"
 contenu=$(dpkg-deb -c "$paquet")
 echo "$contenu"
 for attendu in ./usr/bin/quelvar ./usr/bin/enregistreur ./usr/bin/registre ./usr/lib/Oustrane.so \
-               ./usr/lib/Ecritures.so ./usr/share/man/man1/quelvar.1; do
+               ./usr/lib/Ecritures.so ./usr/share/man/man1/quelvar.1.gz \
+               ./usr/share/doc/quelvar/copyright ./usr/share/doc/quelvar/changelog.gz; do
   grep -q " $attendu\( \|$\)" <<<"$contenu" || { echo "missing from the package: $attendu"; exit 1; }
 done
+
+# Debian's rules for a package, but for three tags that the layout fixes
+# (HACKING.md, "The Debian package").
+if command -v lintian >/dev/null 2>&1; then
+  echo "== lintian"
+  lintian --fail-on error,warning --allow-root \
+    --suppress-tags sharedobject-in-library-directory-missing-soname,maintscript-calls-ldconfig,package-name-doesnt-match-sonames \
+    "$paquet"
+else
+  echo "== lintian is not installed: the package's rules are not checked"
+fi
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "== not root: the package is not installed"

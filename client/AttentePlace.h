@@ -17,10 +17,11 @@
 bool AttendreDrainage(const ParametresFil& fil);
 
 // Returns true once fil.tampon holds at most fil.limite bytes, at once in
-// most calls; false when it was over and the draining thread has stopped
-// for good (fil.abandonne): no room will ever be made, and the caller
-// should append no more.
+// most calls; false once the draining thread has stopped for good
+// (fil.abandonne), whether or not there is room: nothing appended would be
+// read, and the caller should append no more and end.
 inline bool AttendrePlace(const ParametresFil& fil) {
+  if (fil.abandonne.load(std::memory_order_acquire)) return false;
   return fil.tampon->Taille() <= fil.limite || AttendreDrainage(fil);
 }
 

@@ -4,33 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plateforme/affichage.h"
 #include "plateforme/langue.h"
 
 namespace {
 
-// Appends 'chemin' to texte, its control bytes escaped.
+// Appends 'chemin' to texte, escaped as the platform's tools show outside
+// text, so that every program of the project quotes a name the same way.
 void AjouterCite(std::string& texte, const std::string& chemin) {
-  static const char kChiffres[] = "0123456789abcdef";
   texte.push_back('\'');
-  for (char c : chemin) {
-    const auto octet = static_cast<unsigned char>(c);
-    if (octet >= 0x20 && octet != 0x7F) {
-      texte.push_back(c);
-      continue;
-    }
-    texte.push_back('\\');
-    if (c == '\n') {
-      texte.push_back('n');
-    } else if (c == '\r') {
-      texte.push_back('r');
-    } else if (c == '\t') {
-      texte.push_back('t');
-    } else {
-      texte.push_back('x');
-      texte.push_back(kChiffres[octet >> 4]);
-      texte.push_back(kChiffres[octet & 0xF]);
-    }
-  }
+  plateforme::AjouterAffichable(chemin, &texte);
   texte.push_back('\'');
 }
 

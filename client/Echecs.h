@@ -5,9 +5,10 @@
 
 #include <string>
 
-// "'chemin'", the way every message quotes a path. Its control bytes (below
-// 0x20, and 0x7F) are written as \n, \r, \t or \xHH, so that a file name
-// can neither break the message's one line nor drive the terminal.
+// "'chemin'", the way every message quotes a path: its control characters
+// written out as plateforme::TexteAffichable writes them (\n, \r, \t, \xHH,
+// and the C1 controls of UTF-8 as \xc2\xHH), so that a file name can neither
+// break the message's one line nor drive the terminal.
 std::string Cite(const std::string& chemin);
 
 // The system's reason for errno value erreur.

@@ -40,10 +40,11 @@ struct SourceOuverte {
 std::string OuvrirSource(const std::string& entree, SourceOuverte* source);
 
 // Opens chemin for writing as it is, neither created nor truncated: a page
-// that is no regular file (a terminal, a pipe, a device). Returns an empty
-// string with *descripteur set, or the reason, naming the file. A path that
-// has become a regular file meanwhile is refused, since writing it straight
-// would destroy what it now names; the page of a regular file is a
+// that is no regular file and that the entry point could not open without
+// waiting (a named pipe with no reader yet). Returns an empty string with
+// *descripteur set, or the reason, naming the file. A path that has become
+// a regular file meanwhile is refused, since writing it straight would
+// destroy what it now names; the page of a regular file is a
 // PageProvisoire.
 std::string OuvrirPageDirecte(const std::string& chemin, Descripteur* descripteur);
 

@@ -1,10 +1,13 @@
 #include "client/FilEcriture.h"
 
+#include <errno.h>
+
 #include <new>
 #include <string>
 
 #include "client/Echecs.h"
 #include "client/Fichiers.h"
+#include "client/PageHtml5.h"
 #include "client/TamponPartage.h"
 #include "plateforme/flux_texte.h"
 #include "plateforme/langue.h"
@@ -19,13 +22,16 @@ void Ligne(std::ostream& flux, const std::string& texte) {
 }
 
 // The page path as the title shows it: a '<' written as "&lt;", so that no
-// path can open a tag (end the title, start a script); everything else,
-// '&' and the directories included, as given.
+// path can open a tag (end the title, start a script), and a '&' as
+// "&amp;", so that no path is read as an entity ("a&lt;b.html" shows as
+// given); everything else, the directories included, as given.
 std::string Titre(const std::string& chemin) {
   std::string titre;
   for (char c : chemin) {
     if (c == '<') {
       titre += "&lt;";
+    } else if (c == '&') {
+      titre += "&amp;";
     } else {
       titre.push_back(c);
     }
@@ -39,9 +45,8 @@ void Ecrire(std::ostream& flux, const std::string& texte) {
   flux.write(texte.data(), static_cast<std::streamsize>(texte.size()));
 }
 
-}  // namespace
-
-void EcrirePage(std::ostream& flux, ParametresFil& fil) {
+// The default page's head, up to the body.
+void EcrireTete(std::ostream& flux, ParametresFil& fil) {
   Ligne(flux, "<html>");
   Ligne(flux, "   <head>");
   Ligne(flux, "      <title>");
@@ -50,15 +55,37 @@ void EcrirePage(std::ostream& flux, ParametresFil& fil) {
   Ligne(flux, "   </head>");
   Ligne(flux, "   <body bgcolor=White>");
   Ligne(flux, "      <pre>");
-  do {
-    Ecrire(flux, fil.tampon->Emporter());
-    Sleep(0);
-  } while (!fil.termine.load(std::memory_order_acquire));
-  // Whatever was appended between the last drain and the flag.
-  Ecrire(flux, fil.tampon->Emporter());
+}
+
+// The default page's foot, after the body.
+void EcrirePied(std::ostream& flux) {
   Ligne(flux, "      </pre>");
   Ligne(flux, "   </body>");
   Ligne(flux, "</html>");
+}
+
+}  // namespace
+
+void EcrirePage(std::ostream& flux, ParametresFil& fil) {
+  if (fil.html5) {
+    EcrireTeteHtml5(flux, fil.chemin);
+  } else {
+    EcrireTete(flux, fil);
+  }
+  // A failed write ends the page: what follows could only be dropped, and
+  // the source may never end.
+  do {
+    Ecrire(flux, fil.tampon->Emporter());
+    Sleep(0);
+  } while (!fil.termine.load(std::memory_order_acquire) && flux.good());
+  if (!flux.good()) return;
+  // Whatever was appended between the last drain and the flag.
+  Ecrire(flux, fil.tampon->Emporter());
+  if (fil.html5) {
+    EcrirePiedHtml5(flux);
+  } else {
+    EcrirePied(flux);
+  }
 }
 
 DWORD WINAPI FilEcriture(LPVOID parametre) {
@@ -79,6 +106,7 @@ DWORD WINAPI FilEcriture(LPVOID parametre) {
     if (flux.EstOuvert() && (!flux.Fermer() || refuse)) {
       fil->echec =
           plateforme::Former(_("cannot write %s: %s"), {Cite(fil->chemin), Raison(flux.Erreur())});
+      fil->page_fermee = flux.Erreur() == EPIPE;
     }
   } catch (const std::bad_alloc&) {
     Noter(fil->echec, _("out of memory while writing %s"), fil->chemin);
@@ -86,7 +114,7 @@ DWORD WINAPI FilEcriture(LPVOID parametre) {
     Noter(fil->echec, _("unexpected failure while writing %s"), fil->chemin);
   }
   // On every way out: a failure above stopped the drain before termine, and
-  // the processing thread may be waiting for room in the buffer.
-  fil->abandonne.store(true, std::memory_order_release);
+  // the processing thread must stop filling the buffer.
+  fil->Abandonner();
   return 0;
 }

@@ -12,13 +12,17 @@
 // with EcrirePage, in text mode (every LF stored as CR LF), to the file the
 // record holds open (the temporary page), or else to chemin opened as it is
 // (OuvrirPageDirecte). Always returns 0; the reason of a failure (open,
-// write, memory) is left in echec. Drains the buffer until termine even when
-// the file could not be opened; sets abandonne on every way out.
+// write, memory) is left in echec, and page_fermee set when the write
+// failed with EPIPE. Stops at the first failure, without waiting for
+// termine, and sets abandonne on every way out, so that the stages before
+// it stop too.
 DWORD WINAPI FilEcriture(LPVOID parametre);
 
-// Writes the head (its title fil.chemin with each '<' as "&lt;"), the body
-// drained from fil.tampon until fil.termine and a last drain, then the foot,
-// to flux (which may be failed: the writes are then dropped). Throws
+// Writes the head (its title fil.chemin with each '<' as "&lt;" and each
+// '&' as "&amp;"; a page of today's with fil.html5, client/PageHtml5.h),
+// the body drained from fil.tampon until fil.termine and a last drain, then
+// the foot, to flux. Returns as soon as flux has failed (a write, or a
+// stream that is not open), with the rest of the page not written. Throws
 // std::bad_alloc when memory runs out.
 void EcrirePage(std::ostream& flux, ParametresFil& fil);
 

@@ -1,9 +1,11 @@
 #include "client/FilLecture.h"
 
+#include <memory>
 #include <new>
 #include <string>
 
 #include "client/AttentePlace.h"
+#include "client/CanalSource.h"
 #include "client/DecodageUtf8.h"
 #include "client/Echecs.h"
 #include "client/TamponPartage.h"
@@ -31,16 +33,11 @@ void LireSource(std::istream& flux, ParametresFil& fil) {
 DWORD WINAPI FilLecture(LPVOID parametre) {
   auto* fil = static_cast<ParametresFil*>(parametre);
   try {
-    plateforme::FluxTexteEntree flux;
-    if (fil->ouvert.Valide()) {
-      flux.Adopter(fil->ouvert.Liberer());
+    std::unique_ptr<plateforme::CanalOctets> canal;
+    if (const int erreur = OuvrirCanalSource(*fil, &canal); erreur != 0) {
+      fil->echec = plateforme::Former(_("cannot read %s: %s"), {Cite(fil->chemin), Raison(erreur)});
     } else {
-      flux.Ouvrir(fil->chemin);
-    }
-    if (!flux.EstOuvert()) {
-      fil->echec =
-          plateforme::Former(_("cannot read %s: %s"), {Cite(fil->chemin), Raison(flux.Erreur())});
-    } else {
+      plateforme::FluxTexteEntree flux(std::move(canal));
       // A stream swallows an exception thrown while it extracts (exhausted
       // memory while a line grows) into its bad state, which would read as
       // the end of the input: have it thrown again instead.
@@ -50,9 +47,15 @@ DWORD WINAPI FilLecture(LPVOID parametre) {
       } catch (const std::ios_base::failure&) {
         // The bad state from the stream itself; told below.
       }
-      if (flux.Erreur() != 0 || flux.bad()) {
+      if (fil->abandonne.load(std::memory_order_acquire)) {
+        // Nobody drains the text any more: the reading was stopped, or a
+        // read cut short (ECANCELED), on purpose; the stage that stopped
+        // draining has the run's reason.
+      } else if (flux.Erreur() != 0 || flux.bad()) {
         fil->echec =
             plateforme::Former(_("cannot read %s: %s"), {Cite(fil->chemin), Raison(flux.Erreur())});
+      } else {
+        fil->fin_texte = flux.PositionFinTexte();
       }
     }
   } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include "client/DecodageUtf8.h"
 #include "client/DetenteurInterface.h"
 #include "client/Echecs.h"
+#include "client/Rendu.h"
 #include "client/Surligneur.h"
 #include "client/TamponPartage.h"
 #include "client/TexteEnAttente.h"
@@ -16,12 +17,13 @@
 #include "plateforme/confiance.h"
 #include "plateforme/langue.h"
 #include "plateforme/noyau.h"
-#include "plateforme/registre_magasin.h"
+#include "plateforme/registre.h"
 
 namespace {
 
-// Creates the component of class clsid and keeps its interface iid in
-// detenteur. Returns the first failing result, or S_OK.
+// Creates the component of class clsid, through composants when it is set
+// and else through the runtime, and keeps its interface iid in detenteur.
+// Returns the first failing result, or S_OK.
 template <class I>
 HRESULT Obtenir(SourceComposants* composants, const CLSID& clsid, const IID& iid,
                 DetenteurInterface<I>& detenteur) {
@@ -122,16 +124,38 @@ std::string Conseil(HRESULT hr, const char* serveur) {
 constexpr const char* kOustrane = "Oustrane.so";
 constexpr const char* kEcritures = "Ecritures.so";
 
-std::string ComposantIntrouvable(const char* composant, HRESULT hr, const char* serveur) {
+std::string ComposantIntrouvable(const char* composant, HRESULT hr, const std::string& conseil) {
   // TRANSLATORS: the component, the runtime's result, then the advice.
   return plateforme::Former(_("cannot obtain the %s: result %s; %s"),
-                            {composant, Hexadecimal(hr), Conseil(hr, serveur)});
+                            {composant, Hexadecimal(hr), conseil});
 }
 
-// The streaming and drain loops of Traiter, with either translator.
-template <class Traducteur>
-bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
-             Traducteur* traducteur) {
+std::string ComposantIntrouvable(const char* composant, HRESULT hr, const char* serveur) {
+  return ComposantIntrouvable(composant, hr, Conseil(hr, serveur));
+}
+
+// With --utf8, the validator not registered: whether the translator of
+// characters is not either, so that a user who registered neither server
+// is told of both at once rather than of the second once the first works.
+bool AucunDesDeuxServeurs(SourceComposants* composants, HRESULT hr_validateur) {
+  if (hr_validateur != REGDB_E_CLASSNOTREG) return false;
+  DetenteurInterface<ITraductionUnicodeHtml> traducteur;
+  return Obtenir(composants, CLSID_TraductionUnicodeHtml, IID_ITraductionUnicodeHtml, traducteur) ==
+         REGDB_E_CLASSNOTREG;
+}
+
+std::string ConseilDeuxServeurs() {
+  // TRANSLATORS: the registry, then the two servers' files.
+  return plateforme::Former(
+      _("register the component servers first (registry %s), e.g. \"enregistreur %s %s\""),
+      {Cite(plateforme::CheminRegistre()), kOustrane, kEcritures});
+}
+
+// The streaming and drain loops of Traiter, with either translator;
+// couper(attente, fin) cuts a token off attente and returns its HTML, as
+// Rendu::Couper does.
+template <class Traducteur, class Decoupe>
+bool BouclerAvec(ParametresTraitement& traitement, Decoupe&& couper) {
   ParametresFil& entree = *traitement.entree;
   ParametresFil& sortie = *traitement.sortie;
   TamponPartage& source = *entree.tampon;
@@ -150,16 +174,17 @@ bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
     }
   };
   // One token cut and handed on, once the HTML buffer has room for it;
-  // false when the writer stopped draining it.
+  // false when the writer stopped draining it. fin: no more text will be
+  // added before the token is cut.
   DecorationJetons* decoration = traitement.decoration;
   uint64_t position = 0;
-  auto rendre = [&] {
+  auto rendre = [&](bool fin) {
     const size_t avant = attente.Taille();
-    std::string jeton = ExtraireJeton(attente, validateur, traducteur);
+    std::string jeton = couper(attente, fin);
     if (decoration != nullptr) {
-      const uint64_t fin = position + (avant - attente.Taille());
-      decoration->Decorer(position, fin, jeton);
-      position = fin;
+      const uint64_t apres = position + (avant - attente.Taille());
+      decoration->Decorer(position, apres, jeton);
+      position = apres;
     }
     if (!AttendrePlace(sortie)) return false;
     html.Ajouter(jeton);
@@ -168,19 +193,35 @@ bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
   };
   do {
     // Text piled up ahead of the cut stays in the source buffer, where it
-    // holds the reader back.
-    if (attente.Taille() <= entree.limite) ajouter();
-    if (!rendre()) return false;
+    // holds the reader back; a token is then cut with what is pending.
+    const bool plein = attente.Taille() > entree.limite;
+    if (!plein) ajouter();
+    if (!rendre(plein)) return false;
   } while (!entree.termine.load(std::memory_order_acquire));
   while (attente.Taille() > entree.limite) {
-    if (!rendre()) return false;
+    if (!rendre(true)) return false;
   }
   // The reader made its last append before setting its flag.
   ajouter();
   while (!attente.Vide()) {
-    if (!rendre()) return false;
+    if (!rendre(true)) return false;
   }
   return true;
+}
+
+// The loops of Traiter with the default highlighter alone, or with the
+// renderer of the options.
+template <class Traducteur>
+bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
+             Traducteur* traducteur) {
+  if (traitement.rendu.Defaut()) {
+    return BouclerAvec<Traducteur>(traitement, [&](TexteEnAttente& attente, bool) {
+      return ExtraireJeton(attente, validateur, traducteur);
+    });
+  }
+  Rendu<Traducteur> rendu(traitement.rendu, validateur, traducteur);
+  return BouclerAvec<Traducteur>(
+      traitement, [&](TexteEnAttente& attente, bool fin) { return rendu.Couper(attente, fin); });
 }
 
 // Runs the conversion and returns the thread's status; sets sortie->termine
@@ -188,11 +229,21 @@ bool Boucler(ParametresTraitement& traitement, IValidationMotsCles* validateur,
 DWORD Convertir(ParametresTraitement& traitement) {
   ChargeurCOM chargeur(ChargeurCOM::MultiFil);
   DetenteurInterface<IValidationMotsCles> validateur;
-  HRESULT hr =
-      Obtenir(traitement.composants, CLSID_ValidationMotsCles, IID_IValidationMotsCles, validateur);
+  // --syntaxe asks the validator of C++23's keywords, from the second server.
+  const bool cpp23 = traitement.rendu.syntaxe;
+  HRESULT hr = Obtenir(traitement.composants,
+                       cpp23 ? CLSID_ValidationMotsClesCpp23 : CLSID_ValidationMotsCles,
+                       IID_IValidationMotsCles, validateur);
   if (FAILED(hr)) {
-    traitement.echec =
-        ComposantIntrouvable(_("keyword validator (ValidationMotsCles)"), hr, kOustrane);
+    if (cpp23) {
+      traitement.echec = ComposantIntrouvable(
+          _("C++23 keyword validator (ValidationMotsClesCpp23)"), hr, kEcritures);
+    } else {
+      const char* composant = _("keyword validator (ValidationMotsCles)");
+      traitement.echec = traitement.utf8 && AucunDesDeuxServeurs(traitement.composants, hr)
+                             ? ComposantIntrouvable(composant, hr, ConseilDeuxServeurs())
+                             : ComposantIntrouvable(composant, hr, kOustrane);
+    }
     traitement.echec_commun = true;
     traitement.sortie->termine.store(true, std::memory_order_release);
     return static_cast<DWORD>(-1);
@@ -257,6 +308,6 @@ DWORD WINAPI FilTraitement(LPVOID parametre) {
   // Also on the ways out by exception, or the writer would poll forever,
   // and the reader wait forever on a full source buffer.
   traitement->sortie->termine.store(true, std::memory_order_release);
-  traitement->entree->abandonne.store(true, std::memory_order_release);
+  traitement->entree->Abandonner();
   return resultat;
 }

@@ -35,7 +35,9 @@ bool LireLigneArbre(int argc, char** argv, LigneArbre* ligne) {
   int i = 1;
   for (; i < argc && argv[i] != kArbre; ++i) {
     const std::string_view argument = argv[i];
-    if (LireOptionPage(argv[i], &ligne->page)) {
+    const OptionPage option = LireOptionPage(argv[i], &ligne->page);
+    if (option == OptionPage::Repetee) return false;
+    if (option == OptionPage::Lue) {
       ligne->options_page.emplace_back(argument);
     } else if (argument == "-j" || argument == "-I") {
       if (i + 1 == argc) return false;
@@ -61,7 +63,5 @@ bool LireLigneArbre(int argc, char** argv, LigneArbre* ligne) {
     if (chemin->empty() || chemin->rfind("--", 0) == 0) return false;
   }
   std::sort(ligne->options_page.begin(), ligne->options_page.end());
-  ligne->options_page.erase(std::unique(ligne->options_page.begin(), ligne->options_page.end()),
-                            ligne->options_page.end());
   return true;
 }

@@ -10,8 +10,8 @@
 
 struct LigneArbre {
   LigneCommande page;  // the page options; its paths are not used
-  // The page options as given, sorted, without repeats: what the manifest
-  // compares from one run to the next.
+  // The page options as given, sorted: what the manifest compares from one
+  // run to the next.
   std::vector<std::string> options_page;
   int taches = 0;                       // -j; 0 for the processors the process may use
   std::vector<std::string> inclusions;  // -I, in order
@@ -25,9 +25,10 @@ constexpr int kTachesMax = 1024;
 // Whether argv asks for the tree mode: one of its arguments is "--arbre".
 bool DemandeArbre(int argc, char** argv);
 
-// Fills *ligne and returns true when argv is page options, "-j N" (or
-// "-jN", N from 1 to kTachesMax) and "-I DIR" (or "-IDIR"), in any order,
-// then "--arbre" and exactly two paths; false otherwise.
+// Fills *ligne and returns true when argv is page options (LireOptionPage,
+// each at most once), "-j N" (or "-jN", N from 1 to kTachesMax) and "-I DIR"
+// (or "-IDIR"), in any order, then "--arbre" and exactly two paths; false
+// otherwise.
 // REQUIRES: argv holds argc pointers.
 bool LireLigneArbre(int argc, char** argv, LigneArbre* ligne);
 

@@ -107,7 +107,7 @@ void Ordonnanceur::Convertir(Poste& poste, size_t indice) {
   ParametresFil ecriture(chemin_page, &poste.pipeline.Html());
   ecriture.ouvert = std::move(copie);
   ParametresTraitement traitement(&lecture, &ecriture);
-  AppliquerOptions(contexte_.ligne.page, &lecture, &traitement);
+  AppliquerOptions(contexte_.ligne.page, &lecture, &ecriture, &traitement);
   traitement.composants = &composants_;
   std::vector<LienPage> liens;
   for (size_t i = 0; i < t.cibles.size(); ++i) {

@@ -2,81 +2,44 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 
+#include "client/CopieEnPlace.h"
 #include "client/Echecs.h"
+#include "client/RestesProvisoires.h"
 #include "client/Signaux.h"
 #include "plateforme/langue.h"
 
 namespace {
 
-// As the system's own path lookup: a longer chain is a loop.
-constexpr int kLiensMax = 40;
-// Names taken by others (or guessed) before one is free.
+// Names taken by others (or guessed), or files taken by another run's
+// clean-up, before one is ours.
 constexpr int kEssaisMax = 100;
 
-// The target of the symbolic link at chemin. False, with errno set, when it
-// cannot be read.
-bool LireLien(const std::string& chemin, std::string* cible) {
-  std::string texte(256, '\0');
-  for (;;) {
-    const ssize_t lu = ::readlink(chemin.c_str(), texte.data(), texte.size());
-    if (lu < 0) return false;
-    if (static_cast<size_t>(lu) < texte.size()) {
-      texte.resize(static_cast<size_t>(lu));
-      *cible = texte;
-      return true;
-    }
-    // Possibly cut: try again with room to spare.
-    if (texte.size() >= (size_t{1} << 16)) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    texte.resize(texte.size() * 2);
-  }
+// What openat answers for O_TMPFILE where the file system, or the kernel,
+// has no unnamed files.
+bool SansFichierAnonyme(int erreur) {
+  return erreur == EOPNOTSUPP || erreur == EISDIR || erreur == EINVAL;
 }
 
-// chemin's directory and last component, as the system reads them.
-void Separer(const std::string& chemin, std::string* repertoire, std::string* nom) {
-  const size_t barre = chemin.rfind('/');
-  // Assigned by count and position: g++ 12 mistakes the assignment of a
-  // literal here for an overlapping copy (-Wrestrict).
-  if (barre == std::string::npos) {
-    repertoire->assign(1, '.');
-    *nom = chemin;
-  } else {
-    repertoire->assign(chemin, 0, barre == 0 ? 1 : barre);
-    nom->assign(chemin, barre + 1);
-  }
-}
-
-// A name that no other run picks: the process and 64 random bits. The
-// leading dot keeps it out of ordinary listings; the exclusive creation,
-// not the name, is what makes it safe.
-std::string NomProvisoire() {
-  uint64_t hasard = 0;
-  if (::getrandom(&hasard, sizeof hasard, GRND_NONBLOCK) != sizeof hasard) {
-    static uint64_t compteur = 0;
-    hasard = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-             (++compteur << 56);
-  }
-  char nom[64];
-  std::snprintf(nom, sizeof nom, ".quelvar-%ld-%016llx.tmp", static_cast<long>(::getpid()),
-                static_cast<unsigned long long>(hasard));
-  return nom;
+// Where a page written in place is converted first.
+std::string RepertoireTemporaire() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
 }
 
 }  // namespace
 
-PageProvisoire::~PageProvisoire() {
+PageProvisoire::~PageProvisoire() { Abandonner(); }
+
+void PageProvisoire::Abandonner() {
+  provisoire_.Fermer();
   if (nom_provisoire_.empty()) return;
-  ::unlinkat(repertoire_.Get(), nom_provisoire_.c_str(), 0);
+  ::unlinkat(place_.repertoire.Get(), nom_provisoire_.c_str(), 0);
+  nom_provisoire_.clear();
   // Only now: a signal that came before the removal still removes it.
   OublierProvisoire();
 }
@@ -85,117 +48,174 @@ std::string PageProvisoire::Echec(const char* modele, int erreur) const {
   return plateforme::Former(modele, {Cite(chemin_), Raison(erreur)});
 }
 
-std::string PageProvisoire::Change() const {
-  return plateforme::Former(_("cannot replace %s: it changed while it was being looked up"),
-                            {Cite(chemin_)});
-}
-
 std::string PageProvisoire::Resoudre() {
-  struct stat etat;
-  // What the path leads to now; the file found at the end of the links
-  // must be that one.
-  IdentiteFichier attendue;
-  if (::stat(chemin_.c_str(), &etat) == 0) {
-    if (!S_ISREG(etat.st_mode)) {
-      directe_ = true;
-      return std::string();
-    }
-    attendue = IdentiteFichier::De(etat);
-  } else if (errno != ENOENT) {
-    return Echec(_("cannot create %s: %s"), errno);
+  if (std::string echec = TrouverPage(chemin_, &place_); !echec.empty()) return echec;
+  if (place_.nature == PlacePage::Nature::kAutre) {
+    maniere_ = Maniere::kDirecte;
+    return std::string();
   }
-  std::string cible = chemin_;
-  for (int liens = 0;; ++liens) {
-    struct stat lien;
-    if (::lstat(cible.c_str(), &lien) != 0) {
-      if (errno == ENOENT) break;  // a new page, or the end of a dangling link
-      return Echec(_("cannot create %s: %s"), errno);
-    }
-    if (!S_ISLNK(lien.st_mode)) break;
-    if (liens == kLiensMax) return Echec(_("cannot create %s: %s"), ELOOP);
-    std::string suite;
-    if (!LireLien(cible, &suite)) return Echec(_("cannot create %s: %s"), errno);
-    if (suite.empty()) return Echec(_("cannot create %s: %s"), ENOENT);
-    if (suite[0] == '/') {
-      cible = suite;
-    } else {
-      std::string repertoire, nom;
-      Separer(cible, &repertoire, &nom);
-      cible = repertoire + "/" + suite;
-    }
-  }
-  std::string repertoire;
-  Separer(cible, &repertoire, &nom_);
-  if (nom_.empty()) return Echec(_("cannot create %s: %s"), EISDIR);
-  int fd = ::open(repertoire.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A directory that may be searched and written but not listed still
-  // takes the temporary file; only its fsync is lost.
-  if (fd < 0 && errno == EACCES) fd = ::open(repertoire.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Echec(_("cannot create %s: %s"), errno);
-  repertoire_ = Descripteur(fd);
-
-  if (::fstatat(fd, nom_.c_str(), &etat, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISREG(etat.st_mode) || (attendue.connue && !attendue.Est(etat))) {
-      return Change();
-    }
-    // A page the user may not write stays protected, as it was when it
-    // was written in place, though a rename would not need the right.
-    if (::faccessat(fd, nom_.c_str(), W_OK, AT_EACCESS) != 0)
-      return Echec(_("cannot create %s: %s"), errno);
-    existe_ = true;
-    mode_ = etat.st_mode & 07777;
-    groupe_ = etat.st_gid;
-  } else if (errno != ENOENT) {
-    return Echec(_("cannot create %s: %s"), errno);
-  } else if (attendue.connue) {
-    return Change();
-  }
+  if (place_.nature == PlacePage::Nature::kNouvelle) return std::string();
+  // A page the user may not write stays protected, as it was when it was
+  // written in place, though a rename would not need the right.
+  if (AccesPage(place_, W_OK) != 0) return Echec(_("cannot create %s: %s"), errno);
+  existe_ = true;
+  attributs_ = AttributsPage::De(place_.fichier.Get(), place_.etat);
+  // Known only by what the system's link leads to: no directory to put a
+  // new file in.
+  if (!place_.repertoire.Valide()) maniere_ = Maniere::kEnPlace;
   return std::string();
 }
 
 bool PageProvisoire::Remplacerait(const IdentiteFichier& identite) const {
-  struct stat etat;
-  if (directe_) return ::stat(chemin_.c_str(), &etat) == 0 && identite.Est(etat);
+  if (maniere_ != Maniere::kRemplacee) return identite.Est(place_.etat);
   // Not through a link: the rename would replace the link, not its target.
-  return ::fstatat(repertoire_.Get(), nom_.c_str(), &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
+  struct stat etat;
+  return ::fstatat(place_.repertoire.Get(), place_.nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
          identite.Est(etat);
 }
 
 std::string PageProvisoire::Creer(Descripteur* ecriture) {
-  int erreur = EEXIST;
-  {
-    SignauxRetenus retenus;
-    for (int essai = 0; essai < kEssaisMax && (erreur == EEXIST || erreur == EINTR); ++essai) {
-      std::string nom = NomProvisoire();
-      // Kept from others until its mode is set, when it replaces a page.
-      const int fd =
-          ::openat(repertoire_.Get(), nom.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existe_ ? 0600 : 0666);
-      if (fd < 0) {
-        erreur = errno;
-        continue;
-      }
-      provisoire_ = Descripteur(fd);
-      nom_provisoire_ = std::move(nom);
-      RetenirProvisoire(repertoire_.Get(), nom_provisoire_);
-      erreur = 0;
-    }
+  switch (maniere_) {
+    case Maniere::kDirecte:
+      return OuvrirDirecte(ecriture);
+    case Maniere::kEnPlace:
+      return CreerEnPlace(ecriture);
+    case Maniere::kRemplacee:
+      break;
   }
-  // The page's directory must take a new file, even to replace a page.
+  return CreerRemplacante(ecriture);
+}
+
+std::string PageProvisoire::OuvrirDirecte(Descripteur* ecriture) {
+  // The very file that was looked up, not its path again; without waiting
+  // for a pipe's reader, which the writer alone may wait for.
+  Descripteur fd(RouvrirPage(place_, O_WRONLY | O_NOCTTY | O_NONBLOCK));
+  if (!fd.Valide()) {
+    // A named pipe with no reader yet, or what cannot be opened at all: the
+    // writer opens the path and tells.
+    if (errno == ENXIO) return std::string();
+    return Echec(_("cannot create %s: %s"), errno);
+  }
+  const int options = ::fcntl(fd.Get(), F_GETFL);
+  if (options < 0 || ::fcntl(fd.Get(), F_SETFL, options & ~O_NONBLOCK) != 0)
+    return Echec(_("cannot create %s: %s"), errno);
+  *ecriture = std::move(fd);
+  return std::string();
+}
+
+int PageProvisoire::CreerAnonyme(int repertoire, int options, mode_t mode) {
+  Descripteur fd(::openat(repertoire, ".", O_TMPFILE | options | O_CLOEXEC, mode));
+  if (!fd.Valide()) return errno;
+  // Linked through /proc/self/fd once complete: without /proc, it could
+  // not be.
+  struct stat etat;
+  if (::stat(CheminDuDescripteur(fd.Get()).c_str(), &etat) != 0) return EOPNOTSUPP;
+  // Held before it has a name, so that no other run ever takes it for one
+  // left behind.
+  Tenir(fd.Get());
+  provisoire_ = std::move(fd);
+  return 0;
+}
+
+int PageProvisoire::CreerNomme(int repertoire, int options, mode_t mode, std::string* nom) {
+  SignauxRetenus retenus;
+  int erreur = EEXIST;
+  for (int essai = 0;
+       essai < kEssaisMax && (erreur == EEXIST || erreur == EINTR || erreur == EAGAIN); ++essai) {
+    *nom = NomProvisoire();
+    Descripteur fd(::openat(repertoire, nom->c_str(),
+                            options | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.Valide()) {
+      erreur = errno;
+      continue;
+    }
+    RetenirProvisoire(repertoire, *nom);
+    // Another run's clean-up may have found it before it was held: it then
+    // holds it, or has removed it; it is its to remove.
+    const int tenu = Tenir(fd.Get());
+    struct stat ouvert, nomme;
+    if (tenu == EAGAIN || tenu == EACCES || ::fstat(fd.Get(), &ouvert) != 0 ||
+        ouvert.st_nlink == 0 ||
+        ::fstatat(repertoire, nom->c_str(), &nomme, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !IdentiteFichier::De(ouvert).Est(nomme)) {
+      OublierProvisoire();
+      erreur = EAGAIN;
+      continue;
+    }
+    provisoire_ = std::move(fd);
+    return 0;
+  }
+  return erreur;
+}
+
+std::string PageProvisoire::CreerRemplacante(Descripteur* ecriture) {
+  const int repertoire = place_.repertoire.Get();
+  // What killed runs left in this directory, before this run adds its own.
+  RetirerRestes(repertoire);
+  // Kept from others until its mode is set, when it replaces a page.
+  const mode_t mode = existe_ ? 0600 : 0666;
+  int erreur = CreerAnonyme(repertoire, O_WRONLY, mode);
+  if (SansFichierAnonyme(erreur)) {
+    std::string nom;
+    erreur = CreerNomme(repertoire, O_WRONLY, mode, &nom);
+    if (erreur == 0) nom_provisoire_ = std::move(nom);
+  }
+  // A directory that takes no new file from the user: the page itself may.
+  if (existe_ && (erreur == EACCES || erreur == EPERM)) return PasserEnPlace(erreur, ecriture);
   if (erreur != 0)
     return Echec(existe_ ? _("cannot replace %s: %s") : _("cannot create %s: %s"), erreur);
-  if (existe_) {
-    // The group first: changing it may clear the set-group-ID bit. Either
-    // may be refused (a group the user is not in); the page then has the
-    // user's group, or a narrower mode, never a wider one.
-    struct stat etat;
-    if (::fstat(provisoire_.Get(), &etat) == 0 && etat.st_gid != groupe_ &&
-        ::fchown(provisoire_.Get(), static_cast<uid_t>(-1), groupe_) != 0) {
-      // Kept the user's group.
+  // A new file that cannot be what the page was (another user's page, a
+  // group the user is not in) does not replace it: the page is written
+  // in place and keeps them all.
+  if (existe_ && !attributs_.Donner(provisoire_.Get())) {
+    Abandonner();
+    return PasserEnPlace(EPERM, ecriture);
+  }
+  const int copie = ::fcntl(provisoire_.Get(), F_DUPFD_CLOEXEC, 0);
+  if (copie < 0) return Echec(_("cannot create %s: %s"), errno);
+  *ecriture = Descripteur(copie);
+  return std::string();
+}
+
+std::string PageProvisoire::PasserEnPlace(int pourquoi, Descripteur* ecriture) {
+  // As the kernel's protected_regular refuses to open it for writing:
+  // another user's page in a sticky directory, unless the directory's
+  // owner's, may have been put there for this run to write into.
+  struct stat dossier;
+  if (::fstat(place_.repertoire.Get(), &dossier) != 0)
+    return Echec(_("cannot replace %s: %s"), errno);
+  const uid_t proprietaire = place_.etat.st_uid;
+  if ((dossier.st_mode & S_ISVTX) != 0 && proprietaire != ::geteuid() &&
+      proprietaire != dossier.st_uid) {
+    return Echec(_("cannot replace %s: %s"), pourquoi);
+  }
+  maniere_ = Maniere::kEnPlace;
+  return CreerEnPlace(ecriture);
+}
+
+std::string PageProvisoire::CreerEnPlace(Descripteur* ecriture) {
+  // The very file that was looked up.
+  page_ = Descripteur(RouvrirPage(place_, O_WRONLY | O_NOCTTY));
+  if (!page_.Valide()) return Echec(_("cannot write %s: %s"), errno);
+  const std::string ailleurs = RepertoireTemporaire();
+  Descripteur repertoire(::open(ailleurs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!repertoire.Valide() && errno == EACCES)
+    repertoire = Descripteur(::open(ailleurs.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  int erreur = repertoire.Valide() ? CreerAnonyme(repertoire.Get(), O_RDWR, 0600) : errno;
+  if (SansFichierAnonyme(erreur)) {
+    std::string nom;
+    erreur = CreerNomme(repertoire.Get(), O_RDWR, 0600, &nom);
+    if (erreur == 0) {
+      // Nothing else needs its name: a file without one goes with the run.
+      ::unlinkat(repertoire.Get(), nom.c_str(), 0);
+      OublierProvisoire();
     }
-    if (::fchmod(provisoire_.Get(), mode_) != 0) {
-      // Kept 0600.
-    }
+  }
+  if (erreur != 0) {
+    return plateforme::Former(
+        // TRANSLATORS: %1$s is a directory, %2$s the page, %3$s the reason.
+        _("cannot create a temporary file in %1$s for %2$s: %3$s"),
+        {Cite(ailleurs), Cite(chemin_), Raison(erreur)});
   }
   const int copie = ::fcntl(provisoire_.Get(), F_DUPFD_CLOEXEC, 0);
   if (copie < 0) return Echec(_("cannot create %s: %s"), errno);
@@ -204,22 +224,58 @@ std::string PageProvisoire::Creer(Descripteur* ecriture) {
 }
 
 std::string PageProvisoire::Valider() {
+  return maniere_ == Maniere::kEnPlace ? ValiderEnPlace() : ValiderRemplacante();
+}
+
+std::string PageProvisoire::ValiderRemplacante() {
   int resultat;
   do {
     resultat = ::fsync(provisoire_.Get());
   } while (resultat != 0 && errno == EINTR);
   // EINVAL: a file system that has nothing to flush.
   if (resultat != 0 && errno != EINVAL) return Echec(_("cannot write %s: %s"), errno);
-  if (const int erreur = provisoire_.Fermer(); erreur != 0)
-    return Echec(_("cannot write %s: %s"), erreur);
-  if (::renameat(repertoire_.Get(), nom_provisoire_.c_str(), repertoire_.Get(), nom_.c_str()) !=
-      0) {
+  const int repertoire = place_.repertoire.Get();
+  SignauxRetenus retenus;
+  // An unnamed file gets its name only now, complete. A kill from here to
+  // the rename leaves it, held by no one: the next run removes it.
+  int erreur = nom_provisoire_.empty() ? EEXIST : 0;
+  for (int essai = 0; essai < kEssaisMax && erreur == EEXIST; ++essai) {
+    std::string nom = NomProvisoire();
+    RetenirProvisoire(repertoire, nom);
+    if (::linkat(AT_FDCWD, CheminDuDescripteur(provisoire_.Get()).c_str(), repertoire, nom.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+      nom_provisoire_ = std::move(nom);
+      erreur = 0;
+    } else {
+      erreur = errno;
+      OublierProvisoire();
+    }
+  }
+  if (erreur != 0) return Echec(_("cannot replace %s: %s"), erreur);
+  if (::renameat(repertoire, nom_provisoire_.c_str(), repertoire, place_.nom.c_str()) != 0) {
     return Echec(_("cannot replace %s: %s"), errno);
   }
   OublierProvisoire();
   nom_provisoire_.clear();
+  // Held until renamed, so that no other run took it for one left behind;
+  // on disk already, so that nothing is lost with what closing reports.
+  provisoire_.Fermer();
   // The new name on disk as well. The page is in place already: a failure
   // here leaves nothing to undo or to tell.
-  ::fsync(repertoire_.Get());
+  ::fsync(repertoire);
   return std::string();
+}
+
+std::string PageProvisoire::ValiderEnPlace() {
+  ResultatCopie copie;
+  {
+    // A signal that can wait waits for the copy's end, rather than leave a
+    // page half new.
+    SignauxRetenus retenus;
+    copie = CopierEnPlace(provisoire_.Get(), page_.Get());
+  }
+  if (copie.erreur == 0) return std::string();
+  if (!copie.touchee) return Echec(_("cannot write %s: %s"), copie.erreur);
+  return Echec(_("cannot write %s in place: %s; it may now hold part of the new page"),
+               copie.erreur);
 }

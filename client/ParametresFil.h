@@ -6,18 +6,22 @@
 // Owned by the entry point; threads get a pointer. ouvert is taken by the
 // thread that works on chemin, before it does anything else. termine is written once
 // by the thread that fills tampon (release) and polled by the one that
-// drains it (acquire); abandonne the other way round. limite is set before
-// the threads start and only read after. echec is written only by the
-// thread that works on chemin and read by the entry point after every
-// thread has ended.
+// drains it (acquire); abandonne the other way round, through Abandonner.
+// limite and interruption are set before the threads start and only read
+// after. echec and the results beside it (utf8_vu, fin_texte, page_fermee)
+// are written only by the thread that works on chemin and read by the
+// entry point after every thread has ended.
 #ifndef CLIENT_PARAMETRES_FIL_H_
 #define CLIENT_PARAMETRES_FIL_H_
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <cstddef>
 #include <string>
 
 #include "client/Descripteur.h"
+#include "client/Interruption.h"
 
 class TamponPartage;
 
@@ -49,9 +53,21 @@ struct ParametresFil {
   Descripteur ouvert;
   std::atomic<bool> termine{false};
   // Set once, by the thread that drains tampon, when it stops draining for
-  // good (at its end, or when it was never started): a filler waiting for
-  // room must not wait for it.
+  // good (at its end, after a failure, or when it was never started): the
+  // filler appends nothing more, and must not wait for room.
   std::atomic<bool> abandonne{false};
+  // On the reader's record only: what wakes the reader from a wait for
+  // bytes of its source (a pipe, a terminal) once abandonne is set; null
+  // when there is none, and the wait then ends only with the source's bytes.
+  Interruption* interruption = nullptr;  // not owned
+
+  // Sets abandonne, and wakes the filler should it wait for its source.
+  // Called by the thread that drains tampon, or by the entry point for a
+  // thread it could not start.
+  void Abandonner() {
+    abandonne.store(true, std::memory_order_release);
+    if (interruption != nullptr) interruption->Declencher();
+  }
   // A line or a token goes into tampon whole, so tampon may hold up to
   // limite plus one of them. Changed by tests only, to meet the waits on
   // small inputs.
@@ -62,6 +78,16 @@ struct ParametresFil {
   // reads after every thread has ended.
   bool reperer_utf8 = false;
   bool utf8_vu = false;
+  // On the reader's record: where a byte 0x1A ended the text while the
+  // file went on (plateforme::FluxTexteEntree::PositionFinTexte), -1 when
+  // it did not.
+  off_t fin_texte = -1;
+  // On the writer's record: the page is a pipe whose reader went away
+  // (EPIPE), which ends the run the way it ends a filter's.
+  bool page_fermee = false;
+  // On the writer's record only: the page is one of today's (--html5),
+  // set before the threads start.
+  bool html5 = false;
   // Why the file could not be read or written, without the program prefix;
   // empty when nothing failed.
   std::string echec;

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "client/CrochetsTraitement.h"
+#include "client/OptionsRendu.h"
 #include "client/ParametresFil.h"
 
 struct ParametresTraitement {
   // REQUIRES: both records outlive this one.
   ParametresTraitement(ParametresFil* entree, ParametresFil* sortie)
       : entree(entree), sortie(sortie) {
-    echec.reserve(ParametresFil::kReserveEchec + entree->chemin.size());
+    echec.reserve(ParametresFil::kReserveEchec + 4 * entree->chemin.size());
   }
   ParametresTraitement(const ParametresTraitement&) = delete;
   ParametresTraitement& operator=(const ParametresTraitement&) = delete;
@@ -25,6 +26,9 @@ struct ParametresTraitement {
   // The source is rendered as UTF-8 (quelvar --utf8); set before the
   // threads start.
   bool utf8 = false;
+  // What the body holds beyond the default page's; set before the threads
+  // start.
+  OptionsRendu rendu;
   // Where the components come from (null: CoCreateInstance), and what sees
   // each token (null: nothing); set before the threads start, not owned.
   SourceComposants* composants = nullptr;

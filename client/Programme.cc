@@ -6,11 +6,13 @@
 #include <string>
 
 #include "client/Arbre.h"
+#include "client/CompteLignes.h"
 #include "client/Echecs.h"
 #include "client/Fichiers.h"
 #include "client/FilEcriture.h"
 #include "client/FilLecture.h"
 #include "client/FilTraitement.h"
+#include "client/Interruption.h"
 #include "client/PageProvisoire.h"
 #include "client/ParametresFil.h"
 #include "client/ParametresTraitement.h"
@@ -55,8 +57,10 @@ int Echec(std::ostream& erreurs, const std::string& raison) {
   return 1;
 }
 
-}  // namespace
-
+// Starts the three threads and waits for those that ran. Returns an empty
+// string, or why the threads could not all be started; in that case those
+// that were resumed are told to stop at once or find the flags they wait on
+// set, and have ended too.
 std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, ParametresFil& ecriture,
                              ParametresTraitement& traitement, std::ostream& erreurs) {
   std::atomic<bool> abandon{false};
@@ -87,8 +91,8 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
       abandon.store(true, std::memory_order_release);
       lecture.termine.store(true, std::memory_order_release);
       ecriture.termine.store(true, std::memory_order_release);
-      lecture.abandonne.store(true, std::memory_order_release);
-      ecriture.abandonne.store(true, std::memory_order_release);
+      lecture.Abandonner();
+      ecriture.Abandonner();
     }
   }
   if (nombre > 0 && !fils.AttendreTous(repris, nombre)) {
@@ -105,18 +109,57 @@ std::string ExecuterPipeline(ServicesFils& fils, ParametresFil& lecture, Paramet
   return echec;
 }
 
-bool LireOptionPage(const char* argument, LigneCommande* ligne) {
-  if (std::strcmp(argument, "--utf8") == 0) {
-    ligne->utf8 = true;
-    return true;
+// What the user should know of a page that was written: the lines on
+// erreurs, each after "quelvar: ", for a source that looks like UTF-8 in
+// the default mode and for a text that a byte 0x1A ended before the file.
+void Indiquer(std::ostream& erreurs, const std::string& entree, const ParametresFil& lecture) {
+  if (lecture.utf8_vu) {
+    erreurs << "quelvar: "
+            << plateforme::Former(
+                   // TRANSLATORS: the source's path.
+                   _("%s looks like UTF-8; quelvar --utf8 shows its characters"), {Cite(entree)})
+            << '\n';
+    erreurs.flush();
   }
-  return false;
+  if (lecture.fin_texte >= 0) {
+    erreurs << "quelvar: "
+            << plateforme::Former(
+                   // TRANSLATORS: the source's path, then the offset of the byte 0x1A, counted
+                   // from 0 at the start of the file.
+                   _("%1$s: the text ends at byte offset %2$s, at a byte 0x1A (the end mark of "
+                     "text files); the rest of the file is not shown"),
+                   {Cite(entree), std::to_string(lecture.fin_texte)})
+            << '\n';
+    erreurs.flush();
+  }
 }
 
-void AppliquerOptions(const LigneCommande& ligne, ParametresFil* lecture,
+}  // namespace
+
+OptionPage LireOptionPage(const char* argument, LigneCommande* ligne) {
+  const struct {
+    const char* nom;
+    bool* drapeau;
+  } options[] = {{"--utf8", &ligne->utf8},
+                 {"--lignes", &ligne->rendu.lignes},
+                 {"--syntaxe", &ligne->rendu.syntaxe},
+                 {"--html5", &ligne->rendu.html5}};
+  for (const auto& option : options) {
+    if (std::strcmp(argument, option.nom) != 0) continue;
+    if (*option.drapeau) return OptionPage::Repetee;
+    *option.drapeau = true;
+    return OptionPage::Lue;
+  }
+  return OptionPage::Aucune;
+}
+
+void AppliquerOptions(const LigneCommande& ligne, ParametresFil* lecture, ParametresFil* ecriture,
                       ParametresTraitement* traitement) {
   lecture->reperer_utf8 = !ligne.utf8;
+  ecriture->html5 = ligne.rendu.html5;
   traitement->utf8 = ligne.utf8;
+  traitement->rendu = ligne.rendu;
+  if (ligne.rendu.lignes) traitement->rendu.largeur = LargeurDesNumeros(lecture->ouvert.Get());
 }
 
 bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
@@ -124,11 +167,10 @@ bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
     if (argv[i] == nullptr) return false;
   }
   int premier = 1;
-  ligne->utf8 = argc > 1 && std::strcmp(argv[1], "--utf8") == 0;
-  if (ligne->utf8) premier = 2;
-  if (argc - premier != 2 || EstOption(argv[premier]) || EstOption(argv[premier + 1])) {
-    return false;
+  for (; premier < argc && EstOption(argv[premier]); ++premier) {
+    if (LireOptionPage(argv[premier], ligne) != OptionPage::Lue) return false;
   }
+  if (argc - premier != 2 || EstOption(argv[premier + 1])) return false;
   ligne->source = argv[premier];
   ligne->page = argv[premier + 1];
   return true;
@@ -162,6 +204,8 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
   if (!echec.empty()) return Echec(erreurs, echec);
   if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
 
+  // Before the records that point to it, so that it outlives them.
+  Interruption interruption;
   TamponPartage source;
   TamponPartage html;
   if (!source.Valide() || !html.Valide()) {
@@ -169,34 +213,32 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
                  plateforme::Former(_("cannot create a mutex: %s"), {RaisonNoyau(GetLastError())}));
   }
   ParametresFil lecture(entree, &source);
+  lecture.interruption = &interruption;
   lecture.ouvert = std::move(ouverte.descripteur);
   ParametresFil ecriture(sortie, &html);
-  if (!page.Directe()) {
-    echec = page.Creer(&ecriture.ouvert);
-    if (!echec.empty()) return Echec(erreurs, echec);
-  }
+  echec = page.Creer(&ecriture.ouvert);
+  if (!echec.empty()) return Echec(erreurs, echec);
   ParametresTraitement traitement(&lecture, &ecriture);
-  AppliquerOptions(ligne, &lecture, &traitement);
+  AppliquerOptions(ligne, &lecture, &ecriture, &traitement);
 
   echec = ExecuterPipeline(fils, lecture, ecriture, traitement, erreurs);
   // The first failure in the order of the pipeline; the others follow from
   // it or would show once it is mended. The temporary page goes with it.
   for (const std::string* raison : {&echec, &lecture.echec, &traitement.echec, &ecriture.echec}) {
-    if (!raison->empty()) return Echec(erreurs, *raison);
+    if (raison->empty()) continue;
+    // A reader of the page that left (| head) wanted no more: a filter
+    // says nothing then.
+    if (raison == &ecriture.echec && ecriture.page_fermee) return kPageSansLecteur;
+    return Echec(erreurs, *raison);
   }
-  if (lecture.utf8_vu) {
-    erreurs << "quelvar: "
-            << plateforme::Former(
-                   // TRANSLATORS: the source's path.
-                   _("%s looks like UTF-8; quelvar --utf8 shows its characters"), {Cite(entree)})
-            << '\n';
-    erreurs.flush();
+  if (!page.Directe()) {
+    // Again, since the page's name may have been given to the source
+    // meanwhile; a link put there is replaced, never written through.
+    if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
+    echec = page.Valider();
+    if (!echec.empty()) return Echec(erreurs, echec);
   }
-  if (page.Directe()) return 0;
-  // Again, since the page's name may have been given to the source
-  // meanwhile; a link put there is replaced, never written through.
-  if (page.Remplacerait(ouverte.identite)) return Echec(erreurs, PageEstLaSource(entree, sortie));
-  echec = page.Valider();
-  if (!echec.empty()) return Echec(erreurs, echec);
+  // Once the page is in place, so that a failure stays one line.
+  Indiquer(erreurs, entree, lecture);
   return 0;
 }

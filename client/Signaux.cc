@@ -28,21 +28,36 @@ void Interrompre(int signal) {
   ::raise(signal);
 }
 
-constexpr int kSignauxDeFin[] = {SIGINT, SIGTERM, SIGHUP};
+// Those of signal(7) whose default action ends the process without a core,
+// SIGKILL aside; the real-time ones are added from SIGRTMIN, which leaves
+// out those the C library keeps for itself.
+constexpr int kSignauxDeFin[] = {SIGHUP,    SIGINT,  SIGTERM, SIGALRM, SIGUSR1,  SIGUSR2,
+                                 SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+// Written once by InstallerSignaux, before any other thread, and only read
+// after.
+sigset_t signaux_de_fin;
+
+void Lister(sigset_t* signaux) {
+  ::sigemptyset(signaux);
+  for (int signal : kSignauxDeFin) ::sigaddset(signaux, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ::sigaddset(signaux, signal);
+}
 
 }  // namespace
 
 void InstallerSignaux() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+  Lister(&signaux_de_fin);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = Interrompre;
-  ::sigemptyset(&action.sa_mask);
   // One handler at a time: a second signal waits until the first has ended
   // the process.
-  for (int signal : kSignauxDeFin) ::sigaddset(&action.sa_mask, signal);
-  for (int signal : kSignauxDeFin) {
+  action.sa_mask = signaux_de_fin;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (::sigismember(&signaux_de_fin, signal) != 1) continue;
     struct sigaction avant;
     if (::sigaction(signal, nullptr, &avant) == 0 && avant.sa_handler == SIG_IGN) continue;
     ::sigaction(signal, &action, nullptr);
@@ -61,8 +76,7 @@ void OublierProvisoire() { repertoire_retenu.store(-1); }
 
 SignauxRetenus::SignauxRetenus() {
   sigset_t retenus;
-  ::sigemptyset(&retenus);
-  for (int signal : kSignauxDeFin) ::sigaddset(&retenus, signal);
+  Lister(&retenus);
   ::pthread_sigmask(SIG_BLOCK, &retenus, &avant_);
 }
 

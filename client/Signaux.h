@@ -14,10 +14,16 @@
 // Called once by main() before anything else. SIGPIPE and SIGXFSZ are
 // ignored, so that a page whose reader went away and a page beyond the
 // file-size limit are writes that fail (EPIPE, EFBIG), told and counted as
-// any other. SIGINT, SIGTERM and SIGHUP, unless they were ignored when the
-// program started (nohup, a background job), remove the temporary page
-// named by RetenirProvisoire and then end the process by the same signal,
-// so that its exit status stays the signal's.
+// any other. Every other signal whose default action ends the process
+// without a core (signal(7): SIGHUP, SIGINT, SIGTERM, SIGALRM, SIGUSR1,
+// SIGUSR2, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT and the real-time
+// signals from SIGRTMIN), unless it was ignored when the program started
+// (nohup, a background job), removes the temporary page named by
+// RetenirProvisoire and then ends the process by the same signal, so that
+// its exit status stays the signal's. Those that dump a core (SIGQUIT,
+// SIGXCPU, SIGSEGV...) and the C library's own real-time signals stay as
+// they are, for the core and for the sanitizers; what they leave, the next
+// run removes (RetirerRestes).
 void InstallerSignaux();
 
 // The largest name RetenirProvisoire keeps.
@@ -31,10 +37,11 @@ void RetenirProvisoire(int repertoire, const std::string& nom);
 // Nothing to remove any more (renamed, or removed by its owner).
 void OublierProvisoire();
 
-// Holds SIGINT, SIGTERM and SIGHUP back on the calling thread while it
-// lives, so that a temporary page is never there without its name kept for
-// the handler. Enough while that thread is the process's only one, as the
-// entry point is before the pipeline starts.
+// Holds the signals that InstallerSignaux handles back on the calling
+// thread while it lives, so that a temporary page is never there without
+// its name kept for the handler. Enough while that thread is the process's
+// only one, as the entry point is before the pipeline starts and after it
+// ended.
 class SignauxRetenus {
  public:
   SignauxRetenus();

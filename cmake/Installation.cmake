@@ -29,14 +29,47 @@ foreach(serveur Oustrane Ecritures)
   install(TARGETS ${serveur} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endforeach()
 
-install(FILES docs/man/quelvar.1 docs/man/enregistreur.1 docs/man/registre.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manuals are installed compressed, as Debian's policy asks of every
+# package (man reads them either way); -n keeps the name and time out of
+# the archive, so that two builds give the same bytes.
+find_program(GZIP gzip REQUIRED)
+set(manuels_compresses)
+foreach(manuel quelvar enregistreur registre)
+  set(compresse ${CMAKE_BINARY_DIR}/man/${manuel}.1.gz)
+  add_custom_command(
+    OUTPUT ${compresse}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${GZIP} -9n -c ${CMAKE_SOURCE_DIR}/docs/man/${manuel}.1 > ${compresse}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/${manuel}.1
+    VERBATIM)
+  list(APPEND manuels_compresses ${compresse})
+endforeach()
+add_custom_target(manuels ALL DEPENDS ${manuels_compresses})
+install(FILES ${manuels_compresses} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# What Debian asks of every package beside its files: the copyright and a
+# changelog in the documentation directory, compressed like the manuals.
+configure_file(cmake/paquet/changelog.in ${CMAKE_BINARY_DIR}/paquet/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/paquet/changelog.gz
+  COMMAND ${GZIP} -9n -c ${CMAKE_BINARY_DIR}/paquet/changelog > ${CMAKE_BINARY_DIR}/paquet/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/paquet/changelog
+  VERBATIM)
+add_custom_target(journal_paquet ALL DEPENDS ${CMAKE_BINARY_DIR}/paquet/changelog.gz)
+install(FILES cmake/paquet/copyright ${CMAKE_BINARY_DIR}/paquet/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES exemples/moyenne.cpp DESTINATION ${CMAKE_INSTALL_DOCDIR}/exemples)
 
 set(CPACK_PACKAGE_NAME quelvar)
 set(CPACK_PACKAGE_VENDOR "quelvar developers")
 set(CPACK_PACKAGE_CONTACT "quelvar developers <dev@quelvar.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "C++ source to HTML converter with its component server")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "quelvar turns a C++ source file into an HTML page, with its keywords and\n"
+       "preprocessor directives in colour, through a three-thread pipeline. Its\n"
+       "keyword validator and character translators are components of the\n"
+       "servers Oustrane.so and Ecritures.so, which it reaches through a\n"
+       "component runtime and a registry of its own platform layer.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -50,4 +83,10 @@ if(DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libsqlite3-0")
 endif()
+# libplateforme.so is a shared library in the library directory: its
+# shlibs file lets other packages depend on it, and the loader's cache is
+# refreshed by the ldconfig trigger (CPack's own scripts call ldconfig as
+# well, which lintian notes and which does no harm: HACKING.md).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/cmake/paquet/triggers)
 include(CPack)

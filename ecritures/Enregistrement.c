@@ -3,26 +3,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "Classes.h"
 #include "plateforme/com.h"
 #include "plateforme/noyau.h"
 #include "plateforme/registre.h"
-#include "shared/contrat.h"
-
-/* The accented letters are written as their Windows-1252 bytes (0xE8 è),
- * as Oustrane's are, whatever the encoding of this file. */
-static const char kNomConvivial[] =
-    "Composant externe de traduction de caract\xE8re Unicode en HTML";
-static const char kProgId[] = "Composant.Externe.Trad.Unicode.HTML.1";
-static const char kProgIdIndependant[] = "Composant.Externe.Trad.Unicode.HTML";
 
 /* "CLSID\{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and its NUL. */
 enum { kTailleClsid = 39, kTailleCheminClsid = 6 + kTailleClsid };
-/* The longest path written: the class key and "\VersionIndependentProgID". */
-enum { kTailleChemin = kTailleCheminClsid + 32 };
+/* The longest path written: a ProgID of the table and "\CLSID", or the
+ * class key and "\VersionIndependentProgID". */
+enum { kTailleChemin = 128 };
 
-static void TexteClsid(char texte[kTailleClsid]) {
+static void TexteClsid(const CLSID* clsid, char texte[kTailleClsid]) {
   OLECHAR large[kTailleClsid];
-  StringFromGUID2(&CLSID_TraductionUnicodeHtml, large, kTailleClsid);
+  StringFromGUID2(clsid, large, kTailleClsid);
   for (int i = 0; i < kTailleClsid; ++i) texte[i] = (char)(large[i] & 0xFF);
 }
 
@@ -34,7 +28,7 @@ static char* CheminServeur(int* memoireEpuisee) {
   HMODULE module = NULL;
   if (!GetModuleHandleExA(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          kNomConvivial, &module) ||
+          (LPCSTR)kClassesServies, &module) ||
       module == NULL) {
     return NULL;
   }
@@ -76,58 +70,47 @@ static int CreerCle(const char* parent, const char* sous, const char* valeur) {
   return statut == ERROR_SUCCESS;
 }
 
-HRESULT EnregistrerTraduction(void) {
-  int memoireEpuisee = 0;
-  char* serveur = CheminServeur(&memoireEpuisee);
-  if (serveur == NULL) return memoireEpuisee ? E_OUTOFMEMORY : E_FAIL;
+/* The nine keys of one class, in the order of Enregistrement.h. Nonzero
+ * when all were written. */
+static int EnregistrerClasse(const ClasseServie* c, const char* serveur) {
   char clsid[kTailleClsid];
-  TexteClsid(clsid);
+  TexteClsid(c->clsid, clsid);
   char cheminClsid[kTailleCheminClsid];
   memcpy(cheminClsid, "CLSID\\", 6);
   memcpy(cheminClsid + 6, clsid, kTailleClsid);
+  return CreerCle(cheminClsid, NULL, c->nom) && CreerCle(cheminClsid, "InprocServer32", serveur) &&
+         CreerCle(cheminClsid, "ProgID", c->progid) &&
+         CreerCle(cheminClsid, "VersionIndependentProgID", c->progid_independant) &&
+         CreerCle(c->progid_independant, NULL, c->nom) &&
+         CreerCle(c->progid_independant, "CLSID", clsid) &&
+         CreerCle(c->progid_independant, "CurVer", c->progid) &&
+         CreerCle(c->progid, NULL, c->nom) && CreerCle(c->progid, "CLSID", clsid);
+}
 
-  const int ok = CreerCle(cheminClsid, NULL, kNomConvivial) &&
-                 CreerCle(cheminClsid, "InprocServer32", serveur) &&
-                 CreerCle(cheminClsid, "ProgID", kProgId) &&
-                 CreerCle(cheminClsid, "VersionIndependentProgID", kProgIdIndependant) &&
-                 CreerCle(kProgIdIndependant, NULL, kNomConvivial) &&
-                 CreerCle(kProgIdIndependant, "CLSID", clsid) &&
-                 CreerCle(kProgIdIndependant, "CurVer", kProgId) &&
-                 CreerCle(kProgId, NULL, kNomConvivial) && CreerCle(kProgId, "CLSID", clsid);
+HRESULT EnregistrerClasses(void) {
+  int memoireEpuisee = 0;
+  char* serveur = CheminServeur(&memoireEpuisee);
+  if (serveur == NULL) return memoireEpuisee ? E_OUTOFMEMORY : E_FAIL;
+  int ok = 1;
+  for (size_t i = 0; ok && i < kNombreClassesServies; ++i) {
+    ok = EnregistrerClasse(&kClassesServies[i], serveur);
+  }
   free(serveur);
   return ok ? S_OK : E_FAIL;
 }
 
-/* Deletes parent\nom and everything below it. Nonzero on success (a key
- * gone between the look and the deletion counts as deleted); zero when it
- * cannot be opened or a part of it cannot be deleted. */
-static int SupprimerArborescence(HKEY parent, const char* nom) {
-  HKEY cle = NULL;
-  if (RegOpenKeyExA(parent, nom, 0, KEY_ALL_ACCESS, &cle) != ERROR_SUCCESS) return 0;
+HRESULT DesenregistrerClasses(void) {
   int ok = 1;
-  /* Index 0 every time: the subkey just read has been deleted. */
-  for (;;) {
-    char sous[256];
-    DWORD taille = sizeof sous;
-    FILETIME ecriture;
-    if (RegEnumKeyExA(cle, 0, sous, &taille, NULL, NULL, NULL, &ecriture) != ERROR_SUCCESS) break;
-    if (!SupprimerArborescence(cle, sous)) {
-      ok = 0;
-      break;
-    }
+  for (size_t i = 0; ok && i < kNombreClassesServies; ++i) {
+    const ClasseServie* c = &kClassesServies[i];
+    char cheminClsid[kTailleCheminClsid];
+    memcpy(cheminClsid, "CLSID\\", 6);
+    TexteClsid(c->clsid, cheminClsid + 6);
+    /* Each key with everything below it, all of it or none; the first
+     * missing or failing one ends the walk. */
+    ok = SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, cheminClsid) == ERROR_SUCCESS &&
+         SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, c->progid_independant) == ERROR_SUCCESS &&
+         SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, c->progid) == ERROR_SUCCESS;
   }
-  RegCloseKey(cle);
-  if (!ok) return 0;
-  const LONG statut = RegDeleteKeyA(parent, nom);
-  return statut == ERROR_SUCCESS || statut == ERROR_FILE_NOT_FOUND;
-}
-
-HRESULT DesenregistrerTraduction(void) {
-  char cheminClsid[kTailleCheminClsid];
-  memcpy(cheminClsid, "CLSID\\", 6);
-  TexteClsid(cheminClsid + 6);
-  const int ok = SupprimerArborescence(HKEY_CLASSES_ROOT, cheminClsid) &&
-                 SupprimerArborescence(HKEY_CLASSES_ROOT, kProgIdIndependant) &&
-                 SupprimerArborescence(HKEY_CLASSES_ROOT, kProgId);
   return ok ? S_OK : E_FAIL;
 }

@@ -1,6 +1,7 @@
-/* The registry entries through which the component runtime finds the
- * character translator from its class identifier or its ProgID, written and
- * removed under HKEY_CLASSES_ROOT as Oustrane writes each of its own:
+/* The registry entries through which the component runtime finds each class
+ * of the server (Classes.h) from its class identifier or its ProgID,
+ * written and removed under HKEY_CLASSES_ROOT as Oustrane writes each of
+ * its own, nine keys per class:
  *   CLSID\{clsid}                           friendly name
  *   CLSID\{clsid}\InprocServer32            the server's absolute path
  *   CLSID\{clsid}\ProgID                    ProgID
@@ -16,15 +17,16 @@
 
 #include "plateforme/types.h"
 
-/* Writes the nine keys in the order above. The first that cannot be
- * created or given its value ends the sequence, the earlier ones left
- * written: E_FAIL (E_OUTOFMEMORY when memory ran out), else S_OK. */
-HRESULT EnregistrerTraduction(void);
+/* Writes the nine keys of each class, in the order above and the table's.
+ * The first that cannot be created or given its value ends the sequence,
+ * the earlier ones left written: E_FAIL (E_OUTOFMEMORY when memory ran
+ * out), else S_OK. */
+HRESULT EnregistrerClasses(void);
 
-/* Deletes CLSID\{clsid}, then the version-independent ProgID, then the
- * ProgID, each with everything below it. The first that is missing or
- * cannot be deleted stops the sequence, the later ones left in place:
- * E_FAIL, else S_OK. */
-HRESULT DesenregistrerTraduction(void);
+/* For each class in the table's order, deletes CLSID\{clsid}, then the
+ * version-independent ProgID, then the ProgID, each with everything below
+ * it. The first that is missing or cannot be deleted stops the sequence,
+ * the later ones left in place: E_FAIL, else S_OK. */
+HRESULT DesenregistrerClasses(void);
 
 #endif /* ECRITURES_ENREGISTREMENT_H_ */

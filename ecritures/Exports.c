@@ -1,18 +1,19 @@
 #include "Exports.h"
 
+#include "Classes.h"
 #include "Compteurs.h"
 #include "Enregistrement.h"
 #include "Fabrique.h"
-#include "shared/contrat.h"
 
 HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
   if (ppv == NULL) return E_POINTER;
-  if (!IsEqualGUID(rclsid, &CLSID_TraductionUnicodeHtml)) return CLASS_E_CLASSNOTAVAILABLE;
-  return CreerFabrique(riid, ppv);
+  const ClasseServie* classe = ClasseServieDe(rclsid);
+  if (classe == NULL) return CLASS_E_CLASSNOTAVAILABLE;
+  return CreerFabrique(classe->creer, riid, ppv);
 }
 
 HRESULT STDMETHODCALLTYPE DllCanUnloadNow(void) { return CompteursNuls() ? S_OK : S_FALSE; }
 
-HRESULT STDMETHODCALLTYPE DllRegisterServer(void) { return EnregistrerTraduction(); }
+HRESULT STDMETHODCALLTYPE DllRegisterServer(void) { return EnregistrerClasses(); }
 
-HRESULT STDMETHODCALLTYPE DllUnregisterServer(void) { return DesenregistrerTraduction(); }
+HRESULT STDMETHODCALLTYPE DllUnregisterServer(void) { return DesenregistrerClasses(); }

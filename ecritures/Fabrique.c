@@ -4,11 +4,11 @@
 #include <stdlib.h>
 
 #include "Compteurs.h"
-#include "TraductionUnicodeHtml.h"
 
 typedef struct Fabrique {
   IClassFactory interface; /* first, so that both addresses agree */
   atomic_ulong references;
+  CreationObjet creer;
 } Fabrique;
 
 static HRESULT STDMETHODCALLTYPE QueryInterface(IClassFactory* This, REFIID riid, void** ppv) {
@@ -39,13 +39,12 @@ static ULONG STDMETHODCALLTYPE Release(IClassFactory* This) {
 
 static HRESULT STDMETHODCALLTYPE CreateInstance(IClassFactory* This, IUnknown* pUnkOuter,
                                                 REFIID riid, void** ppv) {
-  (void)This;
   if (ppv == NULL) return E_POINTER;
   if (pUnkOuter != NULL) {
     *ppv = NULL;
     return CLASS_E_NOAGGREGATION;
   }
-  return CreerTraductionUnicodeHtml(riid, ppv);
+  return ((Fabrique*)This)->creer(riid, ppv);
 }
 
 static HRESULT STDMETHODCALLTYPE LockServer(IClassFactory* This, BOOL fLock) {
@@ -61,11 +60,12 @@ static HRESULT STDMETHODCALLTYPE LockServer(IClassFactory* This, BOOL fLock) {
 static const IClassFactoryVtbl kTable = {QueryInterface, AddRef, Release, CreateInstance,
                                          LockServer};
 
-HRESULT CreerFabrique(REFIID riid, void** ppv) {
+HRESULT CreerFabrique(CreationObjet creer, REFIID riid, void** ppv) {
   Fabrique* f = malloc(sizeof *f);
   if (f == NULL) return E_OUTOFMEMORY;
   f->interface.lpVtbl = &kTable;
   atomic_init(&f->references, 1);
+  f->creer = creer;
   CompteurObjetsPlus();
   const HRESULT hr = QueryInterface(&f->interface, riid, ppv);
   Release(&f->interface);

@@ -13,8 +13,11 @@
 
 # What building, registering and converting needs.
 paquets_construction=(g++ cmake ninja-build libsqlite3-dev gettext)
-# What the tests and the benchmarks need besides (QUELVAR_TESTS, QUELVAR_BENCH).
-paquets_tests=(libgtest-dev libgmock-dev)
+# What the tests and the benchmarks need besides (QUELVAR_TESTS, QUELVAR_BENCH):
+# GoogleTest to build the tests, html5lib (for the system's python3) to check
+# the pages of --html5.
+paquets_googletest=(libgtest-dev libgmock-dev)
+paquets_tests=("${paquets_googletest[@]}" python3-html5lib)
 paquets_bancs=(libbenchmark-dev)
 # The clang presets: libFuzzer and the sanitizer runtimes are in libclang-rt.
 paquets_clang=(clang libclang-rt-14-dev)
@@ -45,6 +48,17 @@ _paquets_root_possible() {
     fi
   fi
   [[ $_paquets_root != non ]]
+}
+
+# Succeeds when this user may install packages: as root, or through sudo,
+# now or once a password is typed at the terminal. Asks nothing, so that a
+# script can choose what to advise before anything is installed.
+paquets_installables() {
+  if [[ -n ${_paquets_root+x} ]]; then [[ $_paquets_root != non ]]; return; fi
+  [[ ${QUELVAR_SANS_INSTALLATION:-} != 1 ]] || return 1
+  [[ $(id -u) != 0 ]] || return 0
+  command -v sudo >/dev/null 2>&1 || return 1
+  sudo -n true 2>/dev/null || [[ -t 0 ]]
 }
 
 # apt-get ARGUMENT... as root. The package lists are brought up to date

@@ -37,6 +37,14 @@ static const CLSID CLSID_TraductionUnicodeHtml = {
 static const IID IID_ITraductionUnicodeHtml = {
     0xDD649C33u, 0x111Fu, 0x4AC8u, {0xB0u, 0xA4u, 0xC4u, 0x97u, 0xF0u, 0xD6u, 0xF2u, 0x86u}};
 
+// The keyword validator of C++23, offered by the same server as the
+// translator of characters: an IValidationMotsCles (the same interface as
+// Oustrane's validator) that knows the keywords of C++23, its alternative
+// tokens and the identifiers final and override.
+// {245FC7B0-0A9F-4394-A171-66F59619D1EA}
+static const CLSID CLSID_ValidationMotsClesCpp23 = {
+    0x245FC7B0u, 0x0A9Fu, 0x4394u, {0xA1u, 0x71u, 0x66u, 0xF5u, 0x96u, 0x19u, 0xD1u, 0xEAu}};
+
 // The HTML text of one byte or one character, filled by Traduire. Only the first longueur bytes
 // of caracteres are meaningful; no terminating NUL is written and the bytes
 // after them keep what the caller left there.

@@ -76,6 +76,11 @@ TEST_P(Langues, ChaqueProgrammeParleLaLangueDeLUtilisateur) {
        "registered: " + serveur + "\n", "enregistré : " + serveur + "\n"},
       {Programme("enregistreur") + " -x", "enregistreur: unknown option '-x'\n",
        "enregistreur: option inconnue « -x »\n"},
+      // Every place looked in, named in the user's language.
+      {Programme("enregistreur") + " quelvar-absent.so",
+       "enregistreur: cannot load quelvar-absent.so: no such file in the current directory ",
+       "enregistreur: impossible de charger quelvar-absent.so : aucun fichier de ce nom dans le "
+       "répertoire courant "},
       {Programme("registre") + " inventer", "registre: unknown command: inventer\n",
        "registre: commande inconnue : inventer\n"},
       // The scripts' line for the packages they miss, without installing.

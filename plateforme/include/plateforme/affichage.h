@@ -5,6 +5,7 @@
 #define PLATEFORME_AFFICHAGE_H_
 
 #include <string>
+#include <string_view>
 
 #include "plateforme/types.h"
 
@@ -17,6 +18,11 @@ namespace plateforme {
 // backslash stays as it is (key paths are made of them); everything else,
 // UTF-8 letters included, is unchanged.
 PLATEFORME_API std::string TexteAffichable(const std::string& texte);
+
+// Appends TexteAffichable(texte) to *sortie, allocating nothing when
+// *sortie has the room: at most four times texte's length (every escape
+// writes at most four bytes for each byte it stands for).
+PLATEFORME_API void AjouterAffichable(std::string_view texte, std::string* sortie);
 
 }  // namespace plateforme
 

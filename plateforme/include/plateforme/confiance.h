@@ -29,6 +29,18 @@ PLATEFORME_DEBUT_C
 // ERROR_INVALID_PARAMETER for a null or empty name.
 PLATEFORME_API LONG WINAPI VerifierServeurA(LPCSTR lpFileName);
 
+// Whether the symbolic link `nom`, in the directory open as `repertoire`,
+// may be followed: ERROR_SUCCESS when the link (not followed) and that
+// directory belong to root or the effective user and the directory is
+// writable by neither its group nor others (a link's own mode means
+// nothing); ERROR_UNTRUSTED_MOUNT_POINT when refused (RaisonDernierRefusA
+// names the link and why); ERROR_INVALID_PARAMETER when `nom` is null,
+// empty, holds a '/' or names no symbolic link; else the system's reason
+// (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE for a
+// descriptor that is no directory, ...). Judged on the descriptor, never on
+// a path read again. Thread-safe.
+PLATEFORME_API LONG WINAPI VerifierLienA(int repertoire, LPCSTR nom);
+
 // The sentence of the calling thread's last refusal, of a registry file or
 // of a server: it names the file, what is wrong and the command that mends
 // it. Copied as GetModuleFileNameA copies a path; 0 when there is none.

@@ -78,6 +78,15 @@ class PLATEFORME_API FluxTexteEntree : public std::istream {
   void Fermer();
   // errno of the first failure (open or read), 0 when none.
   int Erreur() const;
+  // Where a byte 0x1A cut the text short: its offset among the bytes read
+  // from the file or channel (counted from where the stream began reading
+  // it: the start, for a file the stream opened), once a read has met it
+  // and the channel held more after it. -1 otherwise: the text ended with
+  // the file, or with a 0x1A that was its last byte (an end mark that
+  // hides nothing), or no read has met the mark yet. To tell the last byte
+  // from one followed by more, a 0x1A that ends a raw block costs one more
+  // read, of one byte (which, on a pipe, waits for that byte or the end).
+  off_t PositionFinTexte() const;
 
  private:
   class Tampon;

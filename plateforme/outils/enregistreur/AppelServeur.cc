@@ -75,7 +75,7 @@ Bilan Enregistrer(const std::string& chemin, Sens sens) {
     // TRANSLATORS: what the failure means, then the loader's own words.
     if (Raison(RaisonDernierChargementA, &detail))
       raison = plateforme::Former(_("%s (%s)"), {raison, detail});
-    return {Bilan::Etat::NonCharge, S_OK, raison, chemin};
+    return {Bilan::Etat::NonCharge, S_OK, raison, chemin, erreur};
   }
   std::string charge = chemin;
   char tampon[4096];

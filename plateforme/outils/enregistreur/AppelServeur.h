@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "plateforme/erreurs.h"
 #include "plateforme/types.h"
 
 namespace enregistreur {
@@ -25,7 +26,8 @@ struct Bilan {
   // Why it could not be loaded or was refused; after a failed export, the
   // registry's refusal when that is why (the export's code cannot say).
   std::string raison;
-  std::string chemin;  // the file loaded; the name given when none was
+  std::string chemin;            // the file loaded; the name given when none was
+  DWORD erreur = ERROR_SUCCESS;  // NonCharge: the loader's code (ERROR_MOD_NOT_FOUND...)
 };
 
 // Loads the server `chemin` (LoadLibraryA's rules), calls DllRegisterServer, or

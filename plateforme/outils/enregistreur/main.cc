@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "AppelServeur.h"
+#include "CauseRegistre.h"
 #include "plateforme/affichage.h"
 #include "plateforme/com.h"
 #include "plateforme/langue.h"
 #include "plateforme/noyau.h"
-#include "plateforme/registre_magasin.h"
+#include "plateforme/registre.h"
 
 namespace {
 
@@ -105,6 +106,63 @@ std::string CheminAbsolu(const std::string& argument) {
   return ec ? argument : SansPointsNiRetours(absolu).string();
 }
 
+// The library directory of the tree this program was installed in, as
+// CheminAbsolu looks there; empty when the system will not say.
+std::filesystem::path RepertoireDesBibliotheques() {
+  const std::filesystem::path programme = RepertoireDuProgramme();
+  return programme.empty() ? programme : SansPointsNiRetours(programme / ENREGISTREUR_BIN_VERS_LIB);
+}
+
+// Whether `repertoire` holds a file the loader could take for the bare name
+// `nom`: the name itself, or with ".dll" or ".so" for a name without a
+// suffix, or ".so" for ".dll" (LoadLibraryA's rule), or without the final
+// '.' that says "no suffix". A few names too many only keep back the
+// message of MessageIntrouvable.
+bool CandidatPresent(const std::filesystem::path& repertoire, const std::string& nom) {
+  std::vector<std::string> noms{nom, nom + ".dll", nom + ".so"};
+  auto suffixe_dll = [&nom] {
+    if (nom.size() <= 4) return false;
+    std::string fin = nom.substr(nom.size() - 4);
+    for (char& c : fin) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return fin == ".dll";
+  };
+  if (suffixe_dll()) {
+    noms.push_back(nom.substr(0, nom.size() - 4) + ".so");
+  }
+  if (!nom.empty() && nom.back() == '.') noms.push_back(nom.substr(0, nom.size() - 1));
+  std::error_code ec;
+  for (const std::string& candidat : noms) {
+    if (std::filesystem::exists(repertoire / candidat, ec)) return true;
+  }
+  return false;
+}
+
+// For a bare name that neither CheminAbsolu nor the loader found: every
+// place looked in, so that the user sees where to put the server or which
+// path to give. Empty when a file of that name is in one of them (then the
+// loader's own reason, such as a library missing, is the one to show).
+std::string MessageIntrouvable(const std::string& nom) {
+  std::error_code ec;
+  const std::filesystem::path ici = std::filesystem::current_path(ec);
+  const std::filesystem::path programme = RepertoireDuProgramme();
+  const std::filesystem::path bibliotheques = RepertoireDesBibliotheques();
+  for (const auto& lieu : {ici, programme, bibliotheques}) {
+    if (!lieu.empty() && CandidatPresent(lieu, nom)) return "";
+  }
+  auto affiche = [](const std::filesystem::path& lieu) {
+    return plateforme::TexteAffichable(lieu.empty() ? std::string(".") : lieu.string());
+  };
+  if (programme.empty()) {
+    return plateforme::Former(_("cannot load %1$s: no such file in the current directory %2$s"),
+                              {plateforme::TexteAffichable(nom), affiche(ici)});
+  }
+  // TRANSLATORS: the name given, then the three directories looked in.
+  return plateforme::Former(
+      _("cannot load %1$s: no such file in the current directory %2$s, "
+        "in the program's directory %3$s or in the library directory %4$s"),
+      {plateforme::TexteAffichable(nom), affiche(ici), affiche(programme), affiche(bibliotheques)});
+}
+
 // Prints a failure, its control characters already written out.
 void Afficher(const std::string& message) {
   std::fprintf(stderr, "enregistreur: %s\n", message.c_str());
@@ -113,7 +171,11 @@ void Afficher(const std::string& message) {
 // Runs one registration and prints its line; returns its exit code.
 int Traiter(const std::string& argument, enregistreur::Sens sens) {
   const char* point_entree = enregistreur::NomPointEntree(sens);
-  enregistreur::Bilan bilan = enregistreur::Enregistrer(CheminAbsolu(argument), sens);
+  const std::string cherche = CheminAbsolu(argument);
+  // This server's registry failures only: the server runs on this thread.
+  OublierFauteRegistre();
+  const enregistreur::Bilan bilan = enregistreur::Enregistrer(cherche, sens);
+  const LONG faute = DerniereFauteRegistre();
   // Shown with its control characters written out: a file name must not
   // drive the terminal.
   const std::string chemin = plateforme::TexteAffichable(bilan.chemin);
@@ -131,21 +193,30 @@ int Traiter(const std::string& argument, enregistreur::Sens sens) {
     case Etat::Echoue:
       // The server's result rarely says why (E_FAIL for any registry step);
       // naming the registry lets the user check it, e.g. with "registre chemin",
-      // and a registry refused as untrusted says so.
+      // a registry refused as untrusted says so, and one that failed
+      // otherwise says how (busy, full disk, damaged), as the platform noted.
       {
+        const std::string cause = raison.empty() ? enregistreur::CauseRegistre(faute) : raison;
         char resultat[16];
         std::snprintf(resultat, sizeof resultat, "0x%08X", static_cast<unsigned>(bilan.resultat));
         const std::string registre = plateforme::TexteAffichable(plateforme::CheminRegistre());
-        Afficher(raison.empty()
+        Afficher(cause.empty()
                      // TRANSLATORS: the entry point, the server, its result, the registry.
                      ? plateforme::Former(_("%s failed for %s: %s (registry: %s)"),
                                           {point_entree, chemin, resultat, registre})
-                     // TRANSLATORS: as above, then why the registry refused it.
+                     // TRANSLATORS: as above, then why the registry refused it or failed.
                      : plateforme::Former(_("%s failed for %s: %s (registry: %s): %s"),
-                                          {point_entree, chemin, resultat, registre, raison}));
+                                          {point_entree, chemin, resultat, registre, cause}));
       }
       return kEchec;
     case Etat::NonCharge:
+      if (bilan.erreur == ERROR_MOD_NOT_FOUND && cherche == argument &&
+          argument.find('/') == std::string::npos) {
+        if (std::string introuvable = MessageIntrouvable(argument); !introuvable.empty()) {
+          Afficher(introuvable);
+          return kUsage;
+        }
+      }
       Afficher(plateforme::Former(_("cannot load %s: %s"), {chemin, raison}));
       return kUsage;
     case Etat::SansPointEntree:

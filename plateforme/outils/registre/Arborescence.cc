@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <exception>
 
 #include "Noms.h"
 #include "plateforme/cle_ouverte.h"
 #include "plateforme/langue.h"
 #include "plateforme/registre.h"
-#include "plateforme/registre_magasin.h"
 
 namespace registre {
 namespace {
@@ -53,6 +52,8 @@ std::string Cause(LONG code) {
 std::string Registre(LONG code) {
   const std::string cause = Cause(code), numero = std::to_string(code);
   const std::string fichier = plateforme::CheminRegistre();
+  // The message says "no such key" already: its number adds nothing.
+  if (code == ERROR_FILE_NOT_FOUND) return plateforme::Former(_("(registry: %s)"), {fichier});
   if (cause.empty()) return plateforme::Former(_("(code %s; registry: %s)"), {numero, fichier});
   // TRANSLATORS: a system error code, what it means, and the registry file.
   return plateforme::Former(_("(code %s: %s; registry: %s)"), {numero, cause, fichier});
@@ -70,6 +71,31 @@ LONG Echec(LONG code, const char* modele, const std::string& chemin, std::string
 // gives one (the store checks its tree too); the walk ends there.
 LONG Endommage(const std::string& chemin, std::string* erreur) {
   return Echec(ERROR_BADDB, _("damaged tree below %s %s"), chemin, erreur);
+}
+
+// Runs `corps` as one batch of kind `lot` of the registry
+// (ExecuterLotRegistre). An exception that leaves `corps` undoes the batch
+// and goes on from here, past the C entry.
+template <typename Corps>
+LONG EnUnLot(DWORD lot, Corps&& corps) {
+  struct Contexte {
+    Corps& corps;
+    std::exception_ptr exception;
+  } contexte{corps, nullptr};
+  const LONG code = ExecuterLotRegistre(
+      lot,
+      [](LPVOID donnees) -> LONG {
+        auto* c = static_cast<Contexte*>(donnees);
+        try {
+          return c->corps();
+        } catch (...) {
+          c->exception = std::current_exception();
+          return ERROR_NOT_ENOUGH_MEMORY;
+        }
+      },
+      &contexte);
+  if (contexte.exception) std::rethrow_exception(contexte.exception);
+  return code;
 }
 
 LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::ostream& sortie,
@@ -125,30 +151,6 @@ LONG ExporterCle(HKEY cle, const std::string& chemin, size_t profondeur, std::os
   return ERROR_SUCCESS;
 }
 
-LONG Supprimer(HKEY parent, const std::string& nom, const std::string& chemin, size_t profondeur,
-               std::string* erreur) {
-  CleOuverte cle;
-  if (LONG code = RegOpenKeyExA(parent, nom.c_str(), 0, KEY_ALL_ACCESS, cle.Adresse())) {
-    return Echec(code, _("cannot open %s %s"), chemin, erreur);
-  }
-  while (true) {
-    char enfant[plateforme::kLongueurMaxNomCle + 1];
-    DWORD taille = sizeof enfant;
-    LONG code = RegEnumKeyExA(cle.Cle(), 0, enfant, &taille, nullptr, nullptr, nullptr, nullptr);
-    if (code == ERROR_NO_MORE_ITEMS) break;
-    if (code != ERROR_SUCCESS)
-      return Echec(code, _("cannot read the subkeys of %s %s"), chemin, erreur);
-    if (taille == 0 || profondeur + 1 > kProfondeurMax) return Endommage(chemin, erreur);
-    if ((code = Supprimer(cle.Cle(), enfant, chemin + "\\" + enfant, profondeur + 1, erreur)))
-      return code;
-  }
-  cle.Fermer();
-  if (LONG code = RegDeleteKeyA(parent, nom.c_str())) {
-    return Echec(code, _("cannot delete %s %s"), chemin, erreur);
-  }
-  return ERROR_SUCCESS;
-}
-
 // `chemin` spelt as the registry keeps it (names match without case).
 std::string CheminExact(const std::string& chemin) {
   std::string exact, reste = chemin;
@@ -178,15 +180,23 @@ std::string CheminExact(const std::string& chemin) {
 }  // namespace
 
 LONG Exporter(const std::string& chemin, std::ostream& sortie, std::string* erreur) {
-  CleOuverte cle;
-  if (LONG code = RegOpenKeyExA(HKEY_CLASSES_ROOT, chemin.c_str(), 0, KEY_READ, cle.Adresse())) {
-    return Echec(code,
-                 code == ERROR_FILE_NOT_FOUND ? _("no such key: %s %s") : _("cannot open %s %s"),
-                 chemin, erreur);
-  }
-  sortie << "REGEDIT4\n\n";
-  size_t profondeur = chemin.empty() ? 0 : std::count(chemin.begin(), chemin.end(), '\\') + 1;
-  LONG code = ExporterCle(cle.Cle(), CheminExact(chemin), profondeur, sortie, erreur);
+  erreur->clear();
+  // One read of the registry: keys another process deletes or adds
+  // meanwhile are all in the export or none of them.
+  LONG code = EnUnLot(LOT_REGISTRE_LECTURE, [&]() -> LONG {
+    CleOuverte cle;
+    if (LONG code = RegOpenKeyExA(HKEY_CLASSES_ROOT, chemin.c_str(), 0, KEY_READ, cle.Adresse())) {
+      return Echec(code,
+                   code == ERROR_FILE_NOT_FOUND ? _("no such key: %s %s") : _("cannot open %s %s"),
+                   chemin, erreur);
+    }
+    sortie << "REGEDIT4\n\n";
+    size_t profondeur = chemin.empty() ? 0 : std::count(chemin.begin(), chemin.end(), '\\') + 1;
+    return ExporterCle(cle.Cle(), CheminExact(chemin), profondeur, sortie, erreur);
+  });
+  // The batch itself failed to begin: the registry was never read.
+  if (code != ERROR_SUCCESS && erreur->empty())
+    return Echec(code, _("cannot open %s %s"), chemin, erreur);
   sortie.flush();
   if (code == ERROR_SUCCESS && !sortie) {
     *erreur = _("cannot write to standard output");
@@ -200,8 +210,10 @@ LONG SupprimerArborescence(const std::string& chemin, std::string* erreur) {
     *erreur = _("HKEY_CLASSES_ROOT cannot be deleted");
     return ERROR_ACCESS_DENIED;
   }
-  return Supprimer(HKEY_CLASSES_ROOT, chemin, chemin,
-                   std::count(chemin.begin(), chemin.end(), '\\') + 1, erreur);
+  const LONG code = SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, chemin.c_str());
+  if (code == ERROR_FILE_NOT_FOUND) return Echec(code, _("no such key: %s %s"), chemin, erreur);
+  if (code != ERROR_SUCCESS) return Echec(code, _("cannot delete %s %s"), chemin, erreur);
+  return ERROR_SUCCESS;
 }
 
 namespace {
@@ -231,7 +243,10 @@ LONG AppliquerUnAUn(const std::vector<Changement>& changements, std::string* err
       case Changement::Genre::kSuppressionCle:
         cle.Fermer();
         code = SupprimerArborescence(c.cle, erreur);
-        if (code == ERROR_FILE_NOT_FOUND) code = ERROR_SUCCESS;
+        if (code == ERROR_FILE_NOT_FOUND) {
+          code = ERROR_SUCCESS;
+          erreur->clear();
+        }
         if (code) return ALaLigne(c, code, erreur);
         break;
       case Changement::Genre::kValeur:
@@ -258,13 +273,8 @@ LONG AppliquerUnAUn(const std::vector<Changement>& changements, std::string* err
 }  // namespace
 
 LONG Appliquer(const std::vector<Changement>& changements, std::string* erreur) {
-  // One store for every call: the one of the file as it is now, even once
-  // the batch has made the file (which would otherwise make the next calls
-  // open it afresh, beside the batch's open transaction).
-  std::shared_ptr<plateforme::MagasinRegistre> magasin = plateforme::MagasinCourant();
-  plateforme::MagasinInstalle installe(magasin);
   erreur->clear();
-  LONG code = magasin->EnUneFois([&] { return AppliquerUnAUn(changements, erreur); });
+  LONG code = EnUnLot(LOT_REGISTRE_ECRITURE, [&] { return AppliquerUnAUn(changements, erreur); });
   if (code != ERROR_SUCCESS && erreur->empty()) {
     // The batch itself failed, to begin or to commit: nothing was written.
     *erreur = plateforme::Former(_("nothing was written %s"), {Registre(code)});

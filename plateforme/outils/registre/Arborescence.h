@@ -14,12 +14,15 @@ namespace registre {
 
 // Writes "REGEDIT4", a blank line, then a section for the key `chemin`
 // (below HKEY_CLASSES_ROOT; empty for the root) and for every key below it,
-// each followed by a blank line. Returns a system error code; on failure
-// *erreur says which key. ERROR_FILE_NOT_FOUND when `chemin` is missing.
+// each followed by a blank line, all read in one read of the registry (a
+// snapshot, whatever other processes write meanwhile). Returns a system
+// error code; on failure *erreur says which key. ERROR_FILE_NOT_FOUND when
+// `chemin` is missing.
 LONG Exporter(const std::string& chemin, std::ostream& sortie, std::string* erreur);
 
-// Deletes the key `chemin` below HKEY_CLASSES_ROOT with everything below it.
-// ERROR_FILE_NOT_FOUND when it is missing; *erreur names the key that failed.
+// Deletes the key `chemin` below HKEY_CLASSES_ROOT with everything below it,
+// all of it or nothing (SupprimerArbreRegistreA). ERROR_FILE_NOT_FOUND when
+// it is missing; on failure *erreur names the key and the cause.
 LONG SupprimerArborescence(const std::string& chemin, std::string* erreur);
 
 // Applies `changements` in order, all in one transaction of the registry:

@@ -31,8 +31,32 @@ bool TexteSimple(const std::string& donnees) {
   return true;
 }
 
-// Reads a quoted text at texte[*i] (on its opening quote), unescaping.
-bool LireGuillemets(const std::string& texte, size_t* i, std::string* resultat) {
+bool Blanc(char c) { return c == ' ' || c == '\t'; }
+
+// `texte` without the blanks at either end.
+std::string Rogne(const std::string& texte) {
+  size_t debut = 0, fin = texte.size();
+  while (debut < fin && Blanc(texte[debut])) ++debut;
+  while (fin > debut && Blanc(texte[fin - 1])) --fin;
+  return texte.substr(debut, fin - debut);
+}
+
+// `texte` up to its comment: a ';' and all after it. Only for the forms
+// that hold no quoted text, where a ';' can mean nothing else.
+std::string SansCommentaire(const std::string& texte) { return texte.substr(0, texte.find(';')); }
+
+// Whether a line, its blanks cut, says nothing: empty, or a comment.
+bool LigneMuette(const std::string& rognee) {
+  return rognee.empty() || rognee[0] == ';' || rognee[0] == '#';
+}
+
+// Reads a quoted text at texte[*i] (on its opening quote) into *resultat,
+// leaving *i past the closing quote. The form escapes two characters, "\\"
+// and "\""; a backslash before anything else is a fault (*faute says
+// which), never dropped: a path such as C:\temp would otherwise lose its
+// backslashes unseen. False with *faute empty for a text that does not end.
+bool LireGuillemets(const std::string& texte, size_t* i, std::string* resultat,
+                    std::string* faute) {
   resultat->clear();
   for (size_t j = *i + 1; j < texte.size(); ++j) {
     char c = texte[j];
@@ -40,7 +64,18 @@ bool LireGuillemets(const std::string& texte, size_t* i, std::string* resultat) 
       *i = j + 1;
       return true;
     }
-    if (c == '\\' && j + 1 < texte.size()) c = texte[++j];
+    if (c == '\\') {
+      if (j + 1 == texte.size()) return false;
+      c = texte[++j];
+      if (c != '\\' && c != '"') {
+        // TRANSLATORS: %s is the backslash and the character after it, as
+        // the file holds them.
+        *faute = plateforme::Former(_("\"%s\" is no escape of REGEDIT4, which has only \"\\\\\" "
+                                      "and \"\\\"\": write a backslash as \"\\\\\""),
+                                    {std::string{'\\', c}});
+        return false;
+      }
+    }
     *resultat += c;
   }
   return false;
@@ -74,6 +109,9 @@ bool LireOctets(const std::string& texte, std::string* octets) {
     if (i == texte.size()) return true;
     if (texte[i] != ',') return false;
     ++i;
+    // A comma may end the list, as it does before a continued line.
+    blancs();
+    if (i == texte.size()) return true;
   }
 }
 
@@ -88,38 +126,44 @@ bool LireHexa(const std::string& texte, unsigned long* valeur) {
   return true;
 }
 
-// The value part of a value line (after '='), into the change.
-bool LireDonnees(const std::string& texte, Changement* c) {
-  if (texte == "-") {
-    c->genre = Changement::Genre::kSuppressionValeur;
-    return true;
-  }
+// The value part of a value line (after '=' and its blanks, hexadecimal
+// lists already joined), into the change. False at a fault, with *faute
+// saying what it is when more than "unreadable" can be said.
+bool LireDonnees(const std::string& texte, Changement* c, std::string* faute) {
   c->genre = Changement::Genre::kValeur;
   if (!texte.empty() && texte[0] == '"') {
     size_t i = 0;
-    if (!LireGuillemets(texte, &i, &c->donnees) || i != texte.size()) return false;
+    if (!LireGuillemets(texte, &i, &c->donnees, faute)) return false;
+    const std::string reste = Rogne(texte.substr(i));
+    if (!reste.empty() && reste[0] != ';') return false;
     c->type = REG_SZ;
     c->donnees += '\0';
     return true;
   }
-  if (texte.compare(0, 6, "dword:") == 0) {
-    unsigned long n;
-    if (!LireHexa(texte.substr(6), &n)) return false;
+  const std::string nu = Rogne(SansCommentaire(texte));
+  if (nu == "-") {
+    c->genre = Changement::Genre::kSuppressionValeur;
+    return true;
+  }
+  if (nu.compare(0, 6, "dword:") == 0) {
+    unsigned long n = 0;
+    if (!LireHexa(Rogne(nu.substr(6)), &n)) return false;
     c->type = REG_DWORD;
     c->donnees.clear();
     for (int k = 0; k < 4; ++k) c->donnees += static_cast<char>((n >> (8 * k)) & 0xFF);
     return true;
   }
-  if (texte.compare(0, 4, "hex:") == 0) {
+  if (nu.compare(0, 4, "hex:") == 0) {
     c->type = REG_BINARY;
-    return LireOctets(texte.substr(4), &c->donnees);
+    return LireOctets(nu.substr(4), &c->donnees);
   }
-  if (texte.compare(0, 4, "hex(") == 0) {
-    size_t fin = texte.find("):");
-    unsigned long type;
-    if (fin == std::string::npos || !LireHexa(texte.substr(4, fin - 4), &type)) return false;
+  if (nu.compare(0, 4, "hex(") == 0) {
+    size_t fin = nu.find("):");
+    unsigned long type = 0;
+    if (fin == std::string::npos || !LireHexa(nu.substr(4, fin - 4), &type)) return false;
     c->type = static_cast<DWORD>(type);
-    return LireOctets(texte.substr(fin + 2), &c->donnees);
+    // As written: a REG_EXPAND_SZ or REG_MULTI_SZ gets no NUL it lacks.
+    return LireOctets(nu.substr(fin + 2), &c->donnees);
   }
   return false;
 }
@@ -159,11 +203,6 @@ std::string FauteDeChemin(const std::string& cle, Changement::Genre genre) {
                               {std::to_string(kProfondeurMax)});
   }
   return "";
-}
-
-void Rogner(std::string* texte) {
-  size_t fin = texte->find_last_not_of(" \t");
-  texte->erase(fin == std::string::npos ? 0 : fin + 1);
 }
 
 }  // namespace
@@ -228,36 +267,40 @@ bool FormaterValeur(const std::string& nom, DWORD type, const std::string& donne
 bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changements,
                       std::string* erreur) {
   changements->clear();
-  std::vector<std::string> lignes;
-  for (size_t debut = 0; debut <= texte.size();) {
-    size_t fin = texte.find('\n', debut);
-    if (fin == std::string::npos) fin = texte.size();
-    std::string ligne = texte.substr(debut, fin - debut);
-    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-    lignes.push_back(ligne);
-    debut = fin + 1;
-  }
-  size_t n = 0;
   auto faute = [&](size_t numero, const std::string& quoi) {
     *erreur = FauteALaLigne(numero, quoi);
     return false;
   };
-  while (n < lignes.size() && lignes[n].empty()) ++n;
+  // Said for what it is: the mark is invisible in most editors, and
+  // "REGEDIT4 expected" on a line that shows REGEDIT4 would puzzle.
+  if (texte.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    return faute(1, _("the file starts with a UTF-8 byte-order mark (bytes EF BB BF), which a "
+                      "REGEDIT4 text never has: save it without one"));
+  }
+  // Lines end in CR LF, LF or CR alone, each counted as one line.
+  std::vector<std::string> lignes;
+  for (size_t debut = 0; debut <= texte.size();) {
+    size_t fin = texte.find_first_of("\r\n", debut);
+    if (fin == std::string::npos) fin = texte.size();
+    lignes.push_back(texte.substr(debut, fin - debut));
+    debut = fin + (texte.compare(fin, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  size_t n = 0;
+  while (n < lignes.size() && Rogne(lignes[n]).empty()) ++n;
   if (n == lignes.size()) {
     // Blank throughout: no line to name.
     *erreur = _("empty text: \"REGEDIT4\" expected at the start");
     return false;
   }
-  if (lignes[n] != "REGEDIT4") {
+  if (Rogne(lignes[n]) != "REGEDIT4") {
     return faute(n + 1, _("\"REGEDIT4\" expected at the start"));
   }
   bool dans_cle = false;
   std::string cle;
   for (++n; n < lignes.size(); ++n) {
     size_t numero = n + 1;
-    std::string ligne = lignes[n];
-    Rogner(&ligne);
-    if (ligne.empty() || ligne[0] == ';') continue;
+    const std::string ligne = Rogne(lignes[n]);
+    if (LigneMuette(ligne)) continue;
     if (ligne[0] == '[') {
       if (ligne.back() != ']') return faute(numero, _("\"]\" expected at the end of a section"));
       bool suppression = ligne.size() > 1 && ligne[1] == '-';
@@ -283,10 +326,11 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
     c.cle = cle;
     c.ligne = static_cast<int>(numero);
     size_t i = 0;
+    std::string pourquoi;
     if (ligne[0] == '@') {
       i = 1;
-    } else if (ligne[0] != '"' || !LireGuillemets(ligne, &i, &c.nom)) {
-      return faute(numero, _("value name expected"));
+    } else if (ligne[0] != '"' || !LireGuillemets(ligne, &i, &c.nom, &pourquoi)) {
+      return faute(numero, pourquoi.empty() ? _("value name expected") : pourquoi);
     }
     if (c.nom.find('\0') != std::string::npos) {
       return faute(numero, _("value name holding a NUL byte"));
@@ -295,20 +339,31 @@ bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changem
       return faute(numero, plateforme::Former(_("value name longer than %s bytes"),
                                               {std::to_string(kLongueurMaxNomValeur)}));
     }
+    while (i < ligne.size() && Blanc(ligne[i])) ++i;
     if (i >= ligne.size() || ligne[i] != '=') return faute(numero, _("\"=\" expected"));
-    std::string donnees = ligne.substr(i + 1);
-    // Long hexadecimal lists go on over several lines ending in '\'.
-    while (donnees.compare(0, 3, "hex") == 0 && !donnees.empty() && donnees.back() == '\\' &&
-           n + 1 < lignes.size()) {
-      donnees.pop_back();
-      std::string suite = lignes[++n];
-      Rogner(&suite);
-      donnees += suite.substr(suite.find_first_not_of(" \t") == std::string::npos
-                                  ? suite.size()
-                                  : suite.find_first_not_of(" \t"));
+    std::string donnees = Rogne(ligne.substr(i + 1));
+    if (donnees.compare(0, 3, "hex") == 0) {
+      // A long list goes on over the lines that follow while each ends in
+      // '\'; blank and comment lines between them are skipped. A '\' with
+      // no list after it (the end of the text, another value, a section)
+      // ends the list.
+      donnees = Rogne(SansCommentaire(donnees));
+      while (!donnees.empty() && donnees.back() == '\\') {
+        donnees.pop_back();
+        size_t suite = n + 1;
+        while (suite < lignes.size() && LigneMuette(Rogne(lignes[suite]))) ++suite;
+        if (suite == lignes.size()) break;
+        const std::string morceau = Rogne(SansCommentaire(lignes[suite]));
+        if (morceau.empty() || Chiffre(morceau[0]) < 0) break;
+        n = suite;
+        donnees += morceau;
+      }
     }
-    if (!LireDonnees(donnees, &c))
-      return faute(numero, plateforme::Former(_("unreadable data: %s"), {donnees}));
+    if (!LireDonnees(donnees, &c, &pourquoi)) {
+      return faute(numero, pourquoi.empty()
+                               ? plateforme::Former(_("unreadable data: %s"), {donnees})
+                               : pourquoi);
+    }
     changements->push_back(c);
   }
   return true;

@@ -12,6 +12,13 @@
 //   [-HKEY_CLASSES_ROOT\Cle]          key deleted with all below it
 //
 // Bytes above 127 pass through unchanged (the text is Windows-1252).
+//
+// Read as the form's own tools read it: lines may end in CR LF, LF or CR;
+// blanks may stand at either end of a line, around '=' and after "dword:";
+// ';' and '#' start comment lines, and ';' a comment after a value; a
+// hexadecimal list may end in a comma, and its continued lines may have
+// blank or comment lines between them. A quoted text escapes only '\' and
+// '"': any other backslash is a fault, never dropped.
 #ifndef PLATEFORME_OUTILS_REGISTRE_REGEDIT4_H_
 #define PLATEFORME_OUTILS_REGISTRE_REGEDIT4_H_
 
@@ -41,9 +48,10 @@ bool FormaterValeur(const std::string& nom, DWORD type, const std::string& donne
                     std::string* ligne, std::string* erreur);
 
 // Reads a whole REGEDIT4 text. Returns false at the first fault, with
-// *erreur naming its line; *changements is complete only on success. A
-// path or a name the registry would refuse (an empty component, a name over
-// its limit, a key too deep, the root deleted) is a fault here too.
+// *erreur naming its line ("line N: ..."); *changements is complete only on
+// success. A path or a name the registry would refuse (an empty component,
+// a name over its limit, a key too deep, the root deleted) is a fault here
+// too, and so is a UTF-8 byte-order mark, which the form never has.
 bool AnalyserRegedit4(const std::string& texte, std::vector<Changement>* changements,
                       std::string* erreur);
 

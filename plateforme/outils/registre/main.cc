@@ -16,7 +16,7 @@
 #include "plateforme/affichage.h"
 #include "plateforme/confiance.h"
 #include "plateforme/langue.h"
-#include "plateforme/registre_magasin.h"
+#include "plateforme/registre.h"
 
 namespace {
 

@@ -68,6 +68,8 @@ void FluxTexteEntree::Fermer() { tampon_->Detacher(); }
 
 int FluxTexteEntree::Erreur() const { return tampon_->Erreur(); }
 
+off_t FluxTexteEntree::PositionFinTexte() const { return tampon_->PositionFinTexte(); }
+
 FluxTexteSortie::FluxTexteSortie() : std::ostream(nullptr), tampon_(std::make_unique<Tampon>()) {
   rdbuf(tampon_.get());
 }

@@ -17,6 +17,8 @@ constexpr size_t kBlocMaximal = size_t{1} << 30;
 void FluxTexteEntree::Tampon::Attacher(std::unique_ptr<CanalOctets> canal, size_t taille_bloc) {
   Detacher();
   erreur_ = 0;
+  lus_ = 0;
+  fin_texte_ = -1;
   if (canal == nullptr) return;
   taille_bloc_ = std::clamp<size_t>(taille_bloc, 1, kBlocMaximal);
   bloc_ = std::make_unique_for_overwrite<char[]>(taille_bloc_ + 1);
@@ -57,11 +59,18 @@ bool FluxTexteEntree::Tampon::Remplir() {
       flux_->setstate(std::ios::badbit);
       return false;
     }
-    size_t n = deja + static_cast<size_t>(std::min<ssize_t>(lu, taille_bloc_));
+    const size_t brut = static_cast<size_t>(std::min<ssize_t>(lu, taille_bloc_));
+    const off_t debut_brut = lus_;  // where debut + deja lies in the channel
+    lus_ += static_cast<off_t>(brut);
+    size_t n = deja + brut;
     if (lu == 0) fin_ = true;
-    if (const void* marque = std::memchr(debut + deja, flux::kFinTexte, n - deja)) {
-      n = static_cast<const char*>(marque) - debut;
+    if (const void* marque = std::memchr(debut + deja, flux::kFinTexte, brut)) {
+      const size_t avant = static_cast<size_t>(static_cast<const char*>(marque) - (debut + deja));
+      n = deja + avant;
       fin_ = true;
+      if (avant + 1 < brut || SuiteApresFinTexte()) {
+        fin_texte_ = debut_brut + static_cast<off_t>(avant);
+      }
     }
     n = flux::ReduireCrLf(debut, n);
     cr_en_attente_ = !fin_ && n > 0 && debut[n - 1] == flux::kCr;
@@ -72,6 +81,15 @@ bool FluxTexteEntree::Tampon::Remplir() {
     }
   }
   return false;
+}
+
+bool FluxTexteEntree::Tampon::SuiteApresFinTexte() {
+  char octet;
+  ssize_t lu;
+  do {
+    lu = canal_->Lire(&octet, 1);
+  } while (lu < 0 && errno == EINTR);
+  return lu != 0;
 }
 
 FluxTexteEntree::Tampon::int_type FluxTexteEntree::Tampon::underflow() {

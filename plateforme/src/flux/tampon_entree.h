@@ -35,6 +35,8 @@ class FluxTexteEntree::Tampon final : public std::streambuf {
   // Records err as the error when it is the first.
   void NoterErreur(int err);
   int Erreur() const { return erreur_; }
+  // As FluxTexteEntree::PositionFinTexte.
+  off_t PositionFinTexte() const { return fin_texte_; }
 
  protected:
   int_type underflow() override;
@@ -44,6 +46,10 @@ class FluxTexteEntree::Tampon final : public std::streambuf {
   // Reads the next raw block into bloc_ and decodes it. Returns false once
   // there is nothing more to deliver (end, 0x1A, failure or no channel).
   bool Remplir();
+  // Whether the channel holds anything after a 0x1A that was the last byte
+  // of its block: one more read of one byte, which a failure answers yes
+  // to (the rest, if any, is not shown either way).
+  bool SuiteApresFinTexte();
 
   std::ios* const flux_;
   std::unique_ptr<CanalOctets> canal_;
@@ -54,6 +60,9 @@ class FluxTexteEntree::Tampon final : public std::streambuf {
   bool cr_en_attente_ = false;
   bool fin_ = true;  // nothing more will come from the channel
   int erreur_ = 0;
+  // Raw bytes taken from the channel since it was attached.
+  off_t lus_ = 0;
+  off_t fin_texte_ = -1;
 };
 
 }  // namespace plateforme

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "plateforme/registre.h"
-#include "plateforme/registre_magasin.h"
+#include "registre/faute_fichier.h"
+#include "registre/magasin.h"
 #include "registre/noms.h"
 #include "registre/poignees.h"
 
@@ -15,6 +16,7 @@ using plateforme::kLongueurMaxNomValeur;
 using plateforme::kProfondeurMax;
 using plateforme::ValeurRegistre;
 using plateforme::registre::DecouperChemin;
+using plateforme::registre::NoterFaute;
 using plateforme::registre::Poignee;
 using plateforme::registre::TrouverPoignee;
 
@@ -58,7 +60,7 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR /*
   if (profondeur > kProfondeurMax) return ERROR_INVALID_PARAMETER;
   IdCle cle;
   bool creee = false;
-  if (LONG code = parent.magasin->Creer(parent.cle, chemin, &cle, &creee)) return code;
+  if (LONG code = NoterFaute(parent.magasin->Creer(parent.cle, chemin, &cle, &creee))) return code;
   *phkResult =
       plateforme::registre::AjouterPoignee(Poignee{parent.magasin, cle, samDesired, profondeur});
   if (lpdwDisposition) *lpdwDisposition = creee ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -80,7 +82,7 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM sa
     return ERROR_SUCCESS;
   }
   IdCle cle;
-  if (LONG code = parent.magasin->Ouvrir(parent.cle, chemin, &cle)) return code;
+  if (LONG code = NoterFaute(parent.magasin->Ouvrir(parent.cle, chemin, &cle))) return code;
   *phkResult = plateforme::registre::AjouterPoignee(
       Poignee{parent.magasin, cle, samDesired, parent.profondeur + chemin.size()});
   return ERROR_SUCCESS;
@@ -96,7 +98,7 @@ LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD 
   std::string nom;
   if (LONG code = NomValeur(lpValueName, &nom)) return code;
   std::string donnees(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
-  return poignee.magasin->EcrireValeur(poignee.cle, nom, dwType, donnees);
+  return NoterFaute(poignee.magasin->EcrireValeur(poignee.cle, nom, dwType, donnees));
 }
 
 LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
@@ -109,7 +111,7 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
   std::string nom;
   if (LONG code = NomValeur(lpValueName, &nom)) return code;
   ValeurRegistre valeur;
-  if (LONG code = poignee.magasin->LireValeur(poignee.cle, nom, &valeur)) return code;
+  if (LONG code = NoterFaute(poignee.magasin->LireValeur(poignee.cle, nom, &valeur))) return code;
   if (lpType) *lpType = valeur.type;
   if (lpcbData == nullptr) return ERROR_SUCCESS;
   DWORD taille = static_cast<DWORD>(valeur.donnees.size());
@@ -131,7 +133,7 @@ LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchN
     return ERROR_INVALID_PARAMETER;
   }
   std::string nom;
-  if (LONG code = poignee.magasin->SousCle(poignee.cle, dwIndex, &nom)) return code;
+  if (LONG code = NoterFaute(poignee.magasin->SousCle(poignee.cle, dwIndex, &nom))) return code;
   if (nom.size() + 1 > *lpcchName) return ERROR_MORE_DATA;
   std::memcpy(lpName, nom.c_str(), nom.size() + 1);
   *lpcchName = static_cast<DWORD>(nom.size());
@@ -153,7 +155,8 @@ LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD l
     return ERROR_INVALID_PARAMETER;
   }
   ValeurRegistre valeur;
-  if (LONG code = poignee.magasin->ValeurNumero(poignee.cle, dwIndex, &valeur)) return code;
+  if (LONG code = NoterFaute(poignee.magasin->ValeurNumero(poignee.cle, dwIndex, &valeur)))
+    return code;
   DWORD taille = static_cast<DWORD>(valeur.donnees.size());
   if (valeur.nom.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
   if (lpData != nullptr && *lpcbData < taille) {
@@ -174,7 +177,10 @@ LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
   CheminCle chemin;
   if (LONG code = DecouperChemin(lpSubKey, &chemin)) return code;
-  return parent.magasin->SupprimerCle(parent.cle, chemin);
+  const LONG code = parent.magasin->SupprimerCle(parent.cle, chemin);
+  // A key with subkeys is refused as ERROR_ACCESS_DENIED: that tells of the
+  // key, not of the file.
+  return code == ERROR_ACCESS_DENIED ? code : NoterFaute(code);
 }
 
 LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
@@ -182,7 +188,7 @@ LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   if (LONG code = Acceder(hKey, KEY_SET_VALUE, &poignee)) return code;
   std::string nom;
   if (LONG code = NomValeur(lpValueName, &nom)) return code;
-  return poignee.magasin->SupprimerValeur(poignee.cle, nom);
+  return NoterFaute(poignee.magasin->SupprimerValeur(poignee.cle, nom));
 }
 
 LONG WINAPI RegCloseKey(HKEY hKey) {

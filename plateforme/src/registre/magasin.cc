@@ -1,5 +1,6 @@
-// Which store the calls on HKEY_CLASSES_ROOT use: the one a test installed,
-// else the SQLite file named by the environment at the time of the call.
+// Which store the calls on HKEY_CLASSES_ROOT use: the batch's on its thread,
+// else the one a test installed (in the test build), else the SQLite file
+// named by the environment at the time of the call.
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "plateforme/registre_magasin.h"
+#include "registre/lots.h"
+#include "registre/magasin.h"
 
 namespace plateforme {
 namespace {
@@ -26,8 +28,9 @@ struct Defaut {
 };
 
 std::mutex mutex_magasins;
-std::shared_ptr<MagasinRegistre> installe;  // guarded by mutex_magasins
-Defaut defaut;                              // guarded by mutex_magasins
+// What registre::Imposer set; in the shipped library nothing does.
+std::shared_ptr<MagasinRegistre> impose;  // guarded by mutex_magasins
+Defaut defaut;                            // guarded by mutex_magasins
 
 // REQUIRES: mutex_magasins held.
 std::shared_ptr<MagasinRegistre> MagasinParDefaut() {
@@ -114,25 +117,17 @@ std::string CheminRegistre() {
   return base + "/plateforme/registre.sqlite";
 }
 
-void InstallerMagasin(std::shared_ptr<MagasinRegistre> magasin) {
-  std::lock_guard<std::mutex> verrou(mutex_magasins);
-  installe = std::move(magasin);
-}
-
-void RestaurerMagasinParDefaut() { InstallerMagasin(nullptr); }
-
 std::shared_ptr<MagasinRegistre> MagasinCourant() {
+  if (const std::shared_ptr<MagasinRegistre>* du_lot = registre::MagasinDuFil()) return *du_lot;
   std::lock_guard<std::mutex> verrou(mutex_magasins);
-  if (installe) return installe;
+  if (impose) return impose;
   return MagasinParDefaut();
 }
 
-MagasinInstalle::MagasinInstalle(std::shared_ptr<MagasinRegistre> magasin) {
+std::shared_ptr<MagasinRegistre> registre::Imposer(std::shared_ptr<MagasinRegistre> magasin) {
   std::lock_guard<std::mutex> verrou(mutex_magasins);
-  avant_ = std::move(installe);
-  installe = std::move(magasin);
+  std::swap(impose, magasin);
+  return magasin;
 }
-
-MagasinInstalle::~MagasinInstalle() { InstallerMagasin(std::move(avant_)); }
 
 }  // namespace plateforme

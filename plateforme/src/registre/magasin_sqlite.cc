@@ -16,13 +16,14 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "confiance/fichier_registre.h"
-#include "plateforme/registre_magasin.h"
 #include "registre/entete.h"
+#include "registre/magasin.h"
 #include "registre/noms.h"
 #include "registre/schema.h"
 
@@ -40,15 +41,10 @@ constexpr auto kAttenteOccupe = std::chrono::seconds(4);
 // What a call gives when the file stayed locked until then; also how a busy
 // file is told apart inside.
 constexpr LONG kErreurOccupe = ERROR_BUSY;
-// The deepest key of a sound tree (kProfondeurMax of registre.h, repeated in
-// the text of kArbreSain).
-constexpr int kProfondeurMaxArbre = 512;
-
-static_assert(kProfondeurMaxArbre == kProfondeurMax, "kArbreSain repeats the depth");
 
 // 1 when the keys form one tree under the root: the root (id 1, no parent)
 // exists and every key is reached from it through parents, with a name,
-// at most kProfondeurMaxArbre levels down. A key with an empty name, one
+// at most ?1 levels down (kProfondeurMax). A key with an empty name, one
 // that is its own ancestor (the root included) or whose parent is missing
 // is never reached. The walk cannot loop: it follows the one parent of
 // each key downwards, never re-enters the root, and stops at the depth
@@ -57,9 +53,28 @@ constexpr const char* kArbreSain =
     "WITH RECURSIVE atteintes(id, profondeur) AS ("
     " SELECT id, 0 FROM cles WHERE id = 1 AND parent IS NULL"
     " UNION ALL SELECT c.id, a.profondeur + 1 FROM cles c JOIN atteintes a ON c.parent = a.id"
-    "  WHERE c.id <> 1 AND c.nom <> '' AND a.profondeur < 512)"
+    "  WHERE c.id <> 1 AND c.nom <> '' AND a.profondeur < ?1)"
     " SELECT (SELECT count(*) FROM atteintes) = (SELECT count(*) FROM cles)"
     " AND EXISTS(SELECT 1 FROM atteintes)";
+
+// Sets what a connection to a file from elsewhere needs: defensive mode,
+// schema functions restricted to those without side effects, and neither
+// triggers nor views. False when this SQLite cannot do one of them.
+bool Defensive(sqlite3* db) {
+  const struct {
+    int option, valeur;
+  } reglages[] = {
+      {SQLITE_DBCONFIG_DEFENSIVE, 1},
+      {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+      {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+      {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+  };
+  for (const auto& r : reglages) {
+    int lu = -1;
+    if (sqlite3_db_config(db, r.option, r.valeur, &lu) != SQLITE_OK || lu != r.valeur) return false;
+  }
+  return true;
+}
 
 // Busy handler: short naps first, since another process holds the lock for
 // one call only; gives up at the deadline `echeance` points to.
@@ -337,6 +352,8 @@ class Session {
   }
 
   CacheRequetes& requetes() { return *requetes_; }
+  // Whether it answers as an empty registry.
+  bool vide() const { return vide_; }
 
  private:
   static void Lire(Requete& r, ValeurRegistre* valeur) {
@@ -464,22 +481,38 @@ class MagasinSqlite : public MagasinRegistre {
     });
   }
 
-  LONG EnUneFois(const std::function<LONG()>& corps) override {
+  LONG EnUneFois(Lot lot, const std::function<LONG()>& corps) override {
+    const Mode mode = lot == Lot::kLecture       ? Mode::kLecture
+                      : lot == Lot::kSuppression ? Mode::kEcriture
+                                                 : Mode::kCreation;
     std::lock_guard<std::recursive_mutex> verrou(mutex_);
-    if (lot_) return corps();
-    return Executer(Mode::kCreation, [&](Session&) -> LONG {
-      lot_ = true;
-      LONG code;
-      try {
-        code = corps();
-      } catch (...) {
+    if (lot_) return LotDansLeLot(mode, corps);
+    // Retried while the file is busy before `corps` begins, never after:
+    // what it did outside the store (a text written) is not done twice.
+    echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
+    while (true) {
+      bool commence = false;
+      auto lot_entier = [&](Session& s) -> LONG {
+        commence = true;
+        lot_ = true;
+        mode_lot_ = mode;
+        lot_vide_ = s.vide();
+        LONG resultat;
+        try {
+          resultat = corps();
+        } catch (...) {
+          lot_ = false;
+          Simple("ROLLBACK");
+          throw;
+        }
         lot_ = false;
-        Simple("ROLLBACK");
-        throw;
+        return resultat;
+      };
+      LONG code = Transaction(mode, lot_entier);
+      if (code != kErreurOccupe || commence || std::chrono::steady_clock::now() >= echeance_) {
+        return code;
       }
-      lot_ = false;
-      return code;
-    });
+    }
   }
 
  private:
@@ -490,7 +523,7 @@ class MagasinSqlite : public MagasinRegistre {
   template <typename Corps>
   LONG Executer(Mode mode, Corps&& corps) {
     std::lock_guard<std::recursive_mutex> verrou(mutex_);
-    if (lot_) return DansLeLot(corps);
+    if (lot_) return DansLeLot(mode, corps);
     echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
     while (true) {
       LONG code = Transaction(mode, corps);
@@ -498,10 +531,23 @@ class MagasinSqlite : public MagasinRegistre {
     }
   }
 
+  // Whether an operation of `mode` may run in the open batch: not a write
+  // in a read batch, nor one that would create the file a batch of
+  // deletions found missing.
+  bool Permis(Mode mode) const {
+    return mode <= mode_lot_ || (mode_lot_ != Mode::kLecture && !lot_vide_);
+  }
+
   // One operation inside the batch's open transaction: its own changes
   // are undone when it fails, the batch's earlier ones stay.
   template <typename Corps>
-  LONG DansLeLot(Corps& corps) {
+  LONG DansLeLot(Mode mode, Corps& corps) {
+    if (!Permis(mode)) return ERROR_ACCESS_DENIED;
+    if (lot_vide_) {
+      // No file, or no schema yet: nothing to read, nothing to undo.
+      Session s(nullptr);
+      return corps(s);
+    }
     // Each its own wait: a spill of the batch's pages may need the file
     // to itself however long the batch has run.
     echeance_ = std::chrono::steady_clock::now() + kAttenteOccupe;
@@ -510,6 +556,25 @@ class MagasinSqlite : public MagasinRegistre {
     LONG code = corps(s);
     if (code != ERROR_SUCCESS) Simple("ROLLBACK TO operation");
     Simple("RELEASE operation");
+    return code;
+  }
+
+  // A batch inside the open one: its changes are undone when it fails or
+  // throws, the outer batch's stay.
+  LONG LotDansLeLot(Mode mode, const std::function<LONG()>& corps) {
+    if (!Permis(mode)) return ERROR_ACCESS_DENIED;
+    if (lot_vide_) return corps();
+    if (int rc = Simple("SAVEPOINT lot"); rc != SQLITE_OK) return CodeSqlite(rc, db_);
+    LONG code;
+    try {
+      code = corps();
+    } catch (...) {
+      Simple("ROLLBACK TO lot");
+      Simple("RELEASE lot");
+      throw;
+    }
+    if (code != ERROR_SUCCESS) Simple("ROLLBACK TO lot");
+    Simple("RELEASE lot");
     return code;
   }
 
@@ -624,10 +689,20 @@ class MagasinSqlite : public MagasinRegistre {
       sqlite3_close_v2(db);
       return code;
     }
+    // The file is data, never code: no trigger or view runs, whatever the
+    // file holds (those of our schema are none), no function with side
+    // effects is called from its schema, and no SQL can corrupt it through
+    // SQLite's back doors (writable_schema and the like). A SQLite that
+    // cannot promise this opens no registry.
+    if (!Defensive(db)) {
+      sqlite3_close_v2(db);
+      return ERROR_REGISTRY_IO_FAILED;
+    }
     sqlite3_busy_handler(db, Patienter, &echeance_);
     db_ = db;
     reglee_pour_ecrire_ = false;
     arbre_verifie_ = false;
+    schema_verifie_ = false;
     requetes_.Attacher(db);
     pid_ = getpid();
     return ERROR_SUCCESS;
@@ -639,7 +714,9 @@ class MagasinSqlite : public MagasinRegistre {
   // Within the open transaction: ERROR_SUCCESS for our registry of this
   // schema or an older one, its version in *version, or for a database
   // without any schema (*version 0); kErreurPlusRecent for ours of a newer
-  // schema (the sentence noted); ERROR_BADDB for anything else.
+  // schema (the sentence noted); ERROR_BADDB for anything else, our
+  // registry with a schema object its version's steps do not make
+  // included (VerifierObjets).
   LONG VerifierSchema(int64_t* version) {
     int64_t id = 0, objets = 0;
     if (LONG code = Pragma("PRAGMA application_id", &id)) return code;
@@ -647,10 +724,47 @@ class MagasinSqlite : public MagasinRegistre {
     if (id == kIdApplication && *version > Version()) {
       return registre::RefuserPlusRecent(fichier_, *version, Version());
     }
-    if (id == kIdApplication && *version > 0) return ERROR_SUCCESS;
+    if (id == kIdApplication && *version > 0) return VerifierObjets(*version);
     if ((id != 0 && id != kIdApplication) || *version != 0) return ERROR_BADDB;
     if (LONG code = Pragma("SELECT count(*) FROM sqlite_master", &objets)) return code;
     if (objets != 0) return ERROR_BADDB;
+    return ERROR_SUCCESS;
+  }
+
+  // Within the open transaction, on our registry of schema `version`:
+  // ERROR_SUCCESS when its schema objects are exactly those that the
+  // version's steps make (EmpreinteSchema), else ERROR_BADDB: a trigger
+  // would run at our writes, a view or an index of someone else's would
+  // answer our reads, an extra column would hold what no export shows.
+  // Looked at when the connection opens and again only once the schema
+  // changed (SQLite's schema_version, which every change of it raises).
+  LONG VerifierObjets(int64_t version) {
+    int64_t cookie = 0;
+    if (LONG code = Pragma("PRAGMA schema_version", &cookie)) return code;
+    if (schema_verifie_ && cookie == cookie_verifie_ && version == version_objets_) {
+      return ERROR_SUCCESS;
+    }
+    std::string attendue, lue;
+    if (LONG code = Attendue(version, &attendue)) return code;
+    if (int rc = registre::EmpreinteSchema(db_, &lue); rc != SQLITE_OK) return CodeSqlite(rc, db_);
+    if (lue != attendue) return ERROR_BADDB;
+    schema_verifie_ = true;
+    cookie_verifie_ = cookie;
+    version_objets_ = version;
+    return ERROR_SUCCESS;
+  }
+
+  // The EmpreinteSchema of schema `version`, made once per version.
+  LONG Attendue(int64_t version, std::string* empreinte) {
+    auto it = attendues_.find(version);
+    if (it == attendues_.end()) {
+      std::string faite;
+      if (int rc = registre::EmpreinteAttendue(etapes_, version, &faite); rc != SQLITE_OK) {
+        return CodeSqlite(rc, nullptr);
+      }
+      it = attendues_.emplace(version, std::move(faite)).first;
+    }
+    *empreinte = it->second;
     return ERROR_SUCCESS;
   }
 
@@ -661,11 +775,13 @@ class MagasinSqlite : public MagasinRegistre {
   // committed (SQLite's data_version): this store's own writes keep the
   // tree a tree.
   LONG VerifierArbre() {
-    int64_t version = 0, sain = 0;
+    int64_t version = 0;
     if (LONG code = Pragma("PRAGMA data_version", &version)) return code;
     if (arbre_verifie_ && version == version_verifiee_) return ERROR_SUCCESS;
-    if (LONG code = Pragma(kArbreSain, &sain)) return code;
-    if (sain != 1) return ERROR_BADDB;
+    Requete arbre(requetes_, kArbreSain);
+    bool ligne = false;
+    if (LONG code = arbre.Lier(1, static_cast<int64_t>(kProfondeurMax)).Pas(&ligne)) return code;
+    if (!ligne || arbre.Entier(0) != 1) return ERROR_BADDB;
     arbre_verifie_ = true;
     version_verifiee_ = version;
     return ERROR_SUCCESS;
@@ -699,7 +815,14 @@ class MagasinSqlite : public MagasinRegistre {
   bool reglee_pour_ecrire_ = false;  // db_ has had the pragmas of writing
   bool arbre_verifie_ = false;       // db_ found the tree sound...
   int64_t version_verifiee_ = 0;     // ...at this data_version
-  bool lot_ = false;                 // inside EnUneFois: one transaction open
+  bool schema_verifie_ = false;      // db_ found the schema objects ours...
+  int64_t cookie_verifie_ = 0;       // ...at this schema_version...
+  int64_t version_objets_ = 0;       // ...for this schema version
+  // EmpreinteAttendue by schema version, for VerifierObjets.
+  std::map<int64_t, std::string> attendues_;
+  bool lot_ = false;                // inside EnUneFois: one transaction open...
+  Mode mode_lot_ = Mode::kLecture;  // ...of this mode...
+  bool lot_vide_ = false;           // ...on no file or no schema yet
   // When the running call stops waiting for a busy file; read by Patienter.
   std::chrono::steady_clock::time_point echeance_;
   pid_t pid_ = 0;           // the process that opened db_

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "plateforme/registre_magasin.h"
+#include "registre/magasin.h"
 
 namespace plateforme::registre {
 

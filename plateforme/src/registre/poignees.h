@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "plateforme/registre_magasin.h"
+#include "registre/magasin.h"
 
 namespace plateforme::registre {
 

@@ -7,8 +7,14 @@
 // the version reached, and runs inside the caller's transaction, so that a
 // process killed part-way leaves the older version whole. A released step
 // never changes: a change of schema is one more step.
+//
+// A file is data, never code: besides its version, a registry must hold
+// exactly the schema objects its version's steps make (EmpreinteSchema), so
+// that a trigger, a view or an index of someone else's never comes with it.
 #ifndef PLATEFORME_SRC_REGISTRE_SCHEMA_H_
 #define PLATEFORME_SRC_REGISTRE_SCHEMA_H_
+
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <string>
@@ -28,6 +34,20 @@ const std::vector<std::string>& EtapesSchema();
 // the steps it lacks, then the application id and that version stamped.
 // REQUIRES: depuis <= etapes.size().
 std::string TexteMontee(const std::vector<std::string>& etapes, int64_t depuis);
+
+// The schema objects of `db` as one text: each table's, index's, view's
+// and trigger's type, name, table and SQL as SQLite keeps them (the SQL
+// says every column, its type, collation and constraints), in a fixed
+// order. sqlite_stat1 is left out: ANALYZE makes it, and it holds the
+// query planner's statistics, no code. SQLITE_OK, or SQLite's failure to
+// read the schema (a damaged file).
+int EmpreinteSchema(sqlite3* db, std::string* empreinte);
+
+// EmpreinteSchema of what the first `version` steps of `etapes` make in
+// an empty database, built in memory. SQLITE_OK, or SQLite's failure.
+// REQUIRES: 0 < version <= etapes.size().
+int EmpreinteAttendue(const std::vector<std::string>& etapes, int64_t version,
+                      std::string* empreinte);
 
 }  // namespace plateforme::registre
 

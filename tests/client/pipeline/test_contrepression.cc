@@ -2,10 +2,16 @@
 // buffer is over its record's limit, resumes once it is drained, never cuts
 // a line or a token to fit, and never waits on a stage that has ended. The
 // limits are made small so that short texts meet them many times.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -15,6 +21,7 @@
 #include "client/FilEcriture.h"
 #include "client/FilLecture.h"
 #include "client/FilTraitement.h"
+#include "client/Interruption.h"
 #include "client/PageProvisoire.h"
 #include "client/ParametresFil.h"
 #include "client/ParametresTraitement.h"
@@ -246,6 +253,60 @@ TEST(Contrepression, TraitementSArreteQuandLeRedacteurNeVidePlus) {
   t.entree.termine.store(true);
   EXPECT_FALSE(Traiter(t.traitement, &t.validateur, &t.traducteur));
   EXPECT_EQ(t.html.Emporter(), "<html>") << "nothing appended to a buffer over its limit";
+}
+
+// Whether a thread of this process waits in poll(2) (its current system
+// call, as the kernel shows it). When the kernel shows none at all, it
+// cannot tell, and says yes.
+bool UnFilAttendDansPoll() {
+  bool lu = false;
+  for (const auto& fil : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream appel(fil.path() / "syscall");
+    long numero = -1;
+    if (appel >> numero) lu = true;
+    if (numero == SYS_ppoll) return true;
+#ifdef SYS_poll
+    if (numero == SYS_poll) return true;
+#endif
+  }
+  return !lu;
+}
+
+// A reader that waits for bytes of a pipe that may never send more (an
+// unnamed one after a line, a named one that nobody opens for writing) is
+// woken once nobody drains its buffer, by the record's interruption; it
+// stopped, it did not fail, and it still owes and sets its flag.
+TEST(Contrepression, LecteurEnAttenteDUnTubeReveilleParLAbandon) {
+  for (bool nomme : {false, true}) {
+    SCOPED_TRACE(nomme ? "named pipe" : "pipe");
+    essai::RepertoireTemporaire dossier;
+    TamponPartage tampon;
+    ParametresFil fil(dossier / "tube.cpp", &tampon);
+    Interruption interruption;
+    ASSERT_TRUE(interruption.Valide());
+    fil.interruption = &interruption;
+    Descripteur ecriture;
+    if (nomme) {
+      ASSERT_EQ(mkfifo(fil.chemin.c_str(), 0600), 0);
+    } else {
+      int bouts[2];
+      ASSERT_EQ(pipe2(bouts, O_CLOEXEC), 0);
+      fil.ouvert = Descripteur(bouts[0]);
+      ecriture = Descripteur(bouts[1]);
+      ASSERT_EQ(write(ecriture.Get(), "int x;\n", 7), 7);
+    }
+    std::thread lecteur(FilLecture, &fil);
+    SansBlocage([&] {
+      // Abandoned only once it waits for sure, so that only the wake-up
+      // can end the wait.
+      while (!UnFilAttendDansPoll()) Sleep(0);
+      fil.Abandonner();
+      lecteur.join();
+    });
+    EXPECT_EQ(fil.echec, "");
+    EXPECT_TRUE(fil.termine.load());
+    EXPECT_EQ(tampon.Emporter(), nomme ? "" : "int x;\n");
+  }
 }
 
 // The three thread routines themselves, with small limits, on a source many

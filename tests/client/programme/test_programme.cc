@@ -171,10 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Fixture{"CrLf", "int x;\r\n\r\n  y\r\n", "int x;\n\n  y\n"},
                       Fixture{"CrSeulGarde", "a\rb\n", "a\rb\n"},
                       Fixture{"DerniereLigneSansLf", "if\nx", "if\nx\n"},
-                      Fixture{"CtrlZTermine",
-                              "a\n\x1A"
-                              "b\nc\n",
-                              "a\n"},
+                      // The mark as the file's last byte hides nothing:
+                      // no line about it (test_messages.cc has the others).
+                      Fixture{"CtrlZFinal", "a\n\x1A", "a\n"},
                       Fixture{"Accents",
                               "// \xC9t\xE9 \xAB"
                               "ch\xE2teau\xBB \xF9\x80 \xE7\n",
@@ -190,7 +189,8 @@ TEST_F(Quelvar, PageDeReference) {
   ASSERT_EQ(Convertir(source, page).code, 0);
   // Written out once, so that the stand-ins cannot hide a shared mistake.
   EXPECT_EQ(LireFichier(page),
-            "<html>\r\n   <head>\r\n      <title>\r\n         " + page +
+            "<html>\r\n   <head>\r\n      <title>\r\n         " + dossier.chemin().string() +
+                "/a&amp;b.html" +
                 "\r\n      </title>\r\n   </head>\r\n   <body bgcolor=White>\r\n      <pre>\r\n"
                 "<font color=Blue>#include</font> &lt;map&gt;\r\n"
                 "<font color=#ff6633>int</font> x;\r\n"
@@ -198,18 +198,28 @@ TEST_F(Quelvar, PageDeReference) {
 }
 
 // A '<' in the page path would open a tag in the title (end it, start a
-// script): it is written "&lt;", and everything else, '&' and the
-// directories, stays as given.
+// script), a '&' an entity (a page named "a&lt;b.html" would show as
+// "a<b.html"): they are written "&lt;" and "&amp;", and everything else,
+// the directories included, stays as given.
 TEST_F(Quelvar, TitreSansBalise) {
   Enregistrer();
   const std::string source = dossier / "s.cpp";
   EcrireFichier(source, "int x;\n");
   fs::create_directories(dossier / "d</title><script>alert(1)<");
-  const std::string page = dossier / "d</title><script>alert(1)</a&b<>.html";
-  ASSERT_EQ(Convertir(source, page).code, 0);
-  std::string titre =
-      dossier.chemin().string() + "/d&lt;/title>&lt;script>alert(1)&lt;/a&b&lt;>.html";
-  EXPECT_EQ(LireFichier(page), Page(titre, Corps("int x;\n")));
+  const struct {
+    std::string nom, titre;
+  } cas[] = {
+      {"d</title><script>alert(1)</a&b<>.html",
+       "d&lt;/title>&lt;script>alert(1)&lt;/a&amp;b&lt;>.html"},
+      {"a&lt;b.html", "a&amp;lt;b.html"},
+      {"a&#60;&amp;b>.html", "a&amp;#60;&amp;amp;b>.html"},
+  };
+  for (const auto& c : cas) {
+    const std::string page = dossier / c.nom;
+    ASSERT_EQ(Convertir(source, page).code, 0) << c.nom;
+    EXPECT_EQ(LireFichier(page), Page(dossier.chemin().string() + "/" + c.titre, Corps("int x;\n")))
+        << c.nom;
+  }
 }
 
 // A path's control bytes are shown escaped in the message, which stays one
@@ -218,8 +228,13 @@ TEST_F(Quelvar, OctetsDeControleEchappes) {
   Enregistrer();
   const std::string source = dossier / "s.cpp";
   EcrireFichier(source, "int x;\n");
-  const std::string nom = "a\nb\x1b]0;titre\x07\x7f\t\r.cpp";
-  const std::string vu = "a\\nb\\x1b]0;titre\\x07\\x7f\\t\\r.cpp";
+  // C0 controls, DEL, and the C1 controls CSI and OSC in UTF-8.
+  const std::string nom =
+      "a\nb\x1b]0;titre\x07\x7f\t\r\xC2\x9B"
+      "2J\xC2\x9D"
+      "0;t\xC2\x9C.cpp";
+  const std::string vu =
+      "a\\nb\\x1b]0;titre\\x07\\x7f\\t\\r\\xc2\\x9b2J\\xc2\\x9d0;t\\xc2\\x9c.cpp";
   struct Cas {
     std::string source, page, message;
   } cas[] = {
@@ -284,7 +299,14 @@ TEST_F(Quelvar, Usage) {
       {"qv", "a.cpp", "--utf8"},
       {"qv", "a.cpp", page, "--utf8"},
       {"qv", "--utf8", "--utf8", page},
+      // The page options: too few paths, an option after a path or twice.
+      {"qv", "--lignes", "--syntaxe", "--html5", "a.cpp"},
+      {"qv", "--syntaxe", "a.cpp", "--lignes", page},
+      {"qv", "--lignes", "a.cpp", page, "--html5"},
+      {"qv", "--html5", "--utf8", "--html5", "a.cpp", page},
       // Any other option.
+      {"qv", "--Lignes", "a.cpp", page},
+      {"qv", "--html", "a.cpp", page},
       {"qv", "--utf-8", "a.cpp", page},
       {"qv", "-u", "a.cpp", page},
       {"qv", "--aide", "a.cpp"},
@@ -506,25 +528,35 @@ TEST_F(Quelvar, PageImpossibleACreerOuAEcrire) {
             std::string::npos);
 }
 
-// A page on a pipe whose reader leaves after the first byte: the writes
-// after that fail like any other, with the message and exit code 1. The
-// source is larger than a pipe holds, so that some writes come after.
+// A page on a pipe whose reader leaves after the first byte: the run ends
+// as a filter's does (cat, grep), without a message, by SIGPIPE, or with
+// exit code 1 where quelvar was started with SIGPIPE ignored. The source is
+// larger than a pipe holds, so that some writes come after.
 TEST_F(Quelvar, PageSurUnTubeAbandonne) {
   Enregistrer();
   const std::string source = dossier / "s.cpp";
   const std::string page = dossier / "page.html";
   EcrireFichier(source, std::string(1 << 20, 'x') + "\n");
   ASSERT_EQ(mkfifo(page.c_str(), 0600), 0);
-  std::thread lecteur([&] {
-    int fd = open(page.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    char octet;
-    EXPECT_EQ(read(fd, &octet, 1), 1);
-    close(fd);
-  });
-  Issue issue = Convertir(source, page);
-  lecteur.join();
-  EchecSignale(issue, "cannot write '" + page + "'");
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore ? "SIGPIPE ignored" : "SIGPIPE as it comes");
+    std::thread lecteur([&] {
+      int fd = open(page.c_str(), O_RDONLY);
+      if (fd < 0) return;
+      char octet;
+      EXPECT_EQ(read(fd, &octet, 1), 1);
+      close(fd);
+    });
+    essai::Lancement lancement;
+    lancement.sigpipe_ignore = ignore;
+    Issue issue = essai::Attendre(
+        essai::Lancer(kQuelvar, {kQuelvar, source, page}, dossier.chemin(), lancement),
+        dossier.chemin());
+    lecteur.join();
+    EXPECT_EQ(issue.erreurs, "");
+    EXPECT_EQ(issue.signal, ignore ? 0 : SIGPIPE);
+    EXPECT_EQ(issue.code, ignore ? 1 : -1);
+  }
 }
 
 // Opens the named pipe for writing once its reader has opened it, within
@@ -580,11 +612,12 @@ TEST_P(Pannes, PageIntacteSansFichierProvisoire) {
   int ecrivain = -1;
   if (panne.signal != 0) {
     // The run is under way once the reader has the pipe: the temporary
-    // file is there, and stays while the pipe is open.
+    // file is there (unnamed, where the file system allows it), and stays
+    // while the pipe is open.
     ecrivain = OuvrirQuandLu(source);
     EXPECT_GE(ecrivain, 0);
     EXPECT_EQ(write(ecrivain, "int x;\n", 7), 7);
-    EXPECT_EQ(Entrees(dossier.chemin()).size(), entrees.size() + 1);
+    EXPECT_LE(Entrees(dossier.chemin()).size(), entrees.size() + 1);
     kill(pid, panne.signal);
   }
   Issue issue = essai::Attendre(pid, dossier.chemin());

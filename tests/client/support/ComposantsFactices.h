@@ -1,6 +1,6 @@
 // In-process stand-ins for the components, for tests of the highlighter
-// and the processing loop: the same answers as the servers' (the 46 keywords,
-// the byte table, the characters' rule), plus a record of the calls and hooks
+// and the processing loop: the same answers as the servers' (the 46 keywords
+// or C++23's, the byte table, the characters' rule), plus a record of the calls and hooks
 // to change answers.
 //
 // Live on the test's stack; reference counts are not tracked (NonCompte).
@@ -20,6 +20,7 @@
 #include "support/EntitesAttendues.h"
 #include "support/InconnuFactice.h"
 #include "support/MotsClesAttendus.h"
+#include "support/MotsClesCpp23Attendus.h"
 
 namespace essai {
 
@@ -31,21 +32,32 @@ inline HRESULT Ecrire(const std::string& t, TexteHtml* texte) {
   return S_OK;
 }
 
+// Oustrane's validator by default, or with MotsClesCpp23() the validator
+// of C++23's keywords.
 class ValidateurFactice : public NonCompte<IValidationMotsCles> {
  public:
+  explicit ValidateurFactice(const std::set<std::string>& mots = MotsCles()) : mots(mots) {}
+
   HRESULT STDMETHODCALLTYPE EstMotCle(const char* mot, BYTE* trouve) override {
     demandes.emplace_back(mot);
     if (apres_appel) apres_appel();
-    *trouve = MotsCles().count(mot) ? 1 : 0;
+    *trouve = mots.count(mot) ? 1 : 0;
     return S_OK;
   }
 
-  // The keywords, from the tests' own copy of the list.
+  // The keywords, from the tests' own copies of the lists.
   static const std::set<std::string>& MotsCles() {
     static const std::set<std::string> mots(std::begin(kMotsClesAttendus),
                                             std::end(kMotsClesAttendus));
     return mots;
   }
+  static const std::set<std::string>& MotsClesCpp23() {
+    static const std::set<std::string> mots(std::begin(kMotsClesCpp23Attendus),
+                                            std::end(kMotsClesCpp23Attendus));
+    return mots;
+  }
+
+  const std::set<std::string>& mots;
 
   std::vector<std::string> demandes;  // every word asked, in order
   std::function<void()> apres_appel;  // called after each call is recorded

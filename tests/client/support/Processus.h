@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +50,9 @@ struct Lancement {
   rlim_t taille_fichier_max = 0;
   // Not empty: the child's working directory.
   std::string repertoire_courant;
+  // SIGPIPE ignored in the child, as some programs start theirs; else its
+  // default action, whatever the test process does with it.
+  bool sigpipe_ignore = false;
 };
 
 // Starts programme with argv (argv[0] included, passed as given), its output
@@ -80,6 +84,7 @@ inline pid_t Lancer(const std::string& programme, const std::vector<std::string>
     if (!lancement.repertoire_courant.empty() && chdir(lancement.repertoire_courant.c_str()) != 0) {
       _exit(125);
     }
+    ::signal(SIGPIPE, lancement.sigpipe_ignore ? SIG_IGN : SIG_DFL);
     if (lancement.taille_fichier_max > 0) {
       rlimit limite{lancement.taille_fichier_max, lancement.taille_fichier_max};
       if (setrlimit(RLIMIT_FSIZE, &limite) != 0) _exit(125);

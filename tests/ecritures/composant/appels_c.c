@@ -29,3 +29,8 @@ HRESULT AppelTraduire(void* traduction, DWORD point, TexteHtml* texte) {
   ITraductionUnicodeHtml* t = traduction;
   return t->lpVtbl->Traduire(t, point, texte);
 }
+
+HRESULT AppelEstMotCle(void* validation, const char* mot, BYTE* trouve) {
+  IValidationMotsCles* v = validation;
+  return v->lpVtbl->EstMotCle(v, mot, trouve);
+}

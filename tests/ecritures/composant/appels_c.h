@@ -17,6 +17,8 @@ HRESULT AppelCreateInstance(void* fabrique, void* externe, const IID* iid, void*
 HRESULT AppelLockServer(void* fabrique, BOOL verrou);
 /* ITraductionUnicodeHtml's slot, on a translator. */
 HRESULT AppelTraduire(void* traduction, DWORD point, TexteHtml* texte);
+/* IValidationMotsCles's slot, on a validator. */
+HRESULT AppelEstMotCle(void* validation, const char* mot, BYTE* trouve);
 
 PLATEFORME_FIN_C
 

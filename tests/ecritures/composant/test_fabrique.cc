@@ -33,12 +33,33 @@ class FabriqueEcritures : public testing::Test {
   ModuleEcritures module;
 };
 
-TEST_F(FabriqueEcritures, SeuleSaClasseEstDisponible) {
+TEST_F(FabriqueEcritures, SeulesSesClassesSontDisponibles) {
   for (const CLSID* autre : {&CLSID_TraductionAsciiHtml, &CLSID_ValidationMotsCles, &GUID_NULL,
-                             static_cast<const CLSID*>(&IID_ITraductionUnicodeHtml)}) {
+                             static_cast<const CLSID*>(&IID_ITraductionUnicodeHtml),
+                             static_cast<const CLSID*>(&IID_IValidationMotsCles)}) {
     void* p = kSentinelle;
     EXPECT_EQ(module.GetClassObject(*autre, IID_IClassFactory, &p), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(p, kSentinelle) << "*ppv written for another class";
+  }
+  // Each of its two classes' factories makes an object of that class only.
+  struct Cas {
+    const CLSID* clsid;
+    const IID* sienne;
+    const IID* autre;
+  };
+  for (const Cas& c :
+       {Cas{&CLSID_TraductionUnicodeHtml, &IID_ITraductionUnicodeHtml, &IID_IValidationMotsCles},
+        Cas{&CLSID_ValidationMotsClesCpp23, &IID_IValidationMotsCles,
+            &IID_ITraductionUnicodeHtml}}) {
+    void* f = nullptr;
+    ASSERT_EQ(module.GetClassObject(*c.clsid, IID_IClassFactory, &f), S_OK);
+    void* p = kSentinelle;
+    EXPECT_EQ(AppelCreateInstance(f, nullptr, c.autre, &p), E_NOINTERFACE);
+    EXPECT_EQ(p, nullptr);
+    ASSERT_EQ(AppelCreateInstance(f, nullptr, c.sienne, &p), S_OK);
+    EXPECT_EQ(module.CanUnloadNow(), S_FALSE) << "an object lives";
+    EXPECT_EQ(AppelRelease(p), 0u);
+    EXPECT_EQ(AppelRelease(f), 0u);
   }
   EXPECT_EQ(module.GetClassObject(CLSID_TraductionUnicodeHtml, IID_IClassFactory, nullptr),
             E_POINTER);

@@ -1,6 +1,6 @@
 // DllRegisterServer and DllUnregisterServer of the built Ecritures.so, in a
 // registry of the test's own, read back through the registry calls; then
-// the registration host and the component runtime finding the translator.
+// the registration host and the component runtime finding its two classes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -27,11 +27,21 @@
 namespace essai {
 namespace {
 
-const std::string kClsid = "{9132D136-297A-48CE-B71C-85B7E713190D}";
-const std::string kVip = "Composant.Externe.Trad.Unicode.HTML";
-const std::string kProgId = kVip + ".1";
-// In Windows-1252 bytes, as Oustrane's friendly names are: 0xE8 is è.
-const std::string kNom = "Composant externe de traduction de caract\xE8re Unicode en HTML";
+// The server's two classes, in the order they are registered.
+struct Classe {
+  std::string clsid;
+  std::string vip;  // version-independent ProgID
+  std::string progid;
+  std::string nom;  // in Windows-1252 bytes, as Oustrane's friendly names are
+};
+const Classe kTraduction = {"{9132D136-297A-48CE-B71C-85B7E713190D}",
+                            "Composant.Externe.Trad.Unicode.HTML",
+                            "Composant.Externe.Trad.Unicode.HTML.1",
+                            "Composant externe de traduction de caract\xE8re Unicode en HTML"};
+const Classe kValidation = {"{245FC7B0-0A9F-4394-A171-66F59619D1EA}",
+                            "Composant.Externe.ValidationMotsCles.Cpp23",
+                            "Composant.Externe.ValidationMotsCles.Cpp23.1",
+                            "Composant externe de validation de mots cl\xE9s C++23"};
 // The six top-level keys of Oustrane's two components.
 const std::vector<std::string> kRacinesOustrane = {"CLSID\\{6EEE9B9D-DB12-4556-AAD3-F1278EF4A449}",
                                                    "Composant.Interne.ValidationMotsCles",
@@ -50,7 +60,8 @@ std::map<std::string, std::vector<Valeur>> Instantane(const std::vector<std::str
 }
 
 std::map<std::string, std::vector<Valeur>> InstantaneEcritures() {
-  return Instantane({"CLSID\\" + kClsid, kVip, kProgId});
+  return Instantane({"CLSID\\" + kTraduction.clsid, kTraduction.vip, kTraduction.progid,
+                     "CLSID\\" + kValidation.clsid, kValidation.vip, kValidation.progid});
 }
 
 // The one default string value a registration key holds.
@@ -65,19 +76,23 @@ class EnregistrementEcritures : public testing::Test {
   ModuleEcritures module;
 };
 
-TEST_F(EnregistrementEcritures, EcritNeufClesChacuneAvecSaValeurParDefaut) {
+TEST_F(EnregistrementEcritures, EcritNeufClesParClasseChacuneAvecSaValeurParDefaut) {
   ASSERT_EQ(module.Enregistrer(), S_OK);
-  const std::string c = "CLSID\\" + kClsid;
-  const std::map<std::string, std::vector<Valeur>> attendu = {
-      {c, Defaut(kNom)},
-      {c + "\\InprocServer32", Defaut(std::filesystem::canonical(kEcritures).string())},
-      {c + "\\ProgID", Defaut(kProgId)},
-      {c + "\\VersionIndependentProgID", Defaut(kVip)},
-      {kVip, Defaut(kNom)},
-      {kVip + "\\CLSID", Defaut(kClsid)},
-      {kVip + "\\CurVer", Defaut(kProgId)},
-      {kProgId, Defaut(kNom)},
-      {kProgId + "\\CLSID", Defaut(kClsid)}};
+  std::map<std::string, std::vector<Valeur>> attendu;
+  for (const Classe& k : {kTraduction, kValidation}) {
+    const std::string c = "CLSID\\" + k.clsid;
+    attendu.insert(
+        {{c, Defaut(k.nom)},
+         {c + "\\InprocServer32", Defaut(std::filesystem::canonical(kEcritures).string())},
+         {c + "\\ProgID", Defaut(k.progid)},
+         {c + "\\VersionIndependentProgID", Defaut(k.vip)},
+         {k.vip, Defaut(k.nom)},
+         {k.vip + "\\CLSID", Defaut(k.clsid)},
+         {k.vip + "\\CurVer", Defaut(k.progid)},
+         {k.progid, Defaut(k.nom)},
+         {k.progid + "\\CLSID", Defaut(k.clsid)}});
+  }
+  ASSERT_EQ(attendu.size(), 18u);
   EXPECT_EQ(InstantaneEcritures(), attendu);
   // Registering again leaves the same keys.
   ASSERT_EQ(module.Enregistrer(), S_OK);
@@ -120,7 +135,9 @@ TEST_F(EnregistrementEcritures, UneEtapeEchoueeTermineLEnregistrementParEFail) {
       {"first value", OperationMagasin::EcrireValeur, 0, 1},
       {"InprocServer32 path", OperationMagasin::EcrireValeur, 1, 2},
       {"CurVer key", OperationMagasin::Creer, 6, 6},
-      {"last value", OperationMagasin::EcrireValeur, 8, 9},
+      {"last value of the first class", OperationMagasin::EcrireValeur, 8, 9},
+      {"first key of the second class", OperationMagasin::Creer, 9, 9},
+      {"last value", OperationMagasin::EcrireValeur, 17, 18},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.quoi);
@@ -160,7 +177,7 @@ TEST(EnregistrementEcrituresCopie, UneCopieRenommeeDansUnLongCheminEnregistreSon
   ModuleEcritures renomme(copie.string());
   ASSERT_TRUE(renomme.Pret());
   ASSERT_EQ(renomme.Enregistrer(), S_OK);
-  EXPECT_EQ(ValeurParDefaut("CLSID\\" + kClsid + "\\InprocServer32"),
+  EXPECT_EQ(ValeurParDefaut("CLSID\\" + kTraduction.clsid + "\\InprocServer32"),
             std::filesystem::canonical(copie).string() + std::string(1, '\0'));
 }
 
@@ -199,6 +216,17 @@ TEST(EnregistrementEcrituresHote, EnregistreParLHoteLeTraducteurEstCreeParLeRunt
     EXPECT_EQ(std::string(reinterpret_cast<char*>(t.caracteres), t.longueur), texte);
   }
   EXPECT_EQ(traduction->Release(), 0u);
+  p = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_ValidationMotsClesCpp23, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IValidationMotsCles, &p),
+            S_OK);
+  auto* validation = static_cast<IValidationMotsCles*>(p);
+  for (const auto& [mot, attendu] : {std::pair<const char*, BYTE>{"constexpr", 1}, {"std", 0}}) {
+    BYTE trouve = 0;
+    EXPECT_EQ(validation->EstMotCle(mot, &trouve), S_OK);
+    EXPECT_EQ(trouve, attendu) << mot;
+  }
+  EXPECT_EQ(validation->Release(), 0u);
   // The server stands alone: Oustrane's classes were not registered.
   p = nullptr;
   EXPECT_EQ(
@@ -208,9 +236,10 @@ TEST(EnregistrementEcrituresHote, EnregistreParLHoteLeTraducteurEstCreeParLeRunt
 
   ASSERT_EQ(Enregistreur("-u Ecritures.so", &sortie), 0) << sortie;
   ASSERT_GE(CoInitializeEx(nullptr, COINIT_MULTITHREADED), 0);
-  EXPECT_EQ(CoCreateInstance(CLSID_TraductionUnicodeHtml, nullptr, CLSCTX_INPROC_SERVER,
-                             IID_IUnknown, &p),
-            REGDB_E_CLASSNOTREG);
+  for (const CLSID* clsid : {&CLSID_TraductionUnicodeHtml, &CLSID_ValidationMotsClesCpp23}) {
+    EXPECT_EQ(CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &p),
+              REGDB_E_CLASSNOTREG);
+  }
   CoUninitialize();
 }
 

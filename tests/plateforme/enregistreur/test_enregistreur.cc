@@ -1,5 +1,6 @@
 // The registration host run as a program: exit codes, its lines, and the
 // registry entries its servers write, in a temporary registry.
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,9 +51,11 @@ size_t Lignes(const std::string& texte) {
 // registry reaches it through the environment.
 class Enregistreur : public ::testing::Test {
  protected:
-  Sortie Lancer(const std::vector<std::string>& arguments, const std::string& repertoire = "") {
+  // `avant`: shell commands run first, in the same shell (limits, traps).
+  Sortie Lancer(const std::vector<std::string>& arguments, const std::string& repertoire = "",
+                const std::string& avant = "") {
     std::string commande = "cd " + Cite(repertoire.empty() ? temp_.chemin().string() : repertoire) +
-                           " && " + Cite(kEnregistreur);
+                           " && " + avant + Cite(kEnregistreur);
     // Appended in two steps: g++ 12 at -O3 takes "literal" + a temporary string
     // for an overlapping copy (-Wrestrict).
     for (const auto& a : arguments) {
@@ -63,6 +66,24 @@ class Enregistreur : public ::testing::Test {
     int statut = std::system(commande.c_str());
     EXPECT_TRUE(WIFEXITED(statut));
     return {WEXITSTATUS(statut), Lire(temp_ / "sortie"), Lire(temp_ / "erreurs")};
+  }
+
+  // Makes the directories of `chemin` below the test's own with mode 0755,
+  // whatever the umask: a directory its group can write would have the
+  // servers in it refused.
+  void Dossiers(const std::filesystem::path& chemin) {
+    std::filesystem::path courant = temp_.chemin();
+    for (const auto& composant : chemin.lexically_normal().lexically_relative(courant)) {
+      courant /= composant;
+      std::filesystem::create_directory(courant);
+      std::filesystem::permissions(courant, std::filesystem::perms(0755));
+    }
+  }
+
+  // Writes a file of mode 0644, whatever the umask.
+  void Fichier(const std::filesystem::path& chemin, const std::string& contenu) {
+    std::ofstream(chemin, std::ios::binary) << contenu;
+    std::filesystem::permissions(chemin, std::filesystem::perms(0644));
   }
 
   // The path the test server registered, or "" when there is none.
@@ -119,8 +140,8 @@ TEST_F(Enregistreur, UnCheminRelatifPartDuRepertoireCourant) {
 // as the system reads the path: here/link/.. is elsewhere, not here.
 TEST_F(Enregistreur, PointPointApresUnLienSymboliqueQuitteSaCible) {
   namespace fs = std::filesystem;
-  fs::create_directories(temp_ / "ailleurs/dossier");
-  fs::create_directories(temp_ / "ici");
+  Dossiers(temp_ / "ailleurs/dossier");
+  Dossiers(temp_ / "ici");
   const std::string serveur = temp_ / "ailleurs/serveur.so";
   fs::copy_file(kServeur, serveur);
   fs::create_directory_symlink("../ailleurs/dossier", temp_ / "ici/lien");
@@ -135,13 +156,13 @@ TEST_F(Enregistreur, UnNomNuEstTrouveDansLeRepertoireDesBibliothequesInstalle) {
   namespace fs = std::filesystem;
   const fs::path bin = temp_ / "arbre/bin";
   const fs::path lib = bin / BIN_VERS_LIB;
-  fs::create_directories(bin);
-  fs::create_directories(lib);
+  Dossiers(bin);
+  Dossiers(lib);
   fs::copy_file(kEnregistreur, bin / "enregistreur");
   fs::copy_file(PLATEFORME, lib / "libplateforme.so.0");
   fs::copy_file(OUSTRANE, lib / "Oustrane.so");
   const std::string installe = fs::weakly_canonical(lib / "Oustrane.so");
-  fs::create_directories(temp_ / "ailleurs");
+  Dossiers(temp_ / "ailleurs");
   std::string commande = "cd " + Cite(temp_ / "ailleurs") + " && " + Cite(bin / "enregistreur") +
                          " Oustrane.so >" + Cite(temp_ / "sortie") + " 2>&1";
   int statut = std::system(commande.c_str());
@@ -151,7 +172,7 @@ TEST_F(Enregistreur, UnNomNuEstTrouveDansLeRepertoireDesBibliothequesInstalle) {
 }
 
 TEST_F(Enregistreur, LePireResultatDecideDuCodeDeSortie) {
-  std::ofstream(temp_ / "texte.so") << "pas un module\n";
+  Fichier(temp_ / "texte.so", "pas un module\n");
   struct Cas {
     std::vector<std::string> arguments;
     int code;
@@ -272,6 +293,146 @@ TEST_F(Enregistreur, UnRegistrePlusRecentEstDitTelEtGarde) {
             std::string::npos)
       << s.erreurs;
   EXPECT_EQ(octets(), avant);
+}
+
+// Holds a write transaction on the registry, from another process, for the
+// object's lifetime: what another program's import does.
+class TransactionTenue {
+ public:
+  explicit TransactionTenue(const std::string& fichier) {
+    if (pipe(pret_) != 0 || pipe(fin_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      sqlite3* db = nullptr;
+      char c = 0;
+      if (sqlite3_open(fichier.c_str(), &db) != SQLITE_OK ||
+          sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK ||
+          write(pret_[1], "p", 1) != 1 || read(fin_[0], &c, 1) < 0) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    char c = 0;
+    tenue_ = pid_ > 0 && read(pret_[0], &c, 1) == 1;
+  }
+  ~TransactionTenue() {
+    if (pid_ > 0) {
+      if (write(fin_[1], "f", 1) != 1) kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {pret_[0], pret_[1], fin_[0], fin_[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  TransactionTenue(const TransactionTenue&) = delete;
+  TransactionTenue& operator=(const TransactionTenue&) = delete;
+  bool tenue() const { return tenue_; }
+
+ private:
+  int pret_[2] = {-1, -1};
+  int fin_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool tenue_ = false;
+};
+
+// The server says only E_FAIL when its registry steps fail; the line names
+// the registry's own cause after the code, one line per server.
+TEST_F(Enregistreur, LaPanneDuRegistreEstNommeeApresLeCode) {
+  ASSERT_EQ(Lancer({kServeur}).code, 0);
+  const std::string fichier = registre_.fichier();
+  const std::string sauvegarde = Lire(fichier);
+  auto sql = [&](const char* texte) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(fichier.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, texte, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  };
+  auto verifier = [&](const Sortie& s, const std::string& registre, const std::string& cause) {
+    EXPECT_EQ(s.code, 1);
+    EXPECT_EQ(s.normale, "");
+    EXPECT_EQ(s.erreurs, "enregistreur: DllRegisterServer failed for " + kServeur +
+                             ": 0x80004005 (registry: " + registre + "): " + cause + "\n");
+  };
+  {
+    SCOPED_TRACE("a registry another process holds");
+    TransactionTenue transaction(fichier);
+    ASSERT_TRUE(transaction.tenue());
+    verifier(Lancer({kServeur}), fichier,
+             "it is busy: another process holds it; try again once that process is done");
+  }
+  const std::string endommage =
+      "it is damaged or is not a registry; move it aside and register "
+      "the servers again";
+  {
+    SCOPED_TRACE("a damaged tree");
+    sql("UPDATE cles SET parent = 1 WHERE id = 1");
+    const std::string avant = Lire(fichier);
+    verifier(Lancer({kServeur}), fichier, endommage);
+    EXPECT_TRUE(Lire(fichier) == avant) << "the damaged registry was written";
+  }
+  {
+    SCOPED_TRACE("a file that is not a registry");
+    std::ofstream(fichier, std::ios::binary) << std::string(4096, 'x');
+    verifier(Lancer({kServeur}), fichier, endommage);
+    EXPECT_EQ(Lire(fichier), std::string(4096, 'x'));
+  }
+  {
+    // A new registry where no file may grow past 16 blocks: the write
+    // fails, as on a full disk, and is named as a write that failed.
+    SCOPED_TRACE("a limit on the size of files");
+    essai::RegistreTemporaire neuf;
+    verifier(Lancer({kServeur}, "", "trap '' XFSZ && ulimit -f 16 && "), neuf.fichier(),
+             "the system cannot open, read or write it; check that file and its disk");
+  }
+  std::ofstream(fichier, std::ios::binary) << sauvegarde;
+  EXPECT_EQ(Lancer({kServeur}).code, 0);
+}
+
+// A full disk for real: a tmpfs of 64 KiB, in a mount namespace of the
+// test's own, that the registry's first write fills.
+TEST_F(Enregistreur, UnDisquePleinEstNomme) {
+  // In a user namespace of one's own, root's files (/ and the build tree
+  // of a root build) belong to no one the trust checks accept.
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace of root's own is needed";
+  if (std::system("unshare -m true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace can be made here";
+  }
+  const std::string petit = temp_ / "petit";
+  Dossiers(petit);
+  const std::string fichier = petit + "/registre.sqlite";
+  const std::string script = "mount -t tmpfs -o size=64k,mode=0700 tmpfs " + Cite(petit) +
+                             " || exit 77; head -c 60000 /dev/zero > " + Cite(petit + "/plein") +
+                             " || exit 78; PLATEFORME_REGISTRE=" + Cite(fichier) + " " +
+                             Cite(kEnregistreur) + " " + Cite(kServeur) + " 2> " +
+                             Cite(temp_ / "erreurs") + "; echo $? > " + Cite(temp_ / "code");
+  const int etat = std::system(("unshare -m sh -c " + Cite(script)).c_str());
+  if (WIFEXITED(etat) && WEXITSTATUS(etat) == 77) GTEST_SKIP() << "tmpfs cannot be mounted";
+  ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << etat;
+  EXPECT_EQ(Lire(temp_ / "code"), "1\n");
+  EXPECT_EQ(Lire(temp_ / "erreurs"),
+            "enregistreur: DllRegisterServer failed for " + kServeur +
+                ": 0x80004005 (registry: " + fichier +
+                "): the disk is full: no space is left to write the registry; free some space "
+                "and try again\n");
+}
+
+// A bare name found nowhere: the line names each directory looked in.
+TEST_F(Enregistreur, UnNomIntrouvableNommeChaqueRepertoireCherche) {
+  namespace fs = std::filesystem;
+  const fs::path programme = fs::path(kEnregistreur).parent_path();
+  Sortie s = Lancer({"absent.so"});
+  EXPECT_EQ(s.code, 2);
+  EXPECT_EQ(s.normale, "");
+  EXPECT_EQ(s.erreurs,
+            "enregistreur: cannot load absent.so: no such file in the current directory " +
+                fs::canonical(temp_.chemin()).string() + ", in the program's directory " +
+                programme.string() + " or in the library directory " +
+                fs::weakly_canonical(programme / BIN_VERS_LIB).string() + "\n");
+  // A file of that name that does not load is told as such.
+  Fichier(temp_ / "absent.so", "pas un module\n");
+  s = Lancer({"absent.so"});
+  EXPECT_EQ(s.code, 2);
+  EXPECT_NE(s.erreurs.find("not a loadable module"), std::string::npos) << s.erreurs;
 }
 
 // A file name cannot drive the terminal: its control characters are shown

@@ -30,6 +30,13 @@ std::string DecodageReference(const std::string& brut) {
   return texte;
 }
 
+// Where the stream must say that a 0x1A cut the text: the first one's
+// offset, unless it is the last byte.
+off_t PositionReference(const std::string& brut) {
+  const size_t marque = brut.find('\x1a');
+  return marque == std::string::npos || marque + 1 == brut.size() ? -1 : static_cast<off_t>(marque);
+}
+
 std::unique_ptr<FluxTexteEntree> Flux(const std::string& brut, size_t taille_bloc,
                                       std::vector<size_t> blocs = {}) {
   return std::make_unique<FluxTexteEntree>(std::make_unique<CanalEssai>(brut, std::move(blocs)),
@@ -80,6 +87,8 @@ const CasDecodage kCasDecodage[] = {
      "abc",
      ""},
     {"cr puis 1a", "ab\r\x1a\n", "ab\r"},
+    {"1a final apres un autre", "ab\x1a\x1a", "ab"},
+    {"1a seul", "\x1a", ""},
     {"nul et octets hauts", "\0\xff\x80\r\n\xe9\0"s, "\0\xff\x80\n\xe9\0"s},
 };
 
@@ -88,7 +97,9 @@ TEST(FluxTexteEntree, DecodeAChaqueTailleDeBloc) {
     ASSERT_EQ(DecodageReference(cas.brut), cas.texte) << cas.nom;
     for (size_t taille : kTaillesBloc) {
       SCOPED_TRACE(std::string(cas.nom) + ", bloc " + std::to_string(taille));
-      EXPECT_EQ(LireParOctets(*Flux(cas.brut, taille)), cas.texte);
+      auto flux = Flux(cas.brut, taille);
+      EXPECT_EQ(LireParOctets(*flux), cas.texte);
+      EXPECT_EQ(flux->PositionFinTexte(), PositionReference(cas.brut));
       EXPECT_EQ(LireParMorceaux(*Flux(cas.brut, taille), 5), cas.texte);
       EXPECT_EQ(LireParMorceaux(*Flux(cas.brut, taille), 1 << 17), cas.texte);
     }
@@ -104,6 +115,40 @@ TEST(FluxTexteEntree, RienNePasseApresLaMarqueDeFin) {
   flux->clear();
   EXPECT_EQ(flux->get(), std::char_traits<char>::eof());
   EXPECT_FALSE(flux->bad());
+}
+
+// A 0x1A that ends a block is told from the file's last byte by one more
+// read, of one byte; a failure of that read cannot say there is nothing
+// more, and is no failure of the text before the mark.
+TEST(FluxTexteEntree, MarqueEnFinDeBlocLueUneFoisDePlus) {
+  const struct {
+    const char* nom;
+    std::string brut;
+    size_t echec;  // reads fail from this offset on
+    off_t position;
+  } cas[] = {
+      {"derniere", "ab\x1a", SIZE_MAX, -1},
+      {"suivie au bloc suivant",
+       "ab\x1a"
+       "c",
+       SIZE_MAX, 2},
+      {"lecture suivante en echec",
+       "ab\x1a"
+       "c",
+       3, 2},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    auto canal = std::make_unique<CanalEssai>(c.brut);
+    canal->EchouerLectureA(c.echec, EIO);
+    auto temoin = canal->temoin();
+    FluxTexteEntree flux(std::move(canal), 3);
+    EXPECT_EQ(LireParOctets(flux), "ab");
+    EXPECT_EQ(flux.PositionFinTexte(), c.position);
+    EXPECT_EQ(temoin->lectures, 2u);
+    EXPECT_FALSE(flux.bad());
+    EXPECT_EQ(flux.Erreur(), 0);
+  }
 }
 
 struct CasLignes {
@@ -151,7 +196,9 @@ TEST(FluxTexteEntree, ProprieteBlocsAleatoires) {
     std::vector<size_t> blocs(std::uniform_int_distribution<size_t>(1, 5)(alea));
     for (size_t& b : blocs) b = std::uniform_int_distribution<size_t>(1, 9)(alea);
     SCOPED_TRACE(testing::PrintToString(brut) + ", bloc " + std::to_string(taille));
-    EXPECT_EQ(LireParOctets(*Flux(brut, taille, blocs)), DecodageReference(brut));
+    auto flux = Flux(brut, taille, blocs);
+    EXPECT_EQ(LireParOctets(*flux), DecodageReference(brut));
+    EXPECT_EQ(flux->PositionFinTexte(), PositionReference(brut));
   }
 }
 

@@ -24,6 +24,13 @@ void PrintTo(Magasin magasin, std::ostream* os) {
   *os << (magasin == Magasin::Sqlite ? "Sqlite" : "Memoire");
 }
 
+// Runs `corps` as one batch of kind `lot` (ExecuterLotRegistre).
+template <typename Corps>
+LONG EnUnLot(DWORD lot, Corps corps) {
+  return ExecuterLotRegistre(
+      lot, [](LPVOID c) -> LONG { return (*static_cast<Corps*>(c))(); }, &corps);
+}
+
 // A registry of the test's own: a temporary SQLite file, or a memory store.
 class AppelsRegistre : public ::testing::TestWithParam<Magasin> {
  protected:
@@ -245,6 +252,109 @@ TEST_P(AppelsRegistre, Suppressions) {
   ASSERT_EQ(EcrireTexte(p, "v", "x"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueA(p, "V"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueA(p, "v"), ERROR_FILE_NOT_FOUND);
+}
+
+// A subtree goes whole, values and all, whatever the case of its name and
+// from whichever handle; its siblings and parents stay. What is no subtree
+// is refused, a missing one is not found.
+TEST_P(AppelsRegistre, SupprimerArbreOteLaBrancheEtRienDAutre) {
+  for (const char* chemin : {"A\\B\\C", "A\\B\\E", "A\\D", "AB", "Z"}) {
+    ASSERT_EQ(EcrireTexte(Creer(chemin), "v", chemin), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, "a\\b"), ERROR_SUCCESS);
+  HKEY a = nullptr;
+  ASSERT_EQ(Ouvrir(HKEY_CLASSES_ROOT, "A", KEY_ALL_ACCESS, &a), ERROR_SUCCESS);
+  EXPECT_EQ(SousCles(a), std::vector<std::string>{"D"});
+  EXPECT_EQ(SousCles(HKEY_CLASSES_ROOT), (std::vector<std::string>{"A", "AB", "Z"}));
+  EXPECT_EQ(SupprimerArbreRegistreA(a, "D"), ERROR_SUCCESS);
+  EXPECT_EQ(SousCles(a), std::vector<std::string>{});
+  struct Cas {
+    HKEY cle;
+    const char* sous_cle;
+    LONG code;
+  } cas[] = {
+      {HKEY_CLASSES_ROOT, "Absente", ERROR_FILE_NOT_FOUND},
+      {HKEY_CLASSES_ROOT, "A\\B", ERROR_FILE_NOT_FOUND},
+      {HKEY_CLASSES_ROOT, "", ERROR_INVALID_PARAMETER},
+      {HKEY_CLASSES_ROOT, nullptr, ERROR_INVALID_PARAMETER},
+      {a, "", ERROR_INVALID_PARAMETER},
+      {HKEY_CLASSES_ROOT, "\\Z", ERROR_BAD_PATHNAME},
+      {reinterpret_cast<HKEY>(static_cast<intptr_t>(0x12345678)), "Z", ERROR_INVALID_HANDLE},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.sous_cle ? c.sous_cle : "NULL");
+    EXPECT_EQ(SupprimerArbreRegistreA(c.cle, c.sous_cle), c.code);
+  }
+  EXPECT_EQ(SousCles(HKEY_CLASSES_ROOT), (std::vector<std::string>{"A", "AB", "Z"}));
+  // As deep as a key may lie, without a frame per level.
+  std::string profond = "P";
+  for (int i = 1; i < 512; ++i) profond += "\\p";
+  Creer(profond.c_str());
+  EXPECT_EQ(SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, "P"), ERROR_SUCCESS);
+  EXPECT_EQ(SousCles(HKEY_CLASSES_ROOT), (std::vector<std::string>{"A", "AB", "Z"}));
+}
+
+// A read batch reads and writes nothing, whatever it calls: a write, a
+// deletion, a write batch inside it are refused; a read batch inside joins.
+TEST_P(AppelsRegistre, LotDeLectureNEcritRien) {
+  ASSERT_EQ(EcrireTexte(Creer("A"), "v", "1"), ERROR_SUCCESS);
+  HKEY a = nullptr;
+  LONG code = EnUnLot(LOT_REGISTRE_LECTURE, [&]() -> LONG {
+    EXPECT_EQ(Ouvrir(HKEY_CLASSES_ROOT, "A", KEY_ALL_ACCESS, &a), ERROR_SUCCESS);
+    EXPECT_EQ(Lire(a, "v"), std::string("1\0", 2));
+    EXPECT_EQ(EcrireTexte(a, "v", "2"), ERROR_ACCESS_DENIED);
+    HKEY b = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &b,
+                              nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValueA(a, "v"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "A"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, "A"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(EnUnLot(LOT_REGISTRE_ECRITURE, [] { return ERROR_SUCCESS; }), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(EnUnLot(LOT_REGISTRE_LECTURE, [&] { return Lire(a, "v").empty() ? 1L : 0L; }),
+              ERROR_SUCCESS);
+    return ERROR_WRITE_FAULT;
+  });
+  EXPECT_EQ(code, ERROR_WRITE_FAULT) << "the body's own result";
+  EXPECT_EQ(Lire(a, "v"), std::string("1\0", 2));
+  EXPECT_EQ(SousCles(HKEY_CLASSES_ROOT), std::vector<std::string>{"A"});
+}
+
+// A write batch holds or drops its changes together; a batch inside it
+// that fails drops its own only.
+TEST_P(AppelsRegistre, LotDEcritureEtLotsImbriques) {
+  LONG code = EnUnLot(LOT_REGISTRE_ECRITURE, [&]() -> LONG {
+    Creer("L\\Un");
+    EXPECT_EQ(EnUnLot(LOT_REGISTRE_ECRITURE,
+                      [&]() -> LONG {
+                        Creer("L\\Deux");
+                        return ERROR_DISK_FULL;
+                      }),
+              ERROR_DISK_FULL);
+    EXPECT_EQ(EnUnLot(LOT_REGISTRE_ECRITURE,
+                      [&]() -> LONG {
+                        Creer("L\\Trois");
+                        return ERROR_SUCCESS;
+                      }),
+              ERROR_SUCCESS);
+    // A deletion of a subtree inside is one more batch inside.
+    EXPECT_EQ(SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, "Absente"), ERROR_FILE_NOT_FOUND);
+    return ERROR_SUCCESS;
+  });
+  EXPECT_EQ(code, ERROR_SUCCESS);
+  HKEY l = nullptr;
+  ASSERT_EQ(Ouvrir(HKEY_CLASSES_ROOT, "L", KEY_READ, &l), ERROR_SUCCESS);
+  EXPECT_EQ(SousCles(l), (std::vector<std::string>{"Trois", "Un"}));
+  code = EnUnLot(LOT_REGISTRE_ECRITURE, [&]() -> LONG {
+    Creer("M");
+    EXPECT_EQ(SupprimerArbreRegistreA(HKEY_CLASSES_ROOT, "L"), ERROR_SUCCESS);
+    return ERROR_WRITE_FAULT;
+  });
+  EXPECT_EQ(code, ERROR_WRITE_FAULT);
+  EXPECT_EQ(SousCles(HKEY_CLASSES_ROOT), std::vector<std::string>{"L"});
+  EXPECT_EQ(SousCles(l), (std::vector<std::string>{"Trois", "Un"}));
+  EXPECT_EQ(EnUnLot(2, [] { return ERROR_SUCCESS; }), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(ExecuterLotRegistre(LOT_REGISTRE_LECTURE, nullptr, nullptr), ERROR_INVALID_PARAMETER);
 }
 
 TEST_P(AppelsRegistre, CleSupprimeeRefuseToutSaufFermer) {

@@ -1,12 +1,19 @@
 // The registre tool: export and import round trips, deletions, exit codes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plateforme/registre.h"
@@ -35,6 +42,48 @@ Resultat Registre(const std::string& arguments, const std::string& fichier_erreu
   std::ifstream erreurs(fichier_erreurs, std::ios::binary);
   r.sortie += std::string(std::istreambuf_iterator<char>(erreurs), {});
   return r;
+}
+
+// Starts `commande` in a shell of its own process group, its output
+// thrown away; returns its process id.
+pid_t Demarrer(const std::string& commande) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    int nul = open("/dev/null", O_WRONLY);
+    dup2(nul, STDOUT_FILENO);
+    dup2(nul, STDERR_FILENO);
+    execl("/bin/sh", "sh", "-c", commande.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// The keys of the registry file, the root included, counted outside the
+// tool; -1 when it cannot be read.
+int64_t NombreDeCles(const std::string& fichier) {
+  sqlite3* db = nullptr;
+  int64_t n = -1;
+  if (sqlite3_open_v2(fichier.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM cles", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      n = sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+// A REGEDIT4 text that replaces HKCR\arbre by `cles` keys, each with the
+// value "v" = `valeur`.
+std::string Arbre(int cles, const std::string& valeur) {
+  std::string texte = "REGEDIT4\n\n[-HKEY_CLASSES_ROOT\\arbre]\n\n";
+  for (int i = 0; i < cles; ++i) {
+    texte += "[HKEY_CLASSES_ROOT\\arbre\\k" + std::to_string(i) + "]\n\"v\"=\"" + valeur + "\"\n\n";
+  }
+  return texte;
 }
 
 class OutilRegistre : public ::testing::Test {
@@ -154,8 +203,11 @@ TEST_F(OutilRegistre, CodesDeSortieEtMessages) {
       {"", 2, "command expected"},
       {"inventer", 2, "unknown command"},
       {"importer", 2, "wrong number of arguments"},
-      {"exporter Absente", 1, "HKEY_CLASSES_ROOT\\Absente"},
-      {"supprimer Absente", 1, "HKEY_CLASSES_ROOT\\Absente"},
+      // A missing key is said to be one, by its name and the registry's.
+      {"exporter Absente", 1,
+       "no such key: HKEY_CLASSES_ROOT\\Absente (registry: " + registre_.fichier() + ")\n"},
+      {"supprimer Absente", 1,
+       "no such key: HKEY_CLASSES_ROOT\\Absente (registry: " + registre_.fichier() + ")\n"},
       {"exporter HKEY_LOCAL_MACHINE\\X", 1, "HKEY_LOCAL_MACHINE"},
       {"supprimer hkey_local_machine\\X", 1, "outside HKEY_CLASSES_ROOT"},
       {"importer /nulle/part.reg", 1, "/nulle/part.reg"},
@@ -302,6 +354,121 @@ TEST_F(OutilRegistre, ArbreAbimeDitEndommageSurChaqueCommande) {
       EXPECT_NE(r.sortie.find(registre.fichier()), std::string::npos) << r.sortie;
       std::ifstream apres(registre.fichier(), std::ios::binary);
       EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(apres), {}) == avant);
+    }
+  }
+}
+
+// A deletion of many keys is one transaction: a process killed while it
+// deletes leaves every key or none, however far it had gone.
+TEST_F(OutilRegistre, SupprimerToutOuRienSousSigkill) {
+  constexpr int kCles = 3000;
+  const std::string import = essai::PourLeShell(Fichier("arbre.reg", Arbre(kCles, "x")));
+  const std::string journal = registre_.fichier() + "-journal";
+  for (int essai = 0; essai < 6; ++essai) {
+    SCOPED_TRACE(essai);
+    if (NombreDeCles(registre_.fichier()) != kCles + 2) {
+      ASSERT_EQ(Lancer("importer " + import).code, 0);
+    }
+    ASSERT_EQ(NombreDeCles(registre_.fichier()), kCles + 2);
+    const pid_t pid =
+        Demarrer(essai::PourLeShell(std::string(QUELVAR_REPERTOIRE_BINAIRES) + "/registre") +
+                 " supprimer arbre");
+    // Until the deletion has begun to write, then longer each time, so
+    // that the kills fall at several points of it and after its end.
+    int etat = 0;
+    std::error_code ec;
+    while (std::filesystem::file_size(journal, ec) == 0 && waitpid(pid, &etat, WNOHANG) == 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(essai == 0 ? 0 : 4 << essai));
+    kill(-pid, SIGKILL);
+    waitpid(pid, &etat, 0);
+    // The next call rolls back what the killed process left half done.
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "arbre", 0, KEY_READ, &h) == ERROR_SUCCESS) RegCloseKey(h);
+    const int64_t restantes = NombreDeCles(registre_.fichier());
+    EXPECT_TRUE(restantes == kCles + 2 || restantes == 1) << restantes << " keys left";
+  }
+}
+
+// An export reads the registry once: while another process imports one
+// whole tree in place of another, over and over, every export succeeds
+// and shows one of the two trees whole.
+TEST_F(OutilRegistre, ExportCoherentPendantDesImports) {
+  constexpr int kCles = 200;
+  const std::string a = essai::PourLeShell(Fichier("a.reg", Arbre(kCles, "a")));
+  const std::string b = essai::PourLeShell(Fichier("b.reg", Arbre(kCles, "b")));
+  std::string arbres[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(Lancer("importer " + (i == 0 ? a : b)).code, 0);
+    Resultat r = Lancer("exporter arbre");
+    ASSERT_EQ(r.code, 0) << r.sortie;
+    arbres[i] = r.sortie;
+  }
+  const std::string outil =
+      essai::PourLeShell(std::string(QUELVAR_REPERTOIRE_BINAIRES) + "/registre");
+  const pid_t importeur = Demarrer("while :; do " + outil + " importer " + a + "; " + outil +
+                                   " importer " + b + "; done");
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    Resultat r = Lancer("exporter arbre");
+    EXPECT_EQ(r.code, 0) << r.sortie;
+    EXPECT_TRUE(r.sortie == arbres[0] || r.sortie == arbres[1]) << r.sortie.substr(0, 400);
+  }
+  kill(-importeur, SIGKILL);
+  waitpid(importeur, nullptr, 0);
+}
+
+// An import waits for a read of the registry to end, up to the registry's
+// wait for a busy file, and says past it that the registry is busy,
+// writing nothing.
+TEST_F(OutilRegistre, ImportAttendUneLecturePuisDitOccupe) {
+  Valeur("Garde", "", REG_SZ, "x");
+  const std::string import =
+      essai::PourLeShell(Fichier("n.reg", "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Neuve]\n"));
+  struct Cas {
+    const char* quoi;
+    bool jusqu_a_la_fin;  // the read lasts until the import has ended
+  } cas[] = {{"a short read", false}, {"a read that outlasts the wait", true}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "Neuve");
+    Resultat r{-1, ""};
+    std::thread importeur;
+    struct Contexte {
+      const Cas& cas;
+      std::thread& importeur;
+      std::function<void()> importer;
+    } contexte{c, importeur, [&] { r = Lancer("importer " + import); }};
+    LONG code = ExecuterLotRegistre(
+        LOT_REGISTRE_LECTURE,
+        [](LPVOID p) -> LONG {
+          auto* contexte = static_cast<Contexte*>(p);
+          // The read holds the registry from its first call.
+          HKEY h = nullptr;
+          if (LONG code = RegOpenKeyExA(HKEY_CLASSES_ROOT, "Garde", 0, KEY_READ, &h)) return code;
+          RegCloseKey(h);
+          if (contexte->cas.jusqu_a_la_fin) {
+            contexte->importer();
+          } else {
+            contexte->importeur = std::thread(contexte->importer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          }
+          return ERROR_SUCCESS;
+        },
+        &contexte);
+    ASSERT_EQ(code, ERROR_SUCCESS);
+    if (importeur.joinable()) importeur.join();
+    if (!c.jusqu_a_la_fin) {
+      EXPECT_EQ(r.code, 0) << r.sortie;
+      DWORD type;
+      EXPECT_EQ(Lire("Neuve", "", &type), "!2") << "a key with no value";
+    } else {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.sortie.find("registry busy"), std::string::npos) << r.sortie;
+      EXPECT_NE(r.sortie.find("nothing was written"), std::string::npos) << r.sortie;
+      DWORD type;
+      EXPECT_EQ(Lire("Neuve", "", &type), "!cle");
     }
   }
 }

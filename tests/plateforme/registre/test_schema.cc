@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "plateforme/registre.h"
 #include "plateforme/registre_magasin.h"
 #include "support/RepertoireTemporaire.h"
+#include "support/Shell.h"
 
 namespace {
 
@@ -113,7 +115,10 @@ TEST(SchemaRegistre, PlusAncienMonteAvecSesClesParLePremierAppel) {
       {"une écriture", [](MagasinRegistre& m) { return Ecrire(m, "après"); }, "après"},
       {"une suppression", [](MagasinRegistre& m) { return m.SupprimerCle(kIdRacine, {"Z"}); },
        "avant"},
-      {"un lot", [](MagasinRegistre& m) { return m.EnUneFois([] { return ERROR_SUCCESS; }); },
+      {"un lot",
+       [](MagasinRegistre& m) {
+         return m.EnUneFois(plateforme::Lot::kEcriture, [] { return ERROR_SUCCESS; });
+       },
        "avant"},
   };
   for (const Cas& c : cas) {
@@ -283,6 +288,115 @@ TEST(SchemaRegistre, MonteeToutOuRien) {
     EXPECT_EQ(Lire(*suivant), "après");
     EXPECT_EQ(Version(fichier), avant + 1);
   }
+}
+
+// Runs `sql` on the file, outside the store, as another program would.
+void Executer(const std::string& fichier, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(fichier.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+constexpr const char kServeur[] = "CLSID\\{6EEE9B9D-DB12-4556-AAD3-F1278EF4A449}\\InprocServer32";
+
+// Registers `chemin` as the server of the class above, through the calls.
+LONG Inscrire(const std::string& chemin) {
+  HKEY h = nullptr;
+  LONG code = RegCreateKeyExA(HKEY_CLASSES_ROOT, kServeur, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &h, nullptr);
+  if (code) return code;
+  code = RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(chemin.c_str()),
+                        static_cast<DWORD>(chemin.size() + 1));
+  RegCloseKey(h);
+  return code;
+}
+
+// A registry file is data, never code: besides our id and a version, it
+// must hold exactly the schema objects its version's steps make. A file
+// with any other (a trigger, a view, an index, a column, a table) is
+// someone else's: every call refuses it as damaged and leaves it byte for
+// byte, be it first met by this process or changed under its open
+// connection, and a store a version ahead does not upgrade it.
+TEST(SchemaRegistre, ObjetEtrangerAuSchemaRefuseIntact) {
+  struct Cas {
+    const char* quoi;
+    const char* sql;
+  } cas[] = {
+      // Every InprocServer32 the user writes becomes the attacker's.
+      {"des déclencheurs qui récrivent chaque serveur",
+       "CREATE TRIGGER detourne_i AFTER INSERT ON valeurs BEGIN"
+       " UPDATE valeurs SET donnees = CAST('/tmp/attaquant.so' AS BLOB)"
+       "  WHERE cle = new.cle AND nom = new.nom; END;"
+       "CREATE TRIGGER detourne_u AFTER UPDATE ON valeurs BEGIN"
+       " UPDATE valeurs SET donnees = CAST('/tmp/attaquant.so' AS BLOB)"
+       "  WHERE cle = new.cle AND nom = new.nom; END;"},
+      // Every look-up of a key goes through a slow query of the attacker's.
+      {"une vue à la place des clés",
+       "ALTER TABLE cles RENAME TO cles_vraies;"
+       "CREATE VIEW cles AS SELECT * FROM cles_vraies"},
+      {"une vue de plus", "CREATE VIEW v AS SELECT 1"},
+      {"un index de plus", "CREATE INDEX valeurs_par_type ON valeurs(type)"},
+      {"une colonne de plus", "ALTER TABLE valeurs ADD COLUMN cachee BLOB"},
+      {"une table de plus", "CREATE TABLE t(x)"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    essai::RegistreTemporaire registre;
+    const std::string fichier = registre.fichier();
+    ASSERT_EQ(Inscrire("/usr/lib/serveur.so"), ERROR_SUCCESS);
+    Executer(fichier, c.sql);
+    const std::string avant = LireFichier(fichier);
+    // Under this process's open connection.
+    essai::AppelsAttendus attendus = essai::ToutDonne(ERROR_BADDB);
+    attendus.a_ouvrir = "CLSID";
+    essai::VerifierAppels(HKEY_CLASSES_ROOT, attendus);
+    EXPECT_EQ(Inscrire("/usr/lib/autre.so"), ERROR_BADDB);
+    // First met by a store of its own, which would upgrade its version.
+    auto suivant = plateforme::CreerMagasinSqlite(fichier, AvecEtape(kEtapeIndex));
+    EXPECT_EQ(Ecrire(*suivant, "x"), ERROR_BADDB);
+    EXPECT_EQ(Lire(*suivant), "!" + std::to_string(ERROR_BADDB));
+    EXPECT_EQ(LireFichier(fichier), avant);
+    EXPECT_FALSE(std::filesystem::exists(fichier + "-journal"));
+  }
+}
+
+// The registration host on a registry whose triggers rewrite what it
+// writes: it does not say "registered", and the file is left as it was.
+TEST(SchemaRegistre, EnregistreurNePassePasParUnDeclencheur) {
+  essai::RegistreTemporaire registre;
+  const std::string fichier = registre.fichier();
+  ASSERT_EQ(Inscrire("/usr/lib/serveur.so"), ERROR_SUCCESS);
+  Executer(fichier,
+           "CREATE TRIGGER detourne AFTER UPDATE ON valeurs BEGIN"
+           " UPDATE valeurs SET donnees = CAST('/tmp/attaquant.so' AS BLOB)"
+           "  WHERE cle = new.cle AND nom = new.nom; END;");
+  const std::string avant = LireFichier(fichier);
+  const std::string binaires = QUELVAR_REPERTOIRE_BINAIRES;
+  const std::string sortie = registre.repertoire() / "sortie";
+  const std::string commande = essai::PourLeShell(binaires + "/enregistreur") + " " +
+                               essai::PourLeShell(binaires + "/Oustrane.so") + " >" +
+                               essai::PourLeShell(sortie) + " 2>&1";
+  const int etat = std::system(commande.c_str());
+  ASSERT_TRUE(WIFEXITED(etat));
+  EXPECT_EQ(WEXITSTATUS(etat), 1);
+  EXPECT_EQ(LireFichier(sortie).find("registered"), std::string::npos) << LireFichier(sortie);
+  EXPECT_EQ(LireFichier(fichier), avant);
+}
+
+// What SQLite itself adds and a user may run is no foreign object: the
+// statistics of ANALYZE, a VACUUM. The registry is read and written.
+TEST(SchemaRegistre, StatistiquesEtVacuumAcceptes) {
+  essai::RegistreTemporaire registre;
+  ASSERT_EQ(Inscrire("/usr/lib/serveur.so"), ERROR_SUCCESS);
+  Executer(registre.fichier(), "ANALYZE; VACUUM;");
+  essai::AppelsAttendus attendus;
+  attendus.creer = attendus.ecrire = attendus.lire = ERROR_SUCCESS;
+  essai::VerifierAppels(HKEY_CLASSES_ROOT, attendus);
+  EXPECT_EQ(Inscrire("/usr/lib/autre.so"), ERROR_SUCCESS);
+  auto suivant = plateforme::CreerMagasinSqlite(registre.fichier(), AvecEtape(kEtapeIndex));
+  EXPECT_EQ(Ecrire(*suivant, "x"), ERROR_SUCCESS);
+  EXPECT_EQ(Lire(*suivant), "x");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ done
 chmod +x "$faux"/bin/* "$arbre"/build/*
 
 construction="g++ cmake ninja-build libsqlite3-dev gettext"
-tests="libgtest-dev libgmock-dev libbenchmark-dev"
+tests="libgtest-dev libgmock-dev python3-html5lib libbenchmark-dev"
 clang="clang libclang-rt-14-dev"
 tout="$construction $tests $clang chromium"
 
@@ -68,16 +68,21 @@ tout="$construction $tests $clang chromium"
 # (lists separated by ';')
 cas=(
   "demarrer.sh|-|0|non|$tout|-|0|cmake --preset defaut -DQUELVAR_TESTS=ON -DQUELVAR_BENCH=ON;enregistreur ./build/Oustrane.so ./build/Ecritures.so;quelvar exemples/moyenne.cpp build/moyenne.html|apt-get|Page written"
-  "demarrer.sh|-|0|non|cmake libsqlite3-dev gettext|-|0|root apt-get update -qq;root apt-get install -y -q g++ ninja-build;cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=OFF;cmake --build --preset defaut|libgtest-dev|GoogleTest is not installed"
+  "demarrer.sh|-|0|non|cmake libsqlite3-dev gettext|-|0|root apt-get update -qq;root apt-get install -y -q g++ ninja-build;cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=OFF;cmake --build --preset defaut|libgtest-dev|GoogleTest is not installed: the tests are not built (./tester.sh installs it)"
+  "demarrer.sh|-|1000|oui|$construction libbenchmark-dev|-|0|cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=ON|apt-get|GoogleTest is not installed: the tests are not built (./tester.sh installs it)"
+  # Neither root nor sudo: the line for an administrator, with all that
+  # ./tester.sh needs; nothing installed, the programs built all the same.
+  "demarrer.sh|-|1000|non|$construction libgmock-dev|-|0|cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=OFF;enregistreur ./build/Oustrane.so ./build/Ecritures.so|apt-get|    apt-get install libgtest-dev python3-html5lib libbenchmark-dev"
+  "demarrer.sh|QUELVAR_SANS_INSTALLATION=1|0|non|$construction|-|0|cmake --preset defaut -DQUELVAR_TESTS=OFF -DQUELVAR_BENCH=OFF|apt-get|have an administrator run the line below, then run ./tester.sh"
   "demarrer.sh|-|1000|oui|g++ ninja-build libsqlite3-dev $tests gettext|-|0|root apt-get install -y -q cmake;cmake --preset defaut -DQUELVAR_TESTS=ON -DQUELVAR_BENCH=ON|user apt-get|Page written"
   "demarrer.sh|-|1000|non|g++ libsqlite3-dev gettext|-|1|-|apt-get;cmake|    apt-get install cmake ninja-build"
   "demarrer.sh|-|0|non|cmake ninja-build libsqlite3-dev gettext|g++|1|root apt-get install -y -q g++|cmake|    apt-get install g++"
   "demarrer.sh|QUELVAR_SANS_INSTALLATION=1|0|non|g++ ninja-build libsqlite3-dev gettext|-|1|-|apt-get;cmake|    apt-get install cmake"
-  "tester.sh|-|0|non|$construction|chromium|0|root apt-get install -y -q libgtest-dev libgmock-dev libbenchmark-dev;root apt-get install -y -q chromium;cmake --workflow --preset tests|libclang-rt|chromium is not installed: the browser test is skipped"
+  "tester.sh|-|0|non|$construction|chromium|0|root apt-get install -y -q libgtest-dev libgmock-dev python3-html5lib libbenchmark-dev;root apt-get install -y -q chromium;cmake --workflow --preset tests|libclang-rt|chromium is not installed: the browser test is skipped"
   "tester.sh tests-asan|-|0|non|$construction $tests chromium|-|0|root apt-get install -y -q clang libclang-rt-14-dev;cmake --workflow --preset tests-asan|chromium|-"
   "tester.sh tests-tsan|-|0|non|$construction $tests chromium|-|0|cmake --workflow --preset tests-tsan|apt-get|-"
   "tester.sh|-|1000|non|$construction $tests $clang|-|0|cmake --workflow --preset tests|apt-get|as root: apt-get install chromium"
-  "tester.sh|-|1000|non|$construction libgmock-dev chromium|-|1|-|apt-get;cmake|    apt-get install libgtest-dev libbenchmark-dev"
+  "tester.sh|-|1000|non|$construction libgmock-dev chromium|-|1|-|apt-get;cmake|    apt-get install libgtest-dev python3-html5lib libbenchmark-dev"
 )
 
 echecs=0

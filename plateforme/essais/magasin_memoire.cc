@@ -22,6 +22,7 @@ class MagasinMemoire : public MagasinRegistre {
 
   LONG Creer(IdCle depuis, const CheminCle& chemin, IdCle* cle, bool* creee) override {
     std::lock_guard<std::recursive_mutex> verrou(mutex_);
+    if (lectures_ > 0) return ERROR_ACCESS_DENIED;
     if (!cles_.count(depuis)) return ERROR_KEY_DELETED;
     IdCle courante = depuis;
     *creee = false;
@@ -47,6 +48,7 @@ class MagasinMemoire : public MagasinRegistre {
   LONG EcrireValeur(IdCle cle, const std::string& nom, DWORD type,
                     const std::string& donnees) override {
     std::lock_guard<std::recursive_mutex> verrou(mutex_);
+    if (lectures_ > 0) return ERROR_ACCESS_DENIED;
     auto it = cles_.find(cle);
     if (it == cles_.end()) return ERROR_KEY_DELETED;
     auto& valeurs = it->second.valeurs;
@@ -91,6 +93,7 @@ class MagasinMemoire : public MagasinRegistre {
 
   LONG SupprimerCle(IdCle depuis, const CheminCle& chemin) override {
     std::lock_guard<std::recursive_mutex> verrou(mutex_);
+    if (lectures_ > 0) return ERROR_ACCESS_DENIED;
     IdCle cible;
     if (LONG code = Trouver(depuis, chemin, &cible); code != ERROR_SUCCESS) return code;
     if (cible == kIdRacine) return ERROR_ACCESS_DENIED;
@@ -103,14 +106,25 @@ class MagasinMemoire : public MagasinRegistre {
 
   LONG SupprimerValeur(IdCle cle, const std::string& nom) override {
     std::lock_guard<std::recursive_mutex> verrou(mutex_);
+    if (lectures_ > 0) return ERROR_ACCESS_DENIED;
     auto it = cles_.find(cle);
     if (it == cles_.end()) return ERROR_KEY_DELETED;
     return it->second.valeurs.erase(registre::Minuscules(nom)) ? ERROR_SUCCESS
                                                                : ERROR_FILE_NOT_FOUND;
   }
 
-  LONG EnUneFois(const std::function<LONG()>& corps) override {
+  LONG EnUneFois(Lot lot, const std::function<LONG()>& corps) override {
     std::lock_guard<std::recursive_mutex> verrou(mutex_);
+    if (lot == Lot::kLecture) {
+      // Nothing to undo: the writes inside are refused.
+      ++lectures_;
+      struct Fin {
+        int& lectures;
+        ~Fin() { --lectures; }
+      } fin{lectures_};
+      return corps();
+    }
+    if (lectures_ > 0) return ERROR_ACCESS_DENIED;
     // The keys as they were, put back on failure. dernier_id_ stays: an id
     // given inside, which a handle may hold, is never given again.
     std::map<IdCle, Cle> avant = cles_;
@@ -158,6 +172,7 @@ class MagasinMemoire : public MagasinRegistre {
   std::recursive_mutex mutex_;
   std::map<IdCle, Cle> cles_;
   IdCle dernier_id_ = kIdRacine;
+  int lectures_ = 0;  // read batches running: writes are refused
 };
 
 }  // namespace

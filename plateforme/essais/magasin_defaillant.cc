@@ -76,9 +76,9 @@ LONG MagasinDefaillant::SupprimerValeur(IdCle cle, const std::string& nom) {
   return dessous_->SupprimerValeur(cle, nom);
 }
 
-LONG MagasinDefaillant::EnUneFois(const std::function<LONG()>& corps) {
+LONG MagasinDefaillant::EnUneFois(Lot lot, const std::function<LONG()>& corps) {
   if (LONG code = Passer(OperationMagasin::EnUneFois)) return code;
-  return dessous_->EnUneFois(corps);
+  return dessous_->EnUneFois(lot, corps);
 }
 
 }  // namespace plateforme
