@@ -4,6 +4,7 @@
 #include "client/FilEcriture.h"
 #include "client/FilLecture.h"
 #include "client/FilTraitement.h"
+#include "client/Interruption.h"
 #include "plateforme/langue.h"
 
 PipelinePermanent::PipelinePermanent(ServicesFils& fils, int processeur)
@@ -68,6 +69,10 @@ DWORD WINAPI PipelinePermanent::Boucler(LPVOID parametre) {
 
 void PipelinePermanent::Executer(ParametresFil& lecture, ParametresFil& ecriture,
                                  ParametresTraitement& traitement) {
+  // One per file, as the one-file program has one per run: once set off it
+  // stays so, and it must outlive the reader's stage.
+  Interruption interruption;
+  lecture.interruption = &interruption;
   {
     std::lock_guard<std::mutex> verrou(mutex_);
     etapes_[0].parametre = &lecture;
@@ -80,6 +85,7 @@ void PipelinePermanent::Executer(ParametresFil& lecture, ParametresFil& ecriture
   std::unique_lock<std::mutex> verrou(mutex_);
   finies_change_.wait(verrou, [&] { return finies_ == nombre_; });
   verrou.unlock();
+  lecture.interruption = nullptr;
   // What a stage that stopped early left behind belongs to no file.
   source_.Emporter();
   html_.Emporter();

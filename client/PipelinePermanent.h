@@ -45,7 +45,12 @@ class PipelinePermanent {
 
   // Runs the three stages on the records, as the one-file program does, and
   // returns once all three routines have returned, with both buffers empty.
-  // REQUIRES: Demarrer succeeded; the records use Source() and Html().
+  // The first failure of a stage ends the file's run as it ends the one-file
+  // program's: the stage that stops draining sets its record's abandonne,
+  // and the reader, whose record gets an Interruption of its own for the
+  // call, stops reading, even where it waits for its source's bytes.
+  // REQUIRES: Demarrer succeeded; the records use Source() and Html(), and
+  // are fresh (no flag set).
   void Executer(ParametresFil& lecture, ParametresFil& ecriture, ParametresTraitement& traitement);
 
  private:

@@ -1,9 +1,14 @@
 // The tree mode's pieces, in process: where a header name is, where it is in
 // the text the pipeline cuts, how a page's links wrap the tokens, the URLs
-// between pages, and the manifest read back.
+// between pages, the manifest read back, and a pipeline kept from one file
+// to the next.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "client/DirectiveInclusion.h"
 #include "client/LiensPage.h"
 #include "client/Manifeste.h"
+#include "client/PipelinePermanent.h"
 #include "client/Surligneur.h"
 #include "client/support/ComposantsFactices.h"
 #include "client/support/Processus.h"
@@ -201,6 +207,61 @@ TEST(Manifeste, SeRelitTelQuelEtRefuseUnTexteAbime) {
     EXPECT_FALSE(Manifeste::Lire(abime, &rien)) << abime;
     EXPECT_TRUE(rien.pages.empty());
   }
+}
+
+// A stage that fails ends its file's run as it ends the one-file program's,
+// the reader too where it waits for bytes that never come (a named pipe
+// nobody opens for writing, behind a page on a full disk), and the pipeline
+// then converts the next file as if nothing had happened.
+TEST(PipelinePermanent, LaPremiereDefaillanceTermineLeFichierEtPasLePipeline) {
+  essai::RegistreTemporaire registre;
+  essai::RepertoireTemporaire dossier;
+  const std::string binaires = QUELVAR_REPERTOIRE_BINAIRES;
+  ASSERT_EQ(essai::Executer(binaires + "/enregistreur",
+                            {binaires + "/enregistreur", binaires + "/Oustrane.so"},
+                            dossier.chemin().string())
+                .code,
+            0);
+  PipelinePermanent pipeline(ServicesFils::Systeme(), -1);
+  ASSERT_EQ(pipeline.Demarrer(), "");
+  // One file: its three stages, to their end, or the process ends after a
+  // generous deadline (a safety net, never a measure).
+  const auto executer = [&](ParametresFil& lecture, ParametresFil& ecriture,
+                            ParametresTraitement& traitement) {
+    auto fin =
+        std::async(std::launch::async, [&] { pipeline.Executer(lecture, ecriture, traitement); });
+    if (fin.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+      ADD_FAILURE() << "a stage waits forever";
+      std::_Exit(1);
+    }
+  };
+
+  const std::string tube = dossier / "tube.h";
+  ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+  {
+    ParametresFil lecture(tube, &pipeline.Source());
+    ParametresFil ecriture("/dev/full", &pipeline.Html());
+    ecriture.ouvert = Descripteur(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(ecriture.ouvert.Valide());
+    ParametresTraitement traitement(&lecture, &ecriture);
+    executer(lecture, ecriture, traitement);
+    EXPECT_EQ(lecture.echec, "");
+    EXPECT_EQ(traitement.echec, "");
+    EXPECT_NE(ecriture.echec.find("No space left on device"), std::string::npos) << ecriture.echec;
+  }
+
+  const std::string source = dossier / "s.h";
+  const std::string page = dossier / "s.h.html";
+  essai::EcrireFichier(source, "int x;\n");
+  ParametresFil lecture(source, &pipeline.Source());
+  ParametresFil ecriture(page, &pipeline.Html());
+  ecriture.ouvert = Descripteur(::open(page.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  ParametresTraitement traitement(&lecture, &ecriture);
+  executer(lecture, ecriture, traitement);
+  EXPECT_EQ(lecture.echec + traitement.echec + ecriture.echec, "");
+  EXPECT_NE(essai::LireFichier(page).find("<pre>\r\n<font color=#ff6633>int</font> x;\r\n"),
+            std::string::npos)
+      << essai::LireFichier(page);
 }
 
 }  // namespace
