@@ -203,6 +203,18 @@ size_t CapaciteLot(int taches) {
 
 std::string Nombre(size_t n) { return std::to_string(n); }
 
+// The first kNommesMax of noms, then how many more.
+std::string Enumerer(const std::vector<std::string>& noms) {
+  std::string texte;
+  for (size_t i = 0; i < noms.size() && i < kNommesMax; ++i) {
+    texte += (i > 0 ? ", " : "") + noms[i];
+  }
+  if (noms.size() > kNommesMax) {
+    texte += plateforme::Former(_(" and %s more"), {Nombre(noms.size() - kNommesMax)});
+  }
+  return texte;
+}
+
 }  // namespace
 
 int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& erreurs) {
@@ -310,12 +322,19 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
   // The index: every file that has a page, old or new.
   std::vector<EntreeIndex> entrees;
   size_t convertis = 0, inchanges = 0, echoues = 0;
-  std::vector<std::string> utf8;
+  // The hints, named in one line each.
+  std::vector<std::string> utf8, fins_texte;
   for (const TravailArbre& t : c.travaux) {
     if (t.converti) ++convertis;
     if (!t.a_convertir && !t.illisible && !t.echoue) ++inchanges;
     if (t.echoue || t.illisible) ++echoues;
-    if (t.utf8_vu) utf8.push_back(c.CheminSource(c.Relatif(t)));
+    if (t.utf8_vu) utf8.push_back(Cite(c.CheminSource(c.Relatif(t))));
+    if (t.fin_texte >= 0) {
+      fins_texte.push_back(plateforme::Former(
+          // TRANSLATORS: a source's path, then the offset of its byte 0x1A, counted from 0.
+          _("%1$s at byte offset %2$s"),
+          {Cite(c.CheminSource(c.Relatif(t))), std::to_string(t.fin_texte)}));
+    }
     if (t.converti || (t.page_existe && !t.illisible)) {
       entrees.push_back({c.Relatif(t), t.etat.taille, t.analyse.lignes});
     }
@@ -374,16 +393,16 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
   if (ecrit) ::syncfs(c.pages.Get());
 
   if (!utf8.empty()) {
-    std::string noms;
-    for (size_t i = 0; i < utf8.size() && i < kNommesMax; ++i) {
-      noms += (i > 0 ? ", " : "") + Cite(utf8[i]);
-    }
-    if (utf8.size() > kNommesMax) {
-      noms += plateforme::Former(_(" and %s more"), {Nombre(utf8.size() - kNommesMax)});
-    }
     c.console.Dire(plateforme::Former(
         _("%1$s sources look like UTF-8; quelvar --utf8 shows their characters: %2$s"),
-        {Nombre(utf8.size()), noms}));
+        {Nombre(utf8.size()), Enumerer(utf8)}));
+  }
+  if (!fins_texte.empty()) {
+    c.console.Dire(plateforme::Former(
+        // TRANSLATORS: how many sources, then the list of "PATH at byte offset N".
+        _("%1$s texts end at a byte 0x1A (the end mark of text files) before their file does; "
+          "the rest of each is not shown: %2$s"),
+        {Nombre(fins_texte.size()), Enumerer(fins_texte)}));
   }
   if (c.console.Terminal()) {
     const std::chrono::duration<double> duree = std::chrono::steady_clock::now() - depart;

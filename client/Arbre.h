@@ -23,7 +23,8 @@
 // the same), or one for a failure that every file would meet (a component,
 // the runtime, one of the two directories), which ends the run. On a
 // terminal, a progress line and a summary; with hints (sources that look
-// like UTF-8) counted and named in one line. REQUIRES: fils outlives the
+// like UTF-8, texts that a byte 0x1A ended before their file) counted and
+// named in one line each. REQUIRES: fils outlives the
 // call; no other thread of the process runs yet (the signal guard).
 int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& erreurs);
 

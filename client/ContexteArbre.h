@@ -40,7 +40,10 @@ struct TravailArbre {
   bool converti = false;
   bool echoue = false;
   bool utf8_vu = false;  // the reader saw UTF-8 (default mode)
-  EtatPage page;         // of the page written
+  // Where a byte 0x1A ended the text while the file went on, -1 when it
+  // did not (ParametresFil::fin_texte).
+  int64_t fin_texte = -1;
+  EtatPage page;  // of the page written
 };
 
 struct ContexteArbre {

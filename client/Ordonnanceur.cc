@@ -141,6 +141,7 @@ void Ordonnanceur::Convertir(Poste& poste, size_t indice) {
     return changee();
   }
   t.utf8_vu = lecture.utf8_vu;
+  t.fin_texte = lecture.fin_texte;
   octets_.fetch_add(t.etat.taille, std::memory_order_relaxed);
   lot_.Ajouter(indice, std::move(page), &poste.faites);
   Noter(poste.faites);

@@ -284,6 +284,23 @@ TEST_F(Arbre, UnSecondPassageNeConvertitRienEtUnChangementRienDePlus) {
             PageSeule("std/bits/v.h", {"--utf8"}));
 }
 
+// The hints of the one-file program, counted and named in one line each
+// rather than one line per file: a text that a byte 0x1A ended while its
+// file went on (not one whose file ends there), with the byte's offset.
+TEST_F(Arbre, LesIndicesSontNommesEnUneLigneChacun) {
+  Ecrire("z/fin.h", std::string("int a;\r\n\x1A") + "int b;\n");
+  Ecrire("z/fin_du_fichier.h", std::string("int c;\n\x1A"));
+  Ecrire("z/u.h", "// \xC3\xA9\n");
+  Issue issue = Arbre_();
+  ASSERT_EQ(issue.code, 0) << issue.erreurs;
+  EXPECT_EQ(issue.erreurs,
+            "quelvar: 2 sources look like UTF-8; quelvar --utf8 shows their characters: "
+            "'src/std/bits/v.h', 'src/z/u.h'\n"
+            "quelvar: 1 texts end at a byte 0x1A (the end mark of text files) before their file "
+            "does; the rest of each is not shown: 'src/z/fin.h' at byte offset 8\n");
+  EXPECT_EQ(SansLiens(LireFichier(Chemin("pages/z/fin.h.html"))), PageSeule("z/fin.h"));
+}
+
 TEST_F(Arbre, UnePageSansSourceNEstRetireeQueSiCeProgrammeLaFaite) {
   ASSERT_EQ(Arbre_().code, 0);
   // The user's own file, named like a page, and a page the user replaced.
