@@ -433,6 +433,7 @@ TEST_F(Arbre, UneLigneDeCommandeFausseDonneLUsage) {
         {kQuelvar, "-j", "0", "--arbre", "src", "pages"},
         {kQuelvar, "-j", "--arbre", "src", "pages"},
         {kQuelvar, "--lignes-inconnues", "--arbre", "src", "pages"},
+        {kQuelvar, "--syntaxe", "-j", "2", "--syntaxe", "--arbre", "src", "pages"},
         {kQuelvar, "--arbre", "--utf8", "pages"}}) {
     Issue issue = Executer(kQuelvar, argv, dossier.chemin());
     EXPECT_EQ(issue.code, 255);
