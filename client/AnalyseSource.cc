@@ -1,49 +1,22 @@
 #include "client/AnalyseSource.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cerrno>
 #include <string_view>
 
-#include "client/DirectiveInclusion.h"
+#include "client/AnalyseLexicale.h"
+#include "client/ParametresFil.h"
 #include "plateforme/flux_texte.h"
 
 namespace {
 
-// A directive's header name lies near the start of its line.
-constexpr size_t kDebutLigneMax = 4096;
 constexpr size_t kBloc = 1 << 16;
 constexpr std::string_view kMarqueOrdre = "\xEF\xBB\xBF";
 
-// The line being read: its first bytes, its full length and where it
-// starts in the text.
-struct LigneEnCours {
-  std::string debut;
-  uint64_t longueur = 0;
-  uint64_t position = 0;
-
-  void Ajouter(const char* octets, size_t n) {
-    if (debut.size() < kDebutLigneMax) {
-      debut.append(octets, std::min(n, kDebutLigneMax - debut.size()));
-    }
-    longueur += n;
-  }
-};
-
-void Terminer(LigneEnCours& ligne, AnalyseSource* analyse) {
-  NomEntete entete;
-  if (!ligne.debut.empty() && TrouverNomEntete(ligne.debut, &entete)) {
-    Inclusion inclusion;
-    inclusion.debut = ligne.position + entete.debut;
-    inclusion.longueur = static_cast<uint32_t>(entete.longueur);
-    inclusion.chevrons = entete.chevrons;
-    inclusion.suivante = entete.suivante;
-    inclusion.nom.assign(entete.nom);
-    analyse->inclusions.push_back(std::move(inclusion));
-  }
-  ++analyse->lignes;
-  ligne.position += ligne.longueur + 1;
-  ligne.longueur = 0;
-  ligne.debut.clear();
-}
+// Past this many bytes that the lexer leaves waiting (a name, or a header
+// name's line, longer than that), the pieces are cut with what there is, as
+// the processing thread cuts them once its pending text is over the limit.
+constexpr size_t kAttenteMax = ParametresFil::kLimiteTampon;
 
 }  // namespace
 
@@ -51,38 +24,60 @@ int AnalyserSource(int descripteur, bool utf8, AnalyseSource* analyse) {
   *analyse = AnalyseSource();
   plateforme::FluxTexteEntree flux;
   flux.Adopter(descripteur);
-  std::string bloc(kBloc, '\0');
-  LigneEnCours ligne;
+  AnalyseurCpp analyseur;
+  // The text read and not cut yet, and where it starts in the whole text.
+  std::string texte;
+  uint64_t position = 0;
   bool premier = true;
-  for (;;) {
-    flux.read(bloc.data(), static_cast<std::streamsize>(bloc.size()));
+  bool fin = false;
+  char dernier = '\n';
+  while (!fin) {
+    const size_t garde = texte.size();
+    texte.resize(garde + kBloc);
+    flux.read(texte.data() + garde, static_cast<std::streamsize>(kBloc));
     size_t lu = static_cast<size_t>(flux.gcount());
-    if (lu == 0) break;
-    const char* octets = bloc.data();
+    texte.resize(garde + lu);
+    // A read ends short of its block only at the end of the text.
+    fin = lu == 0;
     if (premier) {
       premier = false;
       // The reader hands on whole lines, so the mark is whole in the first
       // text the processing thread takes; here it is in the first block.
-      if (utf8 && std::string_view(octets, lu).substr(0, kMarqueOrdre.size()) == kMarqueOrdre) {
-        octets += kMarqueOrdre.size();
+      if (utf8 && std::string_view(texte).substr(0, kMarqueOrdre.size()) == kMarqueOrdre) {
+        texte.erase(0, kMarqueOrdre.size());
         lu -= kMarqueOrdre.size();
       }
     }
-    const char* fin = octets + lu;
-    while (octets < fin) {
-      const void* saut = std::memchr(octets, '\n', static_cast<size_t>(fin - octets));
-      if (saut == nullptr) {
-        ligne.Ajouter(octets, static_cast<size_t>(fin - octets));
-        break;
+    const std::string_view nouveau = std::string_view(texte).substr(texte.size() - lu);
+    analyse->lignes += static_cast<uint64_t>(std::count(nouveau.begin(), nouveau.end(), '\n'));
+    if (lu > 0) dernier = nouveau.back();
+    if (fin) {
+      // The reader adds a line feed to a last line without one.
+      if (dernier != '\n') {
+        texte.push_back('\n');
+        ++analyse->lignes;
       }
-      const char* fin_ligne = static_cast<const char*>(saut);
-      ligne.Ajouter(octets, static_cast<size_t>(fin_ligne - octets));
-      Terminer(ligne, analyse);
-      octets = fin_ligne + 1;
     }
+    const bool tout = fin || texte.size() > kAttenteMax;
+    size_t coupe = 0;
+    while (coupe < texte.size()) {
+      const std::string_view reste = std::string_view(texte).substr(coupe);
+      const Jeton jeton = analyseur.Decouper(reste, tout);
+      if (jeton.longueur == 0) break;
+      if (jeton.entete && jeton.longueur > 2) {
+        Inclusion inclusion;
+        inclusion.debut = position + coupe;
+        inclusion.longueur = static_cast<uint32_t>(jeton.longueur);
+        inclusion.chevrons = reste[0] == '<';
+        inclusion.suivante = analyseur.EnteteSuivante();
+        inclusion.nom.assign(reste.substr(1, jeton.longueur - 2));
+        analyse->inclusions.push_back(std::move(inclusion));
+      }
+      coupe += jeton.longueur;
+    }
+    texte.erase(0, coupe);
+    position += coupe;
   }
   if (flux.bad() || flux.Erreur() != 0) return flux.Erreur() != 0 ? flux.Erreur() : EIO;
-  // A last line without its line feed still counts, as the reader adds one.
-  if (ligne.longueur > 0) Terminer(ligne, analyse);
   return 0;
 }

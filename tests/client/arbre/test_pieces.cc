@@ -1,5 +1,5 @@
-// The tree mode's pieces, in process: where a header name is, where it is in
-// the text the pipeline cuts, how a page's links wrap the tokens, the URLs
+// The tree mode's pieces, in process: where the header names are in the text
+// the pipeline cuts, how a page's links wrap the tokens, the URLs
 // between pages, the manifest read back, and a pipeline kept from one file
 // to the next.
 #include <fcntl.h>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "client/AnalyseSource.h"
-#include "client/DirectiveInclusion.h"
 #include "client/LiensPage.h"
 #include "client/Manifeste.h"
 #include "client/PipelinePermanent.h"
@@ -24,46 +23,6 @@
 
 namespace {
 
-struct Ligne {
-  const char* texte;
-  bool trouve;
-  const char* nom = "";
-  size_t debut = 0;
-  bool chevrons = false;
-  bool suivante = false;
-};
-
-TEST(NomEntete, TrouveLeNomDesInclusions) {
-  const Ligne kLignes[] = {
-      {"#include <vector>", true, "vector", 9, true},
-      {"#include \"a/b.h\"", true, "a/b.h", 9},
-      {"  #  include\t<x>  // c", true, "x", 13, true},
-      {"#include<x>", true, "x", 8, true},
-      {"#include_next <stdlib.h>", true, "stdlib.h", 14, true, true},
-      {"#include_nextx <y>", false},
-      {"#includes <y>", false},
-      {"#include MACRO", false},
-      {"#include <unclosed", false},
-      {"#include <>", false},
-      {"#include \"\"", false},
-      {"// #include <x>", false},
-      {"x #include <x>", false},
-      {"#define include <x>", false},
-      {"#import <x>", false},
-  };
-  for (const Ligne& l : kLignes) {
-    SCOPED_TRACE(l.texte);
-    NomEntete entete;
-    ASSERT_EQ(TrouverNomEntete(l.texte, &entete), l.trouve);
-    if (!l.trouve) continue;
-    EXPECT_EQ(entete.nom, l.nom);
-    EXPECT_EQ(entete.debut, l.debut);
-    EXPECT_EQ(entete.longueur, std::string(l.nom).size() + 2);
-    EXPECT_EQ(entete.chevrons, l.chevrons);
-    EXPECT_EQ(entete.suivante, l.suivante);
-  }
-}
-
 // The analysis of octets, written to a file.
 AnalyseSource Analyser(const std::string& octets, bool utf8) {
   essai::RepertoireTemporaire dossier;
@@ -72,6 +31,62 @@ AnalyseSource Analyser(const std::string& octets, bool utf8) {
   AnalyseSource analyse;
   EXPECT_EQ(AnalyserSource(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC), utf8, &analyse), 0);
   return analyse;
+}
+
+// The header names the lexer finds, in whole texts: where each is, and
+// which directive it follows. Only those of #include, #include_next and
+// #import lines count, whatever the blanks, comments and splices between,
+// never one inside a comment, a literal or another directive.
+TEST(AnalyseSource, TrouveLesNomsDEnteteDuLexeur) {
+  struct Attendu {
+    const char* nom;
+    uint64_t debut;
+    bool chevrons = false;
+    bool suivante = false;
+  };
+  struct Cas {
+    const char* texte;
+    std::vector<Attendu> attendus;
+  };
+  const Cas kCas[] = {
+      {"#include <vector>\n", {{"vector", 9, true}}},
+      {"#include \"a/b.h\"\n", {{"a/b.h", 9}}},
+      {"  #  include\t<x>  // c\n", {{"x", 13, true}}},
+      {"#include<x>\n", {{"x", 8, true}}},
+      {"#include_next <stdlib.h>\n", {{"stdlib.h", 14, true, true}}},
+      {"#import <x>\n", {{"x", 8, true}}},
+      {"%:include <x>\n", {{"x", 10, true}}},
+      {"/* a */ # /* b */ include_next /* c */ \"x\"\n", {{"x", 39, false, true}}},
+      {"#inc\\\nlude <x>\n", {}},  // a splice inside the name: not joined
+      {"#include \\\n<x>\n", {{"x", 11, true}}},
+      {"int a;\n#include <x>\n#include_next \"y\"\n#include <z>\n",
+       {{"x", 16, true}, {"y", 34, false, true}, {"z", 47, true}}},
+      {"#include_nextx <y>\n", {}},
+      {"#includes <y>\n", {}},
+      {"#include MACRO\n", {}},
+      {"#include <unclosed\n#include <x>\n", {{"x", 28, true}}},
+      {"#include <>\n#include \"\"\n", {}},
+      {"// #include <x>\n", {}},
+      {"/*\n#include <x>\n*/\n", {}},
+      {"const char* s = R\"(\n#include <x>\n)\";\n", {}},
+      {"x #include <x>\n", {}},
+      {"#define A \\\n#include <x>\n", {}},
+      {"#define include <x>\n", {}},
+  };
+  for (const Cas& cas : kCas) {
+    SCOPED_TRACE(cas.texte);
+    const AnalyseSource analyse = Analyser(cas.texte, false);
+    ASSERT_EQ(analyse.inclusions.size(), cas.attendus.size());
+    for (size_t i = 0; i < cas.attendus.size(); ++i) {
+      const Inclusion& trouvee = analyse.inclusions[i];
+      const Attendu& attendu = cas.attendus[i];
+      EXPECT_EQ(trouvee.nom, attendu.nom);
+      EXPECT_EQ(trouvee.debut, attendu.debut);
+      EXPECT_EQ(trouvee.longueur, std::string(attendu.nom).size() + 2);
+      EXPECT_EQ(trouvee.chevrons, attendu.chevrons);
+      EXPECT_EQ(trouvee.suivante, attendu.suivante);
+    }
+  }
 }
 
 // The positions are those the processing thread counts: in the text as
@@ -99,6 +114,9 @@ TEST(AnalyseSource, LesPositionsSontCellesDuTexteLu) {
        "\xEF\xBB\xBF#include <x>\n#include <y>\n", 2},
       {"LigneLongue", std::string(100000, 'a') + "\n#include <x>\n", false,
        std::string(100000, 'a') + "\n#include <x>\n", 2},
+      // A name longer than the pipeline's limit is cut with what there is.
+      {"NomAuDelaDeLaLimite", std::string(3 << 20, 'a') + "\n#include <x>\n", false,
+       std::string(3 << 20, 'a') + "\n#include <x>\n", 2},
   };
   for (const Cas& cas : kCas) {
     SCOPED_TRACE(cas.nom);
