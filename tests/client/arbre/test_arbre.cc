@@ -257,6 +257,60 @@ TEST_F(Arbre, ChaquePageEstLaPageSeuleAvecSesLiens) {
             std::string::npos);
 }
 
+// The page options in the tree: each page the one-file page of the same
+// options but for its links, its numbers as wide as its own file's widest
+// (a file of ten lines beside files of fewer), a name after a byte-order
+// mark found where the mark is dropped, and under --syntaxe each
+// link holding the lexer's header-name piece alone.
+class OptionsArbre : public Arbre,
+                     public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(OptionsArbre, ChaquePageEstLaPageSeuleDesMemesOptions) {
+  const std::vector<std::string>& options = GetParam();
+  std::string dix;
+  for (int i = 0; i < 10; ++i) dix += "int v" + std::to_string(i) + ";\n";
+  Ecrire("dix.h", dix);
+  // A directive after a byte-order mark: with --utf8, which drops the mark,
+  // its name is linked at its place; without, the mark is text before the
+  // '#', and there is no directive.
+  Ecrire("marque.h", "\xEF\xBB\xBF#include \"util.h\"\n");
+  const bool utf8 = std::find(options.begin(), options.end(), "--utf8") != options.end();
+  Issue issue = Arbre_(options);
+  ASSERT_EQ(issue.code, 0) << issue.erreurs;
+  auto attendues = kLiens;
+  attendues["dix.h.html"] = {};
+  attendues["marque.h.html"] =
+      utf8 ? std::vector<std::string>{"util.h.html"} : std::vector<std::string>{};
+  std::set<std::string> pages;
+  for (const auto& [page, liens] : attendues) pages.insert(page);
+  ASSERT_EQ(Pages(), pages);
+  for (const auto& [page, liens] : attendues) {
+    SCOPED_TRACE(page);
+    const std::string texte = LireFichier(Chemin("pages/" + page));
+    EXPECT_EQ(Liens(texte), liens);
+    EXPECT_EQ(SansLiens(texte), PageSeule(page.substr(0, page.size() - 5), options));
+  }
+  if (std::find(options.begin(), options.end(), "--syntaxe") != options.end()) {
+    const std::string texte = LireFichier(Chemin("pages/main.cc.html"));
+    const size_t lien = texte.find("<a href=\"inc/cfg.h.html\">");
+    ASSERT_NE(lien, std::string::npos);
+    const std::string dedans = texte.substr(lien, texte.find("</a>", lien) - lien);
+    EXPECT_NE(dedans.find("&lt;cfg.h&gt;"), std::string::npos) << dedans;
+    EXPECT_EQ(dedans.find("//"), std::string::npos) << dedans;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsArbre,
+    ::testing::Values(std::vector<std::string>{"--lignes"}, std::vector<std::string>{"--syntaxe"},
+                      std::vector<std::string>{"--html5"},
+                      std::vector<std::string>{"--html5", "--syntaxe", "--utf8", "--lignes"}),
+    [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+      std::string nom;
+      for (const std::string& option : info.param) nom += option.substr(2);
+      return nom;
+    });
+
 TEST_F(Arbre, UnSecondPassageNeConvertitRienEtUnChangementRienDePlus) {
   ASSERT_EQ(Arbre_().code, 0);
   const auto avant = Etats();
