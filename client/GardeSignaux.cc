@@ -11,11 +11,11 @@
 #include <shared_mutex>
 #include <thread>
 
+#include "client/Signaux.h"
+
 namespace garde_signaux {
 
 namespace {
-
-constexpr int kSignaux[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct Retenu {
   int repertoire;
@@ -70,9 +70,11 @@ uint64_t Noter(Etat& etat, int repertoire, const std::string& nom) {
 }  // namespace
 
 bool Installer() {
-  sigset_t signaux;
+  sigset_t fin, signaux;
+  ListerSignauxDeFin(&fin);
   sigemptyset(&signaux);
-  for (int signal : kSignaux) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&fin, signal) != 1) continue;
     struct sigaction avant;
     if (sigaction(signal, nullptr, &avant) == 0 && avant.sa_handler == SIG_IGN) continue;
     sigaddset(&signaux, signal);
@@ -154,6 +156,12 @@ void Supprimer(uint64_t ticket) {
   Retenu retenu;
   if (!Trouver(etat, ticket, &retenu)) return;
   ::unlinkat(retenu.repertoire, retenu.nom.c_str(), 0);
+  Effacer(etat, ticket);
+}
+
+void Oublier(uint64_t ticket) {
+  Etat& etat = Global();
+  std::shared_lock<std::shared_mutex> barriere(etat.barriere);
   Effacer(etat, ticket);
 }
 

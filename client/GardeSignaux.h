@@ -1,5 +1,6 @@
-// The tree mode's answer to the signals that end a run (SIGINT, SIGTERM,
-// SIGHUP): the named temporary files it has in the page directory are
+// The tree mode's answer to the signals that end a run (those of the
+// one-file program, ListerSignauxDeFin: SIGINT, SIGTERM, SIGHUP, SIGALRM,
+// SIGUSR1...): the named temporary files it has in the page directory are
 // removed, then the process ends by the same signal.
 //
 // The one-file program keeps one temporary page, which its handler removes;
@@ -46,6 +47,10 @@ int Renommer(uint64_t ticket, const std::string& vers);
 
 // Removes the file of ticket, and forgets it.
 void Supprimer(uint64_t ticket);
+
+// Forgets the file of ticket without removing it: another run took it (its
+// clean-up), and removes it.
+void Oublier(uint64_t ticket);
 
 }  // namespace garde_signaux
 

@@ -2,36 +2,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <set>
 
 #include "client/GardeSignaux.h"
+#include "client/RestesProvisoires.h"
 
 namespace {
 
 // Names taken by others (or guessed) before one is free.
 constexpr int kEssaisMax = 100;
-
-// As the one-file program names its temporary page, so that what a killed
-// run leaves is known as this program's.
-std::string NomProvisoire() {
-  uint64_t hasard = 0;
-  if (::getrandom(&hasard, sizeof hasard, GRND_NONBLOCK) != sizeof hasard) {
-    static std::atomic<uint64_t> compteur{0};
-    hasard = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-             (compteur.fetch_add(1) << 48);
-  }
-  char nom[64];
-  std::snprintf(nom, sizeof nom, ".quelvar-%ld-%016llx.tmp", static_cast<long>(::getpid()),
-                static_cast<unsigned long long>(hasard));
-  return nom;
-}
 
 std::string CheminProc(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -92,16 +74,38 @@ int LotPages::Creer(std::shared_ptr<Descripteur> repertoire, dev_t peripherique,
       fd = ::openat(nouvelle.repertoire_->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
   }
-  if (fd < 0) {
+  if (fd >= 0) {
+    // Held before it has a name, as the one-file program holds its page, so
+    // that no run's clean-up ever takes it for one a killed run left.
+    Tenir(fd);
+  } else {
     // A file system without unnamed files (EOPNOTSUPP, or EISDIR from an
     // older system): a named one.
     if (proc && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
     int erreur = EEXIST;
     for (int essai = 0; essai < kEssaisMax && fd < 0 && (erreur == EEXIST || erreur == EINTR);
          ++essai) {
-      fd = garde_signaux::Creer(nouvelle.repertoire_->Get(), NomProvisoire(), 0666,
+      const std::string nom_provisoire = NomProvisoire();
+      fd = garde_signaux::Creer(nouvelle.repertoire_->Get(), nom_provisoire, 0666,
                                 &nouvelle.ticket_);
-      if (fd < 0) erreur = errno;
+      if (fd < 0) {
+        erreur = errno;
+        continue;
+      }
+      // Another run's clean-up may have found it before it was held: then
+      // it is that run's, which holds or has removed it; another name.
+      const int tenu = Tenir(fd);
+      struct stat ouvert, nomme;
+      if (tenu == EAGAIN || tenu == EACCES || ::fstat(fd, &ouvert) != 0 || ouvert.st_nlink == 0 ||
+          ::fstatat(nouvelle.repertoire_->Get(), nom_provisoire.c_str(), &nomme,
+                    AT_SYMLINK_NOFOLLOW) != 0 ||
+          ouvert.st_dev != nomme.st_dev || ouvert.st_ino != nomme.st_ino) {
+        ::close(fd);
+        fd = -1;
+        garde_signaux::Oublier(nouvelle.ticket_);
+        nouvelle.ticket_ = 0;
+        erreur = EEXIST;
+      }
     }
     if (fd < 0) return erreur;
   }

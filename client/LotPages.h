@@ -9,8 +9,11 @@
 //
 // The temporary file has no name (O_TMPFILE) where the file system allows
 // it, so that a run killed at any moment leaves nothing; it is named for
-// its rename only, through /proc/self/fd. Elsewhere it is a hidden file,
-// ".quelvar-PID-RANDOM.tmp", that the signal guard removes (GardeSignaux.h).
+// its rename only, through /proc/self/fd, with the one-file program's name
+// for a temporary page (RestesProvisoires.h). Elsewhere it is a hidden file
+// of that name, which the signal guard removes (GardeSignaux.h). Either is
+// held by the one-file program's lock from before it has a name, so that a
+// one-file run's clean-up in the same directory leaves it alone.
 //
 // LotPages is shared by the tree's workers: Ajouter and Vider are
 // thread-safe, and a full batch is committed by the worker that filled it,

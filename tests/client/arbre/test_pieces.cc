@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,8 +15,10 @@
 
 #include "client/AnalyseSource.h"
 #include "client/LiensPage.h"
+#include "client/LotPages.h"
 #include "client/Manifeste.h"
 #include "client/PipelinePermanent.h"
+#include "client/RestesProvisoires.h"
 #include "client/Surligneur.h"
 #include "client/support/ComposantsFactices.h"
 #include "client/support/Processus.h"
@@ -225,6 +228,27 @@ TEST(Manifeste, SeRelitTelQuelEtRefuseUnTexteAbime) {
     EXPECT_FALSE(Manifeste::Lire(abime, &rien)) << abime;
     EXPECT_TRUE(rien.pages.empty());
   }
+}
+
+// A page of the tree, once it has a temporary name (the one-file program's
+// form), is held as a one-file run holds its temporary page: a one-file
+// run's clean-up of what killed runs left, in the same directory, leaves it.
+TEST(LotPages, UnePageNommeeEstTenueCommeUnePageProvisoire) {
+  essai::RepertoireTemporaire dossier;
+  auto repertoire = std::make_shared<Descripteur>(
+      ::open(dossier.chemin().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(repertoire->Valide());
+  struct stat etat;
+  ASSERT_EQ(::fstat(repertoire->Get(), &etat), 0);
+  PageArbre page;
+  ASSERT_EQ(LotPages::Creer(repertoire, etat.st_dev, "p.html", &page), 0);
+  const std::string nom = NomProvisoire();
+  ASSERT_EQ(::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(page.Fichier())).c_str(),
+                     repertoire->Get(), nom.c_str(), AT_SYMLINK_FOLLOW),
+            0);
+  EXPECT_EQ(RetirerRestes(repertoire->Get()), 0);
+  EXPECT_EQ(::fstatat(repertoire->Get(), nom.c_str(), &etat, AT_SYMLINK_NOFOLLOW), 0);
+  ::unlinkat(repertoire->Get(), nom.c_str(), 0);
 }
 
 // A stage that fails ends its file's run as it ends the one-file program's,
