@@ -291,7 +291,12 @@ Jeton AnalyseurCpp::Directive(std::string_view t, size_t debut, bool fin) {
         // Nom() opens the literal, or waits for the end of its delimiter.
         return couper([&] { return Nom(t, fin); });
       }
-      phase = phase == Phase::Nom && EstInclusion(nom) ? Phase::Entete : Phase::Reste;
+      if (phase == Phase::Nom && EstInclusion(nom)) {
+        phase = Phase::Entete;
+        entete_suivante = nom == "include_next";
+      } else {
+        phase = Phase::Reste;
+      }
       k = e;
       continue;
     }

@@ -83,6 +83,11 @@ class AnalyseurCpp {
   // caller drops the piece's bytes before the next call.
   Jeton Decouper(std::string_view texte, bool fin);
 
+  // Whether the last header name cut (Jeton::entete) is the operand of an
+  // #include_next, which a compiler looks up in the directories after the
+  // includer's, rather than of an #include or an #import.
+  bool EnteteSuivante() const { return entete_suivante; }
+
  private:
   // What the text before the next piece left open.
   enum class Etat : uint8_t { Code, CommentaireBloc, CommentaireLigne, Chaine, Brut };
@@ -112,6 +117,8 @@ class AnalyseurCpp {
   // takes (while etat is Code).
   bool directive = false;
   Phase phase = Phase::Reste;
+  // The directive of Phase::Entete is an #include_next.
+  bool entete_suivante = false;
   // Only blanks, splices and comments since the last line feed: a '#'
   // here opens a directive.
   bool debut_ligne = true;

@@ -21,13 +21,17 @@
 
 namespace {
 
-// Creates the component of class clsid and keeps its interface iid in
-// detenteur. Returns the first failing result, or S_OK.
+// Creates the component of class clsid, through composants when it is set
+// and else through the runtime, and keeps its interface iid in detenteur.
+// Returns the first failing result, or S_OK.
 template <class I>
-HRESULT Obtenir(const CLSID& clsid, const IID& iid, DetenteurInterface<I>& detenteur) {
+HRESULT Obtenir(SourceComposants* composants, const CLSID& clsid, const IID& iid,
+                DetenteurInterface<I>& detenteur) {
   IUnknown* inconnu = nullptr;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                reinterpret_cast<void**>(&inconnu));
+  HRESULT hr = composants != nullptr
+                   ? composants->Creer(clsid, &inconnu)
+                   : CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                      reinterpret_cast<void**>(&inconnu));
   if (FAILED(hr)) return hr;
   if (inconnu == nullptr) return E_POINTER;
   hr = inconnu->QueryInterface(iid, reinterpret_cast<void**>(detenteur.Adresse()));
@@ -141,10 +145,10 @@ std::string ComposantIntrouvable(const char* composant, HRESULT hr, const char* 
 // With --utf8, the validator not registered: whether the translator of
 // characters is not either, so that a user who registered neither server
 // is told of both at once rather than of the second once the first works.
-bool AucunDesDeuxServeurs(HRESULT hr_validateur) {
+bool AucunDesDeuxServeurs(SourceComposants* composants, HRESULT hr_validateur) {
   if (hr_validateur != REGDB_E_CLASSNOTREG) return false;
   DetenteurInterface<ITraductionUnicodeHtml> traducteur;
-  return Obtenir(CLSID_TraductionUnicodeHtml, IID_ITraductionUnicodeHtml, traducteur) ==
+  return Obtenir(composants, CLSID_TraductionUnicodeHtml, IID_ITraductionUnicodeHtml, traducteur) ==
          REGDB_E_CLASSNOTREG;
 }
 
@@ -180,8 +184,16 @@ bool BouclerAvec(ParametresTraitement& traitement, Decoupe&& couper) {
   // One token cut and handed on, once the HTML buffer has room for it;
   // false when the writer stopped draining it. fin: no more text will be
   // added before the token is cut.
+  DecorationJetons* decoration = traitement.decoration;
+  uint64_t position = 0;
   auto rendre = [&](bool fin) {
-    const std::string jeton = couper(attente, fin);
+    const size_t avant = attente.Taille();
+    std::string jeton = couper(attente, fin);
+    if (decoration != nullptr) {
+      const uint64_t apres = position + (avant - attente.Taille());
+      decoration->Decorer(position, apres, jeton);
+      position = apres;
+    }
     if (!AttendrePlace(sortie)) return false;
     html.Ajouter(jeton);
     Sleep(0);
@@ -227,7 +239,8 @@ DWORD Convertir(ParametresTraitement& traitement) {
   DetenteurInterface<IValidationMotsCles> validateur;
   // --syntaxe asks the validator of C++23's keywords, from the second server.
   const bool cpp23 = traitement.rendu.syntaxe;
-  HRESULT hr = Obtenir(cpp23 ? CLSID_ValidationMotsClesCpp23 : CLSID_ValidationMotsCles,
+  HRESULT hr = Obtenir(traitement.composants,
+                       cpp23 ? CLSID_ValidationMotsClesCpp23 : CLSID_ValidationMotsCles,
                        IID_IValidationMotsCles, validateur);
   if (FAILED(hr)) {
     if (cpp23) {
@@ -235,30 +248,35 @@ DWORD Convertir(ParametresTraitement& traitement) {
           _("C++23 keyword validator (ValidationMotsClesCpp23)"), hr, kEcritures);
     } else {
       const char* composant = _("keyword validator (ValidationMotsCles)");
-      traitement.echec = traitement.utf8 && AucunDesDeuxServeurs(hr)
+      traitement.echec = traitement.utf8 && AucunDesDeuxServeurs(traitement.composants, hr)
                              ? ComposantIntrouvable(composant, hr, ConseilDeuxServeurs())
                              : ComposantIntrouvable(composant, hr, kOustrane);
     }
+    traitement.echec_commun = true;
     traitement.sortie->termine.store(true, std::memory_order_release);
     return static_cast<DWORD>(-1);
   }
   bool rendu;
   if (traitement.utf8) {
     DetenteurInterface<ITraductionUnicodeHtml> traducteur;
-    hr = Obtenir(CLSID_TraductionUnicodeHtml, IID_ITraductionUnicodeHtml, traducteur);
+    hr = Obtenir(traitement.composants, CLSID_TraductionUnicodeHtml, IID_ITraductionUnicodeHtml,
+                 traducteur);
     if (FAILED(hr)) {
       traitement.echec = ComposantIntrouvable(_("translator of characters (TraductionUnicodeHtml)"),
                                               hr, kEcritures);
+      traitement.echec_commun = true;
       traitement.sortie->termine.store(true, std::memory_order_release);
       return static_cast<DWORD>(-1);
     }
     rendu = Traiter(traitement, validateur.Pointeur(), traducteur.Pointeur());
   } else {
     DetenteurInterface<ITraductionAsciiHtml> traducteur;
-    hr = Obtenir(CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml, traducteur);
+    hr = Obtenir(traitement.composants, CLSID_TraductionAsciiHtml, IID_ITraductionAsciiHtml,
+                 traducteur);
     if (FAILED(hr)) {
       traitement.echec =
           ComposantIntrouvable(_("character translator (TraductionAsciiHtml)"), hr, kOustrane);
+      traitement.echec_commun = true;
       traitement.sortie->termine.store(true, std::memory_order_release);
       return static_cast<DWORD>(-1);
     }
@@ -288,6 +306,7 @@ DWORD WINAPI FilTraitement(LPVOID parametre) {
     resultat = Convertir(*traitement);
   } catch (const ChargeurCOM::ErreurChargement&) {
     traitement->echec.assign(_("cannot enter the component runtime"));
+    traitement->echec_commun = true;
   } catch (const std::bad_alloc&) {
     Noter(traitement->echec, _("out of memory while converting %s"), traitement->entree->chemin);
   } catch (...) {

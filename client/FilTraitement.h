@@ -16,13 +16,15 @@
 // exception ended the conversion (the reason is then in echec), or when the writer stopped draining
 // first (the reason is in sortie->echec). On every way out sortie->termine is set, so the writer
 // ends, and then entree->abandonne, so the reader does not wait for room forever.
+// The components come from traitement.composants when it is set.
 DWORD WINAPI FilTraitement(LPVOID parametre);
 
 // The streaming and drain loops: until entree->termine is seen, one token
 // per pass, with one Emporter first unless the pending text is over
 // entree->limite; then the rest of the text, token by token. The tokens are
 // ExtraireJeton's, or, for the options of traitement.rendu, Rendu's. Before each
-// append, waits while the HTML buffer holds more than sortie->limite.
+// append, waits while the HTML buffer holds more than sortie->limite, and
+// lets traitement.decoration, when set, see the token first.
 // Returns true when the whole text was rendered, false when the writer
 // stopped draining (sortie->abandonne) while the HTML buffer was over its
 // limit. Sets no flag. Throws std::bad_alloc when memory runs out.

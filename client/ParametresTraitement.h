@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "client/CrochetsTraitement.h"
 #include "client/OptionsRendu.h"
 #include "client/ParametresFil.h"
 
@@ -28,9 +29,16 @@ struct ParametresTraitement {
   // What the body holds beyond the default page's; set before the threads
   // start.
   OptionsRendu rendu;
+  // Where the components come from (null: CoCreateInstance), and what sees
+  // each token (null: nothing); set before the threads start, not owned.
+  SourceComposants* composants = nullptr;
+  DecorationJetons* decoration = nullptr;
   // Why the conversion failed (a component, the runtime, memory), without
   // the program prefix; empty when nothing failed.
   std::string echec;
+  // echec is about the components or the runtime, which every conversion
+  // of the process would meet alike.
+  bool echec_commun = false;
 };
 
 #endif  // CLIENT_PARAMETRES_TRAITEMENT_H_

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/Arbre.h"
 #include "client/CompteLignes.h"
 #include "client/Echecs.h"
 #include "client/Fichiers.h"
@@ -137,10 +138,7 @@ void Indiquer(std::ostream& erreurs, const std::string& entree, const Parametres
 
 }  // namespace
 
-bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == nullptr) return false;
-  }
+OptionPage LireOptionPage(const char* argument, LigneCommande* ligne) {
   const struct {
     const char* nom;
     bool* drapeau;
@@ -148,15 +146,31 @@ bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
                  {"--lignes", &ligne->rendu.lignes},
                  {"--syntaxe", &ligne->rendu.syntaxe},
                  {"--html5", &ligne->rendu.html5}};
+  for (const auto& option : options) {
+    if (std::strcmp(argument, option.nom) != 0) continue;
+    if (*option.drapeau) return OptionPage::Repetee;
+    *option.drapeau = true;
+    return OptionPage::Lue;
+  }
+  return OptionPage::Aucune;
+}
+
+void AppliquerOptions(const LigneCommande& ligne, ParametresFil* lecture, ParametresFil* ecriture,
+                      ParametresTraitement* traitement) {
+  lecture->reperer_utf8 = !ligne.utf8;
+  ecriture->html5 = ligne.rendu.html5;
+  traitement->utf8 = ligne.utf8;
+  traitement->rendu = ligne.rendu;
+  if (ligne.rendu.lignes) traitement->rendu.largeur = LargeurDesNumeros(lecture->ouvert.Numero());
+}
+
+bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == nullptr) return false;
+  }
   int premier = 1;
   for (; premier < argc && EstOption(argv[premier]); ++premier) {
-    bool connue = false;
-    for (const auto& option : options) {
-      if (std::strcmp(argv[premier], option.nom) != 0) continue;
-      if (*option.drapeau) return false;
-      *option.drapeau = connue = true;
-    }
-    if (!connue) return false;
+    if (LireOptionPage(argv[premier], ligne) != OptionPage::Lue) return false;
   }
   if (argc - premier != 2 || EstOption(argv[premier + 1])) return false;
   ligne->source = argv[premier];
@@ -165,9 +179,18 @@ bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne) {
 }
 
 int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& erreurs) {
+  const char* programme = argc > 0 && argv[0] != nullptr ? argv[0] : "quelvar";
+  if (DemandeArbre(argc, argv)) {
+    LigneArbre arbre;
+    if (!LireLigneArbre(argc, argv, &arbre)) {
+      Usage(programme, erreurs);
+      return -1;
+    }
+    return ExecuterArbre(arbre, fils, erreurs);
+  }
   LigneCommande ligne;
   if (!LireLigneCommande(argc, argv, &ligne)) {
-    Usage(argc > 0 && argv[0] != nullptr ? argv[0] : "quelvar", erreurs);
+    Usage(programme, erreurs);
     return -1;
   }
   const std::string& entree = ligne.source;
@@ -191,18 +214,14 @@ int ExecuterQuelvar(int argc, char** argv, ServicesFils& fils, std::ostream& err
     return Echec(erreurs,
                  plateforme::Former(_("cannot create a mutex: %s"), {RaisonNoyau(GetLastError())}));
   }
-  if (ligne.rendu.lignes) ligne.rendu.largeur = LargeurDesNumeros(ouverte.descripteur.Numero());
   ParametresFil lecture(entree, &source);
-  lecture.reperer_utf8 = !ligne.utf8;
   lecture.interruption = &interruption;
   lecture.ouvert = std::move(ouverte.descripteur);
   ParametresFil ecriture(sortie, &html);
-  ecriture.html5 = ligne.rendu.html5;
   echec = page.Creer(&ecriture.ouvert);
   if (!echec.empty()) return Echec(erreurs, echec);
   ParametresTraitement traitement(&lecture, &ecriture);
-  traitement.utf8 = ligne.utf8;
-  traitement.rendu = ligne.rendu;
+  AppliquerOptions(ligne, &lecture, &ecriture, &traitement);
 
   echec = ExecuterPipeline(fils, lecture, ecriture, traitement, erreurs);
   // The first failure in the order of the pipeline; the others follow from

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "client/OptionsRendu.h"
+#include "client/ParametresFil.h"
+#include "client/ParametresTraitement.h"
 #include "client/ServicesFils.h"
 
 // What the command line asks: "quelvar [--utf8] [--lignes] [--syntaxe]
@@ -22,12 +24,34 @@ struct LigneCommande {
   std::string page;
 };
 
+// With "--arbre" among the arguments, the tree mode instead
+// (client/Arbre.h), with its own command line.
+//
 // Fills *ligne and returns true when argv is "PROGRAM [OPTION...] SOURCE
 // PAGE", the options --utf8, --lignes, --syntaxe and --html5 in any order,
 // each at most once; false for any other option (an argument that begins
 // with "--"), an option after a path or given twice, a null argument, or
 // another count of paths. REQUIRES: argv holds argc pointers.
 bool LireLigneCommande(int argc, char** argv, LigneCommande* ligne);
+
+// What LireOptionPage made of an argument.
+enum class OptionPage {
+  Aucune,   // it is none of the page options
+  Lue,      // it is one, now set in *ligne
+  Repetee,  // it is one that *ligne already held: given twice
+};
+
+// Whether argument is one of the page options (--utf8, --lignes, --syntaxe,
+// --html5); if so, sets it in *ligne. The one-file and the tree's command
+// lines read their page options with it.
+OptionPage LireOptionPage(const char* argument, LigneCommande* ligne);
+
+// Sets up the records of one conversion as ligne's page options ask: what
+// the reader watches for, how the processing thread renders (the numbers'
+// width counted on lecture->ouvert, the source as the reader will read it:
+// set it first) and which page the writer writes around the body.
+void AppliquerOptions(const LigneCommande& ligne, ParametresFil* lecture, ParametresFil* ecriture,
+                      ParametresTraitement* traitement);
 
 // What ExecuterQuelvar returns when the page is a pipe whose reader went
 // away: the shell's status of a process that SIGPIPE ended, which main()

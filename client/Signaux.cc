@@ -38,18 +38,18 @@ constexpr int kSignauxDeFin[] = {SIGHUP,    SIGINT,  SIGTERM, SIGALRM, SIGUSR1, 
 // after.
 sigset_t signaux_de_fin;
 
-void Lister(sigset_t* signaux) {
+}  // namespace
+
+void ListerSignauxDeFin(sigset_t* signaux) {
   ::sigemptyset(signaux);
   for (int signal : kSignauxDeFin) ::sigaddset(signaux, signal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ::sigaddset(signaux, signal);
 }
 
-}  // namespace
-
 void InstallerSignaux() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
-  Lister(&signaux_de_fin);
+  ListerSignauxDeFin(&signaux_de_fin);
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = Interrompre;
@@ -76,7 +76,7 @@ void OublierProvisoire() { repertoire_retenu.store(-1); }
 
 SignauxRetenus::SignauxRetenus() {
   sigset_t retenus;
-  Lister(&retenus);
+  ListerSignauxDeFin(&retenus);
   ::pthread_sigmask(SIG_BLOCK, &retenus, &avant_);
 }
 

@@ -26,6 +26,10 @@
 // run removes (RetirerRestes).
 void InstallerSignaux();
 
+// The signals of InstallerSignaux that end a run: those whose default action
+// ends the process without a core. The tree mode waits for the same ones.
+void ListerSignauxDeFin(sigset_t* signaux);
+
 // The largest name RetenirProvisoire keeps.
 constexpr size_t kLongueurProvisoireMax = 255;
 

@@ -48,6 +48,8 @@ struct Lancement {
   Coeurs coeurs = Coeurs::Tous;
   // > 0: the largest file the child may write (RLIMIT_FSIZE), in bytes.
   rlim_t taille_fichier_max = 0;
+  // Not empty: the child's working directory.
+  std::string repertoire_courant;
   // SIGPIPE ignored in the child, as some programs start theirs; else its
   // default action, whatever the test process does with it.
   bool sigpipe_ignore = false;
@@ -78,6 +80,9 @@ inline pid_t Lancer(const std::string& programme, const std::vector<std::string>
         }
         if (sched_setaffinity(0, sizeof un, &un) != 0) _exit(125);
       }
+    }
+    if (!lancement.repertoire_courant.empty() && chdir(lancement.repertoire_courant.c_str()) != 0) {
+      _exit(125);
     }
     ::signal(SIGPIPE, lancement.sigpipe_ignore ? SIG_IGN : SIG_DFL);
     if (lancement.taille_fichier_max > 0) {
