@@ -107,8 +107,8 @@ int EcrireFichier(ContexteArbre& c, LotPages& lot, const std::string& nom, const
 // run is refused before anything is written: a page would land on a source.
 std::string Planifier(ContexteArbre& c) {
   struct stat etat;
-  if (::fstatat(c.pages.Numero(), kIndex, &etat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(etat.st_mode) &&
-      c.arbre.EstUneSource(etat)) {
+  if (::fstatat(c.pages.Numero(), kIndex, &etat, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(etat.st_mode) && c.arbre.EstUneSource(etat)) {
     return plateforme::Former(_("cannot write %s: it is a file of the source tree"),
                               {Cite(c.CheminDansPages(kIndex))});
   }
@@ -256,7 +256,8 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
         plateforme::Former(_("cannot create %s: %s"), {Cite(ligne.pages), Raison(errno)}));
   }
   struct stat etat_source, etat_pages;
-  if (::fstat(c.racine.Numero(), &etat_source) != 0 || ::fstat(c.pages.Numero(), &etat_pages) != 0) {
+  if (::fstat(c.racine.Numero(), &etat_source) != 0 ||
+      ::fstat(c.pages.Numero(), &etat_pages) != 0) {
     return refuser(
         plateforme::Former(_("cannot read %s: %s"), {Cite(ligne.source), Raison(errno)}));
   }
@@ -284,7 +285,8 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
   const auto lire_manifeste = [&] {
     std::string texte;
     // A damaged one is no record: every page is made again, none removed.
-    if (LireFichier(c.pages.Numero(), Manifeste::kNom, &texte) && Manifeste::Lire(texte, &c.ancien)) {
+    if (LireFichier(c.pages.Numero(), Manifeste::kNom, &texte) &&
+        Manifeste::Lire(texte, &c.ancien)) {
       c.ancien_valable = c.ancien.version == QUELVAR_VERSION && c.ancien.options == options;
     }
   };
@@ -342,8 +344,9 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
   // Every record held and no other: the index and the manifest would be
   // written again as they are.
   struct stat etat_index;
-  const bool index_la = ::fstatat(c.pages.Numero(), kIndex, &etat_index, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        S_ISREG(etat_index.st_mode);
+  const bool index_la =
+      ::fstatat(c.pages.Numero(), kIndex, &etat_index, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(etat_index.st_mode);
   const bool inchange = c.ancien_valable && inchanges == c.travaux.size() && retires == 0 &&
                         gardes.empty() && c.ancien.pages.size() == c.travaux.size() && index_la &&
                         EtatPage::De(etat_index) == c.ancien.index;
@@ -353,7 +356,8 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
   if (!inchange) {
     const std::string index = TexteIndex(ligne.source, std::move(entrees));
     std::string index_ancien;
-    if (!index_la || !LireFichier(c.pages.Numero(), kIndex, &index_ancien) || index_ancien != index) {
+    if (!index_la || !LireFichier(c.pages.Numero(), kIndex, &index_ancien) ||
+        index_ancien != index) {
       if (const int erreur = EcrireFichier(c, lot, kIndex, index, &nouveau.index); erreur != 0) {
         c.Echouer(plateforme::Former(_("cannot write %s: %s"),
                                      {Cite(c.CheminDansPages(kIndex)), Raison(erreur)}));

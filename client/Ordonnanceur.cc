@@ -92,7 +92,8 @@ void Ordonnanceur::Convertir(Poste& poste, size_t indice) {
   if (!controle.Valide()) return lecture_refusee(errno);
 
   const auto repertoire = poste.pages.Ouvrir(RepertoireDe(relatif));
-  if (repertoire == nullptr || ::fstat(repertoire->Numero(), &etat) != 0) return page_refusee(errno);
+  if (repertoire == nullptr || ::fstat(repertoire->Numero(), &etat) != 0)
+    return page_refusee(errno);
   PageArbre page;
   if (const int erreur =
           LotPages::Creer(repertoire, etat.st_dev, std::string(NomDe(relatif)) + ".html", &page);
@@ -199,8 +200,8 @@ void Ordonnanceur::Executer() {
     std::string echec;
     for (size_t i = 0; i < nombre; ++i) {
       const int processeur = processeurs.empty() ? -1 : processeurs[i % processeurs.size()];
-      auto poste =
-          std::make_unique<Poste>(contexte_.racine.Numero(), contexte_.pages.Numero(), fils_, processeur);
+      auto poste = std::make_unique<Poste>(contexte_.racine.Numero(), contexte_.pages.Numero(),
+                                           fils_, processeur);
       echec = poste->pipeline.Demarrer();
       // Fewer pipelines at once, as long as there is one.
       if (!echec.empty()) break;
