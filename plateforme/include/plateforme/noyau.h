@@ -51,6 +51,9 @@ PLATEFORME_API BOOL WINAPI CloseHandle(HANDLE hObject);
 // milliseconds; INFINITE, for good.
 PLATEFORME_API void WINAPI Sleep(DWORD dwMilliseconds);
 
+// Mutexes and events have no names: lpName null or empty, anything else
+// fails with ERROR_NOT_SUPPORTED.
+//
 // Mutexes: one owner at a time, recursive for the owner, abandoned when the
 // owner ends without releasing.
 PLATEFORME_API HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes,

@@ -1,14 +1,13 @@
 #include "noyau/evenement.h"
 
 #include "noyau/arbitre.h"
-#include "noyau/noms.h"
 #include "noyau/table_poignees.h"
 #include "plateforme/noyau.h"
 
 namespace plateforme::noyau {
 
-ObjetEvenement::ObjetEvenement(Remise remise, EtatInitial etat, std::string nom)
-    : Objet(TypeObjet::kEvenement, std::move(nom)),
+ObjetEvenement::ObjetEvenement(Remise remise, EtatInitial etat)
+    : Objet(TypeObjet::kEvenement),
       manuel_(remise == Remise::kManuelle),
       signale_(etat == EtatInitial::kSignale) {}
 
@@ -63,9 +62,7 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
                                             : ObjetEvenement::Remise::kAutomatique;
   const auto etat = bInitialState != FALSE ? ObjetEvenement::EtatInitial::kSignale
                                            : ObjetEvenement::EtatInitial::kBaisse;
-  return plateforme::noyau::CreerPoignee(
-      lpName, TypeObjet::kEvenement,
-      [&](const std::string& nom) { return new ObjetEvenement(remise, etat, nom); });
+  return TablePoignees::Instance().Creer(lpName, [&] { return new ObjetEvenement(remise, etat); });
 }
 
 BOOL WINAPI SetEvent(HANDLE hEvent) { return Appliquer(hEvent, &ObjetEvenement::Signaler); }

@@ -83,7 +83,7 @@ int ProcesseurCommun() {
 }
 
 ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, Depart depart)
-    : Objet(TypeObjet::kFil, std::string()),
+    : Objet(TypeObjet::kFil),
       routine_(routine),
       parametre_(parametre),
       id_(NouvelIdFil()),

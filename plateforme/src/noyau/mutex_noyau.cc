@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "noyau/arbitre.h"
-#include "noyau/noms.h"
 #include "noyau/processeurs.h"
 #include "noyau/table_poignees.h"
 #include "plateforme/noyau.h"
@@ -36,8 +35,8 @@ constexpr int kToursAttente = 200;
 
 }  // namespace
 
-ObjetMutex::ObjetMutex(Proprietaire proprietaire, std::string nom)
-    : Objet(TypeObjet::kMutex, std::move(nom)),
+ObjetMutex::ObjetMutex(Proprietaire proprietaire)
+    : Objet(TypeObjet::kMutex),
       mot_(proprietaire == Proprietaire::kCreateur ? IdFilCourant() << 1 : 0) {
   PreparerBarrieres();
   if (proprietaire == Proprietaire::kCreateur) NoterAcquisition();
@@ -209,10 +208,9 @@ using plateforme::noyau::TypeObjet;
 extern "C" {
 
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
-  return plateforme::noyau::CreerPoignee(lpName, TypeObjet::kMutex, [&](const std::string& nom) {
+  return TablePoignees::Instance().Creer(lpName, [&] {
     return new ObjetMutex(bInitialOwner != FALSE ? ObjetMutex::Proprietaire::kCreateur
-                                                 : ObjetMutex::Proprietaire::kAucun,
-                          nom);
+                                                 : ObjetMutex::Proprietaire::kAucun);
   });
 }
 

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <string>
 
 #include "noyau/barriere.h"
 #include "noyau/mot_proprietaire.h"
@@ -35,8 +34,7 @@ class alignas(64) ObjetMutex : public Objet {
   // Who owns a new mutex.
   enum class Proprietaire { kAucun, kCreateur };
 
-  // `nom` empty for an unnamed mutex (see Objet).
-  ObjetMutex(Proprietaire proprietaire, std::string nom);
+  explicit ObjetMutex(Proprietaire proprietaire);
   ~ObjetMutex() override;
 
   // WaitForSingleObject on this mutex: WAIT_OBJECT_0, WAIT_ABANDONED (the

@@ -4,16 +4,15 @@
 // An Objet is reference counted: the handle table holds one reference per
 // open handle, a running thread holds one on its own thread object, and
 // each thread's look-up cache one per object it remembers. It is destroyed
-// when the last reference goes, never while a call is inside it. Apart from
-// that, it counts its open handles: a named object gives its name back when
-// its last handle closes, however long caches keep its memory. Ref/Unref are thread-safe; the wait
-// protocol below is called only with the arbiter's lock held (see arbitre.h).
+// when the last reference goes, never while a call is inside it. Objects
+// have no names: nothing in the system shares one between creators.
+// Ref/Unref are thread-safe; the wait protocol below is called only with
+// the arbiter's lock held (see arbitre.h).
 #ifndef PLATEFORME_NOYAU_OBJET_H_
 #define PLATEFORME_NOYAU_OBJET_H_
 
 #include <atomic>
 #include <cstdint>
-#include <string>
 
 #include "noyau/fil_courant.h"
 
@@ -30,10 +29,9 @@ struct Prise {
 
 class Objet {
  public:
-  // Made for one handle and one reference. `nom` is empty for an unnamed
-  // object; REQUIRES: a named one is entered in the name space (noms.h).
-  Objet(TypeObjet type, std::string nom) : type_(type), nom_(std::move(nom)) {}
-  virtual ~Objet();
+  // Made with one reference, for the handle it is given to.
+  explicit Objet(TypeObjet type) : type_(type) {}
+  virtual ~Objet() = default;
   Objet(const Objet&) = delete;
   Objet& operator=(const Objet&) = delete;
 
@@ -41,7 +39,7 @@ class Objet {
 
   void Ref() { references_.fetch_add(1, std::memory_order_relaxed); }
   // Takes a reference unless the object is already on its way out (count at
-  // zero); used by look-ups through a name, which race with the last Unref.
+  // zero); used by the look-ups that race with the last Unref.
   bool EssayerRef() {
     int n = references_.load(std::memory_order_relaxed);
     while (n > 0) {
@@ -52,17 +50,6 @@ class Objet {
   void Unref() {
     if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
-
-  // One more handle, unless the last one has closed already (then false).
-  bool EssayerOuvrirPoignee() {
-    int n = poignees_.load(std::memory_order_relaxed);
-    while (n > 0) {
-      if (poignees_.compare_exchange_weak(n, n + 1, std::memory_order_relaxed)) return true;
-    }
-    return false;
-  }
-  // A handle closed; the last one takes the name out of the name space.
-  void FermerPoignee();
 
   // The wait protocol. REQUIRES for all four: the arbiter's lock is held.
   //
@@ -83,9 +70,7 @@ class Objet {
 
  private:
   const TypeObjet type_;
-  const std::string nom_;
   std::atomic<int> references_{1};
-  std::atomic<int> poignees_{1};
 };
 
 }  // namespace plateforme::noyau

@@ -9,8 +9,6 @@ target_sources(plateforme PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/fil_courant.cc
   ${CMAKE_CURRENT_LIST_DIR}/mot_proprietaire.cc
   ${CMAKE_CURRENT_LIST_DIR}/mutex_noyau.cc
-  ${CMAKE_CURRENT_LIST_DIR}/noms.cc
-  ${CMAKE_CURRENT_LIST_DIR}/objet.cc
   ${CMAKE_CURRENT_LIST_DIR}/reglages.cc
   ${CMAKE_CURRENT_LIST_DIR}/sommeil.cc
   ${CMAKE_CURRENT_LIST_DIR}/table_poignees.cc)

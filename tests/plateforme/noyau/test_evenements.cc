@@ -110,17 +110,4 @@ TEST(Evenements, AttenteDeTousNeChangeRienAvantQueTousSoientSignales) {
   EXPECT_TRUE(ReleaseMutex(hm));
 }
 
-TEST(Evenements, EvenementsNommesPartagentUnObjet) {
-  Poignee a(CreateEventA(nullptr, TRUE, FALSE, "evenements-nomme"));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
-  Poignee b(CreateEventA(nullptr, FALSE, TRUE, "evenements-nomme"));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_ALREADY_EXISTS});
-  EXPECT_EQ(WaitForSingleObject(b.get(), 0), WAIT_TIMEOUT);  // the first one's state
-  SetEvent(a.get());
-  EXPECT_EQ(WaitForSingleObject(b.get(), 0), WAIT_OBJECT_0);
-  // A mutex cannot take an event's name.
-  EXPECT_EQ(CreateMutexA(nullptr, FALSE, "evenements-nomme"), nullptr);
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
-}
-
 }  // namespace

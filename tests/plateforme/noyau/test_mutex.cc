@@ -1,4 +1,4 @@
-// Mutexes: ownership, recursion, names, time-outs and abandonment.
+// Mutexes: ownership, recursion, time-outs and abandonment.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
@@ -68,24 +68,6 @@ TEST(Mutex, DelaiEcouleQuandUnAutreFilLePossede) {
     EXPECT_EQ(code, WAIT_TIMEOUT) << delai;
   }
   ReleaseMutex(h);
-}
-
-TEST(Mutex, MutexNommePartageJusquASaDernierePoignee) {
-  Poignee a(CreateMutexA(nullptr, TRUE, "mutex-nomme"));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
-  HANDLE b = CreateMutexA(nullptr, FALSE, "mutex-nomme");
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_ALREADY_EXISTS});
-  ASSERT_NE(b, nullptr);
-  EXPECT_NE(b, a.get());
-  EXPECT_EQ(EssaiAilleurs(b), WAIT_TIMEOUT);  // owned through the first handle
-  EXPECT_TRUE(ReleaseMutex(b));               // same object, same owner
-  EXPECT_EQ(EssaiAilleurs(b), WAIT_OBJECT_0);
-  CloseHandle(b);
-  a.Fermer();
-  Poignee c(CreateMutexA(nullptr, FALSE, "mutex-nomme"));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});  // a new one
-  EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, "mutex-nomme"), nullptr);
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
 }
 
 // The next owner of a mutex whose owner ended holding it is told so, once,

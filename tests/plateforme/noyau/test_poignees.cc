@@ -118,8 +118,6 @@ TEST(Poignees, ValeurFermeeNonRedonneeDeSitot) {
 
 TEST(Poignees, WaitForMultipleObjectsRefuseLesMauvaisArguments) {
   Poignee a(CreateEventA(nullptr, TRUE, TRUE, nullptr));
-  Poignee b(CreateMutexA(nullptr, FALSE, "poignees-double"));
-  Poignee b2(CreateMutexA(nullptr, FALSE, "poignees-double"));
   HANDLE ferme = EvenementFerme();
   std::vector<HANDLE> trop(MAXIMUM_WAIT_OBJECTS + 1, a.get());
   struct Cas {
@@ -132,7 +130,6 @@ TEST(Poignees, WaitForMultipleObjectsRefuseLesMauvaisArguments) {
       {"no handle", {a.get()}, 0, ERROR_INVALID_PARAMETER},
       {"too many", trop, MAXIMUM_WAIT_OBJECTS + 1, ERROR_INVALID_PARAMETER},
       {"same handle twice", {a.get(), a.get()}, 2, ERROR_INVALID_PARAMETER},
-      {"same object twice", {b.get(), b2.get()}, 2, ERROR_INVALID_PARAMETER},
       {"one closed", {a.get(), ferme}, 2, ERROR_INVALID_HANDLE},
   };
   for (const Cas& c : cas) {
@@ -177,16 +174,36 @@ TEST(Poignees, AppelsEnCourseAvecLaFermetureSansPlantage) {
 namespace {
 
 // A thread that used a handle (and so remembers it) sees it closed by
-// another thread, and a named object's name is free once its last handle
-// has closed, however recently it was used.
+// another thread.
 TEST(Poignees, PoigneeFermeeParUnAutreFilInvalidePartout) {
-  HANDLE m = CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs");
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
   ASSERT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
   ASSERT_TRUE(ReleaseMutex(m));
   std::thread([m] { EXPECT_TRUE(CloseHandle(m)); }).join();
   VerifierInvalidePartout(m);
-  Poignee nouveau(CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs"));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
+}
+
+// Objects have no names: a name makes nothing, and says so; an empty one
+// is no name.
+TEST(Poignees, NomsRefuses) {
+  struct Cas {
+    const char* nom;
+    std::function<HANDLE(LPCSTR)> creer;
+  };
+  const Cas cas[] = {
+      {"CreateMutexA", [](LPCSTR nom) { return CreateMutexA(nullptr, FALSE, nom); }},
+      {"CreateEventA", [](LPCSTR nom) { return CreateEventA(nullptr, TRUE, FALSE, nom); }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(c.creer("partage"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_NOT_SUPPORTED});
+    SetLastError(ERROR_INVALID_HANDLE);
+    Poignee sans_nom(c.creer(""));
+    EXPECT_NE(sans_nom.get(), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
+  }
 }
 
 }  // namespace
