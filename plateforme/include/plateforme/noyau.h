@@ -18,7 +18,6 @@
 #define WAIT_FAILED 0xFFFFFFFFu
 #define MAXIMUM_WAIT_OBJECTS 64
 #define CREATE_SUSPENDED 0x00000004u
-#define STILL_ACTIVE 259u
 #define MAX_PATH 260
 
 #define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001u
@@ -29,14 +28,13 @@ typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
 
 PLATEFORME_DEBUT_C
 
-// Threads. The routine's return value becomes the thread's exit code; the
-// thread object is signalled when the routine has returned.
+// Threads. The thread object is signalled when the routine has returned;
+// what it returns is not kept.
 PLATEFORME_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes,
                                           SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
                                           LPVOID lpParameter, DWORD dwCreationFlags,
                                           LPDWORD lpThreadId);
 PLATEFORME_API DWORD WINAPI ResumeThread(HANDLE hThread);
-PLATEFORME_API BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 
 // Waits on threads, mutexes and events.
 PLATEFORME_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
@@ -60,11 +58,11 @@ PLATEFORME_API HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttribute
                                           BOOL bInitialOwner, LPCSTR lpName);
 PLATEFORME_API BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 
-// Events, with automatic or manual reset.
+// Events, with automatic reset (the wait it satisfies resets it) or manual
+// reset (it stays signalled for good).
 PLATEFORME_API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes,
                                           BOOL bManualReset, BOOL bInitialState, LPCSTR lpName);
 PLATEFORME_API BOOL WINAPI SetEvent(HANDLE hEvent);
-PLATEFORME_API BOOL WINAPI ResetEvent(HANDLE hEvent);
 
 // Loaded modules (shared objects). An HMODULE is a handle of the layer's own
 // table, not an address: an unknown or stale one fails with

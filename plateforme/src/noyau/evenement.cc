@@ -19,11 +19,6 @@ void ObjetEvenement::Signaler() {
   arbitre.Reveiller();
 }
 
-void ObjetEvenement::Baisser() {
-  std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
-  signale_ = false;
-}
-
 bool ObjetEvenement::EstPret(IdFil) const { return signale_; }
 
 Prise ObjetEvenement::Prendre(IdFil) {
@@ -66,7 +61,5 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
 }
 
 BOOL WINAPI SetEvent(HANDLE hEvent) { return Appliquer(hEvent, &ObjetEvenement::Signaler); }
-
-BOOL WINAPI ResetEvent(HANDLE hEvent) { return Appliquer(hEvent, &ObjetEvenement::Baisser); }
 
 }  // extern "C"

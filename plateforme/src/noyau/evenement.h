@@ -19,7 +19,6 @@ class ObjetEvenement : public Objet {
   ObjetEvenement(Remise remise, EtatInitial etat);
 
   void Signaler();
-  void Baisser();
 
   bool EstPret(IdFil moi) const override;
   Prise Prendre(IdFil moi) override;

@@ -129,7 +129,8 @@ void* ObjetFil::Executer(void* p) {
     Echeance jamais(INFINITE);
     while (fil->suspensions_ > 0) arbitre.Dormir(verrou, jamais);
   }
-  DWORD code = fil->routine_(fil->parametre_);
+  // What the routine returns, its exit code, is not kept: nobody asks.
+  fil->routine_(fil->parametre_);
   // Its mutexes are abandoned before the thread counts as ended, so a
   // wait on the thread and on them sees them free. Its handle cache goes
   // here too, rather than through a thread_local destructor that the C
@@ -138,7 +139,6 @@ void* ObjetFil::Executer(void* p) {
   CacheFil::Oublier();
   {
     std::lock_guard<std::mutex> verrou(arbitre.verrou());
-    fil->code_sortie_.store(code, std::memory_order_release);
     fil->termine_ = true;
     arbitre.Reveiller();
   }
@@ -212,21 +212,6 @@ DWORD WINAPI ResumeThread(HANDLE hThread) {
     return static_cast<DWORD>(-1);
   }
   return fil->Reprendre();
-}
-
-BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
-  TablePoignees::Reference ref = TablePoignees::Instance().Trouver(hThread);
-  auto* fil = static_cast<ObjetFil*>(ref.objet(TypeObjet::kFil));
-  if (fil == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (lpExitCode == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *lpExitCode = fil->code_sortie();
-  return TRUE;
 }
 
 }  // extern "C"

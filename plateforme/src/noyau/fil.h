@@ -3,12 +3,10 @@
 // The object lives while a handle names it or the thread still runs (the
 // running thread holds a reference of its own), so closing the handle does
 // not end the thread, and a thread that ended stays waitable through its
-// handles. The suspension count and the end are under the arbiter's lock;
-// the exit code is atomic. Thread-safe.
+// handles. The suspension count and the end are under the arbiter's lock.
+// Thread-safe.
 #ifndef PLATEFORME_NOYAU_FIL_H_
 #define PLATEFORME_NOYAU_FIL_H_
-
-#include <atomic>
 
 #include "noyau/objet.h"
 #include "plateforme/noyau.h"
@@ -29,7 +27,6 @@ class ObjetFil : public Objet {
 
   // The previous suspension count; the thread runs once it reaches 0.
   DWORD Reprendre();
-  DWORD code_sortie() const { return code_sortie_.load(std::memory_order_acquire); }
   IdFil id() const { return id_; }
 
   bool EstPret(IdFil moi) const override;
@@ -43,7 +40,6 @@ class ObjetFil : public Objet {
   const IdFil id_;
   DWORD suspensions_;     // under the arbiter's lock
   bool termine_ = false;  // under the arbiter's lock
-  std::atomic<DWORD> code_sortie_{STILL_ACTIVE};
 };
 
 }  // namespace plateforme::noyau

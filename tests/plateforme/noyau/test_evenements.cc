@@ -33,8 +33,6 @@ TEST(Evenements, EtatInitialEtRemises) {
     EXPECT_TRUE(SetEvent(e.get()));  // no effect on a set event
     EXPECT_EQ(WaitForSingleObject(e.get(), 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(e.get(), 0), c.manuel ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
-    EXPECT_TRUE(ResetEvent(e.get()));
-    EXPECT_EQ(WaitForSingleObject(e.get(), 0), WAIT_TIMEOUT);
   }
 }
 
@@ -71,17 +69,17 @@ TEST(Evenements, ManuelLibereChaqueAttente) {
   HANDLE h = e.get();
   std::vector<Poignee> fils;
   HANDLE poignees[4];
-  for (int i = 0; i < 4; ++i) {
-    fils.emplace_back(Lancer([h] { return WaitForSingleObject(h, INFINITE); }));
-    poignees[i] = fils.back().get();
+  DWORD resultats[4] = {WAIT_FAILED, WAIT_FAILED, WAIT_FAILED, WAIT_FAILED};
+  for (DWORD& resultat : resultats) {
+    fils.emplace_back(Lancer([h, &resultat] {
+      resultat = WaitForSingleObject(h, INFINITE);
+      return DWORD{0};
+    }));
+    poignees[fils.size() - 1] = fils.back().get();
   }
   SetEvent(h);
   ASSERT_EQ(WaitForMultipleObjects(4, poignees, TRUE, INFINITE), WAIT_OBJECT_0);
-  for (HANDLE f : poignees) {
-    DWORD code = 1;
-    GetExitCodeThread(f, &code);
-    EXPECT_EQ(code, WAIT_OBJECT_0);
-  }
+  for (DWORD resultat : resultats) EXPECT_EQ(resultat, WAIT_OBJECT_0);
 }
 
 // A wait-all that cannot have the mutex leaves the automatic event set.

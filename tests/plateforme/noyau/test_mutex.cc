@@ -61,11 +61,13 @@ TEST(Mutex, DelaiEcouleQuandUnAutreFilLePossede) {
   Poignee m(CreateMutexA(nullptr, TRUE, nullptr));
   HANDLE h = m.get();
   for (DWORD delai : {0u, 1u, 30u}) {
-    Poignee fil(Lancer([h, delai] { return WaitForSingleObject(h, delai); }));
+    DWORD resultat = WAIT_FAILED;
+    Poignee fil(Lancer([h, delai, &resultat] {
+      resultat = WaitForSingleObject(h, delai);
+      return DWORD{0};
+    }));
     WaitForSingleObject(fil.get(), INFINITE);
-    DWORD code = 0;
-    GetExitCodeThread(fil.get(), &code);
-    EXPECT_EQ(code, WAIT_TIMEOUT) << delai;
+    EXPECT_EQ(resultat, WAIT_TIMEOUT) << delai;
   }
   ReleaseMutex(h);
 }
@@ -181,14 +183,15 @@ TEST(Mutex, ExclusionMutuelleSousConcurrence) {
   Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
   HANDLE hm = m.get();
   long compteur = 0;
+  std::atomic<int> echecs{0};
   std::vector<Poignee> fils;
   HANDLE poignees[kFils];
   for (int i = 0; i < kFils; ++i) {
-    fils.emplace_back(Lancer([hm, &compteur] {
+    fils.emplace_back(Lancer([hm, &compteur, &echecs] {
       for (int k = 0; k < kTours; ++k) {
-        if (WaitForSingleObject(hm, INFINITE) != WAIT_OBJECT_0) return DWORD{1};
+        if (WaitForSingleObject(hm, INFINITE) != WAIT_OBJECT_0) ++echecs;
         ++compteur;
-        if (!ReleaseMutex(hm)) return DWORD{2};
+        if (!ReleaseMutex(hm)) ++echecs;
         if (k % 16 == 0) Sleep(0);
       }
       return DWORD{0};
@@ -196,11 +199,7 @@ TEST(Mutex, ExclusionMutuelleSousConcurrence) {
     poignees[i] = fils.back().get();
   }
   ASSERT_EQ(WaitForMultipleObjects(kFils, poignees, TRUE, INFINITE), WAIT_OBJECT_0);
-  for (HANDLE f : poignees) {
-    DWORD code = 9;
-    GetExitCodeThread(f, &code);
-    EXPECT_EQ(code, 0u);
-  }
+  EXPECT_EQ(echecs.load(), 0);
   EXPECT_EQ(compteur, long{kFils} * kTours);
 }
 
@@ -231,9 +230,11 @@ TEST(Mutex, ExclusionMutuelleQuandUnFilDAilleursSeJoint) {
       }
       return DWORD{0};
     };
+    DWORD code_local = 9;
     Poignee local(Lancer([&] {
       processeur_local.store(sched_getcpu());
-      return boucle(0);
+      code_local = boucle(0);
+      return DWORD{0};
     }));
     DWORD code_ailleurs = 9;
     std::thread ailleurs([&] {
@@ -251,8 +252,6 @@ TEST(Mutex, ExclusionMutuelleQuandUnFilDAilleursSeJoint) {
     });
     ailleurs.join();
     ASSERT_EQ(WaitForSingleObject(local.get(), INFINITE), WAIT_OBJECT_0);
-    DWORD code_local = 9;
-    GetExitCodeThread(local.get(), &code_local);
     ASSERT_EQ(code_local, 0u);
     ASSERT_EQ(code_ailleurs, 0u);
     ASSERT_EQ(compteur, 2L * kTours) << "round " << manche;

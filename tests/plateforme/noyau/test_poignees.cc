@@ -30,14 +30,11 @@ Echec Appeler(const std::function<bool()>& appel) {
 void VerifierInvalidePartout(HANDLE h) {
   EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
-  DWORD code;
   const std::pair<const char*, std::function<bool()>> appels[] = {
       {"CloseHandle", [&] { return !CloseHandle(h); }},
       {"ReleaseMutex", [&] { return !ReleaseMutex(h); }},
       {"SetEvent", [&] { return !SetEvent(h); }},
-      {"ResetEvent", [&] { return !ResetEvent(h); }},
       {"ResumeThread", [&] { return ResumeThread(h) == static_cast<DWORD>(-1); }},
-      {"GetExitCodeThread", [&] { return !GetExitCodeThread(h, &code); }},
       {"WaitForMultipleObjects",
        [&] { return WaitForMultipleObjects(1, &h, FALSE, 0) == WAIT_FAILED; }},
   };
@@ -89,13 +86,10 @@ TEST(Poignees, InconnueFermeeOuDAutreTypeDonnentPoigneeInvalide) {
       {"ReleaseMutex(event)", [&] { return !ReleaseMutex(evenement.get()); }},
       {"ReleaseMutex(thread)", [&] { return !ReleaseMutex(fil.get()); }},
       {"SetEvent(mutex)", [&] { return !SetEvent(mutex.get()); }},
-      {"ResetEvent(thread)", [&] { return !ResetEvent(fil.get()); }},
+      {"SetEvent(thread)", [&] { return !SetEvent(fil.get()); }},
       {"ResumeThread(mutex)", [&] { return ResumeThread(mutex.get()) == static_cast<DWORD>(-1); }},
-      {"GetExitCodeThread(event)",
-       [&] {
-         DWORD code;
-         return !GetExitCodeThread(evenement.get(), &code);
-       }},
+      {"ResumeThread(event)",
+       [&] { return ResumeThread(evenement.get()) == static_cast<DWORD>(-1); }},
   };
   for (const auto& [nom, appel] : mal_types) {
     SCOPED_TRACE(nom);
