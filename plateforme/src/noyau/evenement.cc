@@ -19,13 +19,10 @@ void ObjetEvenement::Signaler() {
   arbitre.Reveiller();
 }
 
-bool ObjetEvenement::EstPret(IdFil) const { return signale_; }
-
-Prise ObjetEvenement::Prendre(IdFil) {
-  Prise prise;
-  prise.obtenue = signale_;
+bool ObjetEvenement::Prendre() {
+  const bool pris = signale_;
   if (!manuel_) signale_ = false;
-  return prise;
+  return pris;
 }
 
 }  // namespace plateforme::noyau

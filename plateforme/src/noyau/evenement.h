@@ -20,8 +20,8 @@ class ObjetEvenement : public Objet {
 
   void Signaler();
 
-  bool EstPret(IdFil moi) const override;
-  Prise Prendre(IdFil moi) override;
+  bool EstPret() const override { return signale_; }
+  bool Prendre() override;
 
  private:
   const bool manuel_;

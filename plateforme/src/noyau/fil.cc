@@ -8,7 +8,6 @@
 
 #include "noyau/arbitre.h"
 #include "noyau/cession.h"
-#include "noyau/processeurs.h"
 #include "noyau/reglages.h"
 #include "noyau/table_poignees.h"
 
@@ -70,17 +69,6 @@ void Placer(pthread_attr_t& attributs) {
   pthread_attr_setaffinity_np(&attributs, sizeof un, &un);
 }
 }  // namespace
-
-int ProcesseurCommun() {
-  cpu_set_t permis;
-  CPU_ZERO(&permis);
-  if (sched_getaffinity(0, sizeof permis, &permis) != 0) return -1;
-  if (CPU_COUNT(&permis) >= 2) return ReglagesProcessus().placement ? Choisir(permis) : -1;
-  for (int i = 0; i < CPU_SETSIZE; ++i) {
-    if (CPU_ISSET(i, &permis)) return i;
-  }
-  return -1;
-}
 
 ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, Depart depart)
     : Objet(TypeObjet::kFil),
@@ -152,14 +140,6 @@ DWORD ObjetFil::Reprendre() {
   DWORD avant = suspensions_;
   if (suspensions_ > 0 && --suspensions_ == 0) arbitre.Reveiller();
   return avant;
-}
-
-bool ObjetFil::EstPret(IdFil) const { return termine_; }
-
-Prise ObjetFil::Prendre(IdFil) {
-  Prise prise;
-  prise.obtenue = termine_;
-  return prise;
 }
 
 }  // namespace plateforme::noyau

@@ -8,6 +8,7 @@
 #ifndef PLATEFORME_NOYAU_FIL_H_
 #define PLATEFORME_NOYAU_FIL_H_
 
+#include "noyau/fil_courant.h"
 #include "noyau/objet.h"
 #include "plateforme/noyau.h"
 
@@ -29,8 +30,8 @@ class ObjetFil : public Objet {
   DWORD Reprendre();
   IdFil id() const { return id_; }
 
-  bool EstPret(IdFil moi) const override;
-  Prise Prendre(IdFil moi) override;
+  bool EstPret() const override { return termine_; }
+  bool Prendre() override { return termine_; }
 
  private:
   static void* Executer(void* objet);

@@ -1,5 +1,5 @@
 // The base of every kernel object a handle can name (thread, mutex, event),
-// and the protocol through which the waits take them.
+// and the protocol through which the waits on threads and events take them.
 //
 // An Objet is reference counted: the handle table holds one reference per
 // open handle, a running thread holds one on its own thread object, and
@@ -12,20 +12,10 @@
 #define PLATEFORME_NOYAU_OBJET_H_
 
 #include <atomic>
-#include <cstdint>
-
-#include "noyau/fil_courant.h"
 
 namespace plateforme::noyau {
 
 enum class TypeObjet { kFil, kMutex, kEvenement };
-
-// What a wait obtained from one object.
-struct Prise {
-  bool obtenue = false;
-  bool recursive = false;   // a mutex the caller already owned
-  bool abandonnee = false;  // a mutex whose previous owner ended holding it
-};
 
 class Objet {
  public:
@@ -51,22 +41,15 @@ class Objet {
     if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
 
-  // The wait protocol. REQUIRES for all four: the arbiter's lock is held.
+  // The waits on threads and events (attente.h); a mutex has a wait of
+  // its own (mutex_noyau.h) and answers neither. REQUIRES for both: the
+  // arbiter's lock is held, under which their state changes.
   //
-  // Whether the object is signalled for `moi`. Stable under the lock for
-  // threads and events; a mutex answers from its owner word, which also
-  // changes outside the lock, so its answer is a hint and Prendre decides.
-  virtual bool EstPret(IdFil moi) const = 0;
-  // Takes the object for `moi` if it can (owns the mutex, resets an
-  // automatic event); a thread object is merely observed.
-  virtual Prise Prendre(IdFil moi) = 0;
-  // Undoes a Prendre that succeeded, for a wait-all that could not take
-  // everything.
-  virtual void AnnulerPrise(IdFil /*moi*/, const Prise& /*prise*/) {}
-  // Called before the waiter sleeps: makes sure a change of this object will
-  // wake it. False when the object became available meanwhile, so the caller
-  // must try again rather than sleep.
-  virtual bool PreparerSommeil(IdFil /*moi*/) { return true; }
+  // Whether the object is signalled.
+  virtual bool EstPret() const { return false; }
+  // Whether the object is signalled, consuming the signal where the object
+  // says so (an automatic event is reset); a thread is merely observed.
+  virtual bool Prendre() { return false; }
 
  private:
   const TypeObjet type_;

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <vector>
 
+#include "noyau/fil_courant.h"
 #include "noyau/objet.h"
 #include "plateforme/erreurs.h"
 #include "plateforme/types.h"

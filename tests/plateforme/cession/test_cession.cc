@@ -98,15 +98,14 @@ TEST(Cession, FilsDemarrantEnsembleNeMesurentPasChacunLeurTour) {
 }
 
 // Threads on several processors (std::thread: not kept together as those
-// of CreateThread are) take two mutexes alone and together, so that
-// releases keep meeting threads that are going to sleep, in single and
-// multiple waits. A release that missed a sleeper would leave it asleep
-// for good and the test would never end.
+// of CreateThread are) take two mutexes alone and one after the other, so
+// that releases keep meeting threads that are going to sleep. A release
+// that missed a sleeper would leave it asleep for good and the test would
+// never end.
 TEST(Cession, UneLiberationReveilleLesFilsEndormisSurLeMutex) {
   constexpr int kTours = 3000;
   Poignee a(CreateMutexA(nullptr, FALSE, nullptr));
   Poignee b(CreateMutexA(nullptr, FALSE, nullptr));
-  HANDLE les_deux[2] = {a.get(), b.get()};
   long compte_a = 0;
   long compte_b = 0;
   std::atomic<int> echecs{0};
@@ -119,7 +118,8 @@ TEST(Cession, UneLiberationReveilleLesFilsEndormisSurLeMutex) {
   };
   auto ensemble = [&] {
     for (int i = 0; i < kTours; ++i) {
-      if (WaitForMultipleObjects(2, les_deux, TRUE, INFINITE) != WAIT_OBJECT_0) ++echecs;
+      if (WaitForSingleObject(a.get(), INFINITE) != WAIT_OBJECT_0) ++echecs;
+      if (WaitForSingleObject(b.get(), INFINITE) != WAIT_OBJECT_0) ++echecs;
       ++compte_a;
       ++compte_b;
       if (!ReleaseMutex(b.get()) || !ReleaseMutex(a.get())) ++echecs;

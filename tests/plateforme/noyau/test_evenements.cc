@@ -82,30 +82,25 @@ TEST(Evenements, ManuelLibereChaqueAttente) {
   for (DWORD resultat : resultats) EXPECT_EQ(resultat, WAIT_OBJECT_0);
 }
 
-// A wait-all that cannot have the mutex leaves the automatic event set.
+// A wait-all takes nothing until every object is signalled: the automatic
+// event stays set while the manual one is not, and is consumed with it.
 TEST(Evenements, AttenteDeTousNeChangeRienAvantQueTousSoientSignales) {
-  Poignee e(CreateEventA(nullptr, FALSE, TRUE, nullptr));
-  Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
-  Poignee tenu(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  Poignee lacher(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  HANDLE hm = m.get(), ht = tenu.get(), hl = lacher.get();
-  Poignee proprietaire(Lancer([=] {
-    WaitForSingleObject(hm, INFINITE);
-    SetEvent(ht);
-    WaitForSingleObject(hl, INFINITE);
-    ReleaseMutex(hm);
+  Poignee automatique(CreateEventA(nullptr, FALSE, TRUE, nullptr));
+  Poignee manuel(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  HANDLE paire[2] = {automatique.get(), manuel.get()};
+  EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, 20), WAIT_TIMEOUT);
+  // Any-wait takes the automatic event alone; put it back.
+  EXPECT_EQ(WaitForMultipleObjects(2, paire, FALSE, 0), WAIT_OBJECT_0);
+  SetEvent(automatique.get());
+  HANDLE h = manuel.get();
+  Poignee signaleur(Lancer([h] {
+    Sleep(10);
+    SetEvent(h);
     return DWORD{0};
   }));
-  ASSERT_EQ(WaitForSingleObject(ht, INFINITE), WAIT_OBJECT_0);
-  HANDLE paire[2] = {e.get(), hm};
-  EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, 20), WAIT_TIMEOUT);
-  // Any-wait takes the event alone; put it back.
-  EXPECT_EQ(WaitForMultipleObjects(2, paire, FALSE, 0), WAIT_OBJECT_0);
-  SetEvent(e.get());
-  SetEvent(hl);
   EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, INFINITE), WAIT_OBJECT_0);
-  EXPECT_EQ(WaitForSingleObject(e.get(), 0), WAIT_TIMEOUT);  // consumed with the mutex
-  EXPECT_TRUE(ReleaseMutex(hm));
+  EXPECT_EQ(WaitForSingleObject(automatique.get(), 0), WAIT_TIMEOUT);  // consumed
+  EXPECT_EQ(WaitForSingleObject(manuel.get(), 0), WAIT_OBJECT_0);      // stays set
 }
 
 }  // namespace

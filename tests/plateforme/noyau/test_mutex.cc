@@ -2,16 +2,11 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <fstream>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "support/ComptesExiges.h"
 #include "support/PoigneeNoyau.h"
 
 namespace {
@@ -115,66 +110,6 @@ TEST(Mutex, AbandonneQuandSonProprietaireSeTermine) {
   }
 }
 
-TEST(Mutex, MutexAbandonneDansWaitForMultipleObjects) {
-  Poignee e(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
-  HANDLE hm = m.get();
-  std::thread([hm] { WaitForSingleObject(hm, INFINITE); }).join();
-  HANDLE paire[2] = {e.get(), hm};
-  EXPECT_EQ(WaitForMultipleObjects(2, paire, FALSE, INFINITE), WAIT_ABANDONED_0 + 1);
-  EXPECT_TRUE(ReleaseMutex(hm));
-  std::thread([hm] { WaitForSingleObject(hm, INFINITE); }).join();
-  SetEvent(e.get());
-  EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, INFINITE), WAIT_ABANDONED_0 + 1);
-  EXPECT_TRUE(ReleaseMutex(hm));
-}
-
-// The switches a thread of this process has made so far, voluntary or not.
-long Commutations(pid_t fil) {
-  std::ifstream etat("/proc/self/task/" + std::to_string(fil) + "/status");
-  long total = 0;
-  std::string ligne;
-  while (std::getline(etat, ligne)) {
-    if (ligne.find("ctxt_switches:") != std::string::npos) {
-      total += std::stol(ligne.substr(ligne.find(':') + 1));
-    }
-  }
-  return total;
-}
-
-// Two wait-alls on a free mutex and a held one sleep until the held one is
-// released: neither takes the free one only to give it back and wake the
-// other, which would keep both switching for as long as it stays held.
-TEST(Mutex, AttentesDeTousSurUnMutexTenuDorment) {
-  Poignee libre(CreateMutexA(nullptr, FALSE, nullptr));
-  Poignee tenu(CreateMutexA(nullptr, TRUE, nullptr));
-  HANDLE paire[2] = {libre.get(), tenu.get()};
-  std::atomic<pid_t> fils[2] = {0, 0};
-  std::vector<std::thread> attentes;
-  for (auto& fil : fils) {
-    attentes.emplace_back([&paire, &fil] {
-      fil = gettid();
-      EXPECT_EQ(WaitForMultipleObjects(2, paire, TRUE, INFINITE), WAIT_OBJECT_0);
-      ReleaseMutex(paire[0]);
-      ReleaseMutex(paire[1]);
-    });
-  }
-  while (fils[0] == 0 || fils[1] == 0) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const long avant = Commutations(fils[0]) + Commutations(fils[1]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  // A few for the machine's own preemptions; the ping-pong makes thousands.
-  // A loaded machine makes more: the bound holds in the long runs only
-  // (QUELVAR_LONGUE), elsewhere the count is printed.
-  const long commutations = Commutations(fils[0]) + Commutations(fils[1]) - avant;
-  std::printf("switches of the two wait-alls in 200 ms: %ld (bound 50)\n", commutations);
-  if (essai::ComptesExiges()) {
-    EXPECT_LT(commutations, 50);
-  }
-  EXPECT_TRUE(ReleaseMutex(tenu.get()));
-  for (auto& t : attentes) t.join();
-}
-
 // Several threads increment a plain counter under the mutex: no increment
 // is lost, and (under the thread sanitizer) the mutex orders the accesses.
 TEST(Mutex, ExclusionMutuelleSousConcurrence) {
@@ -203,13 +138,12 @@ TEST(Mutex, ExclusionMutuelleSousConcurrence) {
   EXPECT_EQ(compteur, long{kFils} * kTours);
 }
 
-// The threads of CreateThread share one processor, where a free mutex is
-// taken without a locked instruction; a thread elsewhere that takes it
-// ends that for the mutex while the others are at it. Each round pits a
-// CreateThread thread against a thread pinned to another processor (the
-// same one when the process has only one), on a fresh mutex, so that the
-// switch happens many times, at random points of the first thread's
-// acquisitions: no increment may be lost across it.
+// The threads of CreateThread share one processor, where they only
+// interleave where the system preempts one: each round pits one of them
+// against a thread pinned to another processor (the same one when the
+// process has only one), on a fresh mutex, so that acquisitions and
+// releases truly overlap, sleepers and wake-ups among them: no increment
+// may be lost.
 TEST(Mutex, ExclusionMutuelleQuandUnFilDAilleursSeJoint) {
   constexpr int kManches = 60;
   constexpr int kTours = 3000;

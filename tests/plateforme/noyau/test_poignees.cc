@@ -112,6 +112,7 @@ TEST(Poignees, ValeurFermeeNonRedonneeDeSitot) {
 
 TEST(Poignees, WaitForMultipleObjectsRefuseLesMauvaisArguments) {
   Poignee a(CreateEventA(nullptr, TRUE, TRUE, nullptr));
+  Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
   HANDLE ferme = EvenementFerme();
   std::vector<HANDLE> trop(MAXIMUM_WAIT_OBJECTS + 1, a.get());
   struct Cas {
@@ -125,6 +126,8 @@ TEST(Poignees, WaitForMultipleObjectsRefuseLesMauvaisArguments) {
       {"too many", trop, MAXIMUM_WAIT_OBJECTS + 1, ERROR_INVALID_PARAMETER},
       {"same handle twice", {a.get(), a.get()}, 2, ERROR_INVALID_PARAMETER},
       {"one closed", {a.get(), ferme}, 2, ERROR_INVALID_HANDLE},
+      // A mutex is waited on alone.
+      {"a mutex", {a.get(), m.get()}, 2, ERROR_NOT_SUPPORTED},
   };
   for (const Cas& c : cas) {
     for (BOOL tous : {FALSE, TRUE}) {
