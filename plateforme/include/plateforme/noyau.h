@@ -35,6 +35,20 @@ PLATEFORME_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttribut
                                           LPVOID lpParameter, DWORD dwCreationFlags,
                                           LPDWORD lpThreadId);
 PLATEFORME_API DWORD WINAPI ResumeThread(HANDLE hThread);
+// This layer's own addition, for a process that runs several pipelines.
+// The threads of CreateThread share one processor, so that the data they
+// hand each other stays in its cache: by default the process's common one
+// (that of the first thread to create one). PlacerFilsEnsemble moves the
+// nCount threads to one processor of their own, the one of the process's
+// on which the fewest threads of CreateThread are placed, so that
+// different sets run side by side; a set placed again may move, a thread
+// that has ended is left alone, and the threads of a set that has ended
+// count nowhere. TRUE too where nothing is placed (PLATEFORME_SANS=
+// placement, a process that may run on one processor, a system that
+// refuses). FALSE with ERROR_INVALID_PARAMETER (nCount 0 or over
+// MAXIMUM_WAIT_OBJECTS, no array) or ERROR_INVALID_HANDLE (a handle that
+// names no thread), placing nothing.
+PLATEFORME_API BOOL WINAPI PlacerFilsEnsemble(const HANDLE* lpHandles, DWORD nCount);
 
 // Waits on threads, mutexes and events.
 PLATEFORME_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);

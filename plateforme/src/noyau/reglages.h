@@ -1,7 +1,7 @@
 // The switches that turn the kernel layer's bets off.
 //
 // Two of the layer's choices rest on a bet about the callers: the placement
-// of a pipeline's threads on one processor (fil.cc), which loses where
+// of a pipeline's threads on one processor (placement.h), which loses where
 // other programs bound to that processor keep it busy, and the Sleep(0)
 // policy (cession.h), which bets that a thread calling Sleep(0) polls. A
 // user for whom one is lost can leave it, and the suite runs once with both

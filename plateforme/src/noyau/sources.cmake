@@ -7,6 +7,7 @@ target_sources(plateforme PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/fil.cc
   ${CMAKE_CURRENT_LIST_DIR}/fil_courant.cc
   ${CMAKE_CURRENT_LIST_DIR}/mutex_noyau.cc
+  ${CMAKE_CURRENT_LIST_DIR}/placement.cc
   ${CMAKE_CURRENT_LIST_DIR}/reglages.cc
   ${CMAKE_CURRENT_LIST_DIR}/sommeil.cc
   ${CMAKE_CURRENT_LIST_DIR}/table_poignees.cc)

@@ -71,7 +71,8 @@ bool RefuserPlacement() {
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme) == 0;
 }
 
-// Where the system refuses to place threads, CreateThread still makes them.
+// Where the system refuses to place threads, CreateThread still makes them,
+// and PlacerFilsEnsemble succeeds, placing nothing.
 TEST(Fils, CreesLaOuLeSystemeRefuseDeLesPlacer) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -84,8 +85,9 @@ TEST(Fils, CreesLaOuLeSystemeRefuseDeLesPlacer) {
               *static_cast<int*>(p) = 7;
               return 0;
             },
-            &valeur, 0, nullptr);
+            &valeur, CREATE_SUSPENDED, nullptr);
         if (fil == nullptr) std::_Exit(3);
+        if (!PlacerFilsEnsemble(&fil, 1) || ResumeThread(fil) != 1) std::_Exit(6);
         if (WaitForSingleObject(fil, INFINITE) != WAIT_OBJECT_0) std::_Exit(4);
         std::_Exit(valeur == 7 ? 0 : 5);
       },
