@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "noyau/cession.h"
 #include "noyau/fil_courant.h"
 #include "noyau/objet.h"
 #include "noyau/table_poignees.h"
@@ -74,6 +75,7 @@ class ObjetMutex : public Objet {
 
   DWORD Obtenu() {
     NoterAcquisition();
+    NoterMutexPris();
     // The previous owner set the mark before the releasing exchange, which
     // the acquisition read: a relaxed load sees it.
     if (abandonne_.load(std::memory_order_relaxed)) [[unlikely]] {
