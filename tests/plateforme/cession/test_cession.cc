@@ -3,11 +3,10 @@
 // processor back to one that works.
 //
 // What the scheduler did with real threads (switches, polls between two
-// items) depends on the machine's load as much as on the policy: those
-// counts are held to their bounds in the long runs only (QUELVAR_LONGUE,
-// the CTest label `longue`), on a machine left alone. Elsewhere the same
-// runs are smoke tests: they must end, and print what they counted. The
-// policy's decisions themselves are checked, call by call, on a fake clock
+// items) depends on what else runs: the suite runs alone (RUN_SERIAL, in
+// the ordinary run), and each bound is a few times what the policy gives,
+// well under what a policy that kept the processor would. The policy's decisions
+// themselves are checked, call by call, on a fake clock
 // (test_politique.cc).
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -21,7 +20,6 @@
 
 #include "noyau/reglages.h"
 #include "plateforme/noyau.h"
-#include "support/ComptesExiges.h"
 #include "support/Epinglage.h"
 #include "support/PoigneeNoyau.h"
 
@@ -46,11 +44,10 @@ bool PolitiqueActive() {
   return plateforme::noyau::LireReglages(std::getenv(plateforme::noyau::kVariable)).cession;
 }
 
-// Holds `compte` under `borne` in the long runs with the policy on; prints
-// it in every run.
+// Holds `compte` under `borne` with the policy on; prints it in every run.
 void VerifierCompte(const char* quoi, long compte, long borne) {
   std::printf("%s: %ld (bound %ld)\n", quoi, compte, borne);
-  if (essai::ComptesExiges() && PolitiqueActive()) {
+  if (PolitiqueActive()) {
     EXPECT_LT(compte, borne) << quoi;
   }
 }
