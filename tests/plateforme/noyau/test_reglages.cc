@@ -1,6 +1,9 @@
 // How the value of PLATEFORME_SANS turns the kernel layer's fast paths off.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "noyau/reglages.h"
 
 namespace {
@@ -14,6 +17,9 @@ struct CasReglages {
   const char* valeur;
   bool placement, cession;
 };
+
+// What GoogleTest prints for a row: its name, not its bytes.
+void PrintTo(const CasReglages& c, std::ostream* os) { *os << c.nom; }
 
 class LectureReglages : public ::testing::TestWithParam<CasReglages> {};
 
