@@ -14,9 +14,10 @@ a shared machine falls on all of them. Two conversions:
     megabyte of the corpus, 96 times) under a 64 MiB address-space limit with
     one malloc arena, as tests/stress/ressources runs it.
 For each: the best and median wall time, the median processor time (user
-plus system), and the median and quartiles of each turn's wall time over the
-first variant's in the same turn, which a slow spell of the machine changes
-least. Each tree's server is registered in a registry of its own, in a
+plus system), and the median and quartiles of each turn's wall time, then
+processor time, over the first variant's in the same turn, which a slow spell
+of the machine changes least. On a loaded machine the processor time is the
+steadier: it leaves out the time spent waiting for a processor. Each tree's server is registered in a registry of its own, in a
 temporary directory; the user's is never touched.
 """
 
@@ -99,17 +100,21 @@ def main():
         print("%d turns, load average %.1f at the end" % (options.tours, os.getloadavg()[0]))
         for essai in essais:
             print("%s:" % essai)
-            premiers = [m[0] for m in temps[(variantes[0][0], essai)]]
+            premiers = temps[(variantes[0][0], essai)]
+
+            def Rapports(mesures, i):
+                rapports = sorted(m[i] / p[i] for m, p in zip(mesures, premiers))
+                q = statistics.quantiles(rapports, n=4) if len(rapports) > 1 else rapports * 3
+                return "%.3f (%.3f to %.3f)" % (q[1], q[0], q[2])
+
             for nom, *_ in variantes:
-                murs = [m[0] for m in temps[(nom, essai)]]
-                cpu = [m[1] for m in temps[(nom, essai)]]
-                rapports = sorted(m / p for m, p in zip(murs, premiers))
-                quartiles = statistics.quantiles(rapports, n=4) if len(rapports) > 1 else [
-                    rapports[0]] * 3
-                print("  %-16s best %.3f s  median %.3f s  processor (median) %.3f s  "
-                      "/ first: median %.3f (quartiles %.3f to %.3f)"
+                mesures = temps[(nom, essai)]
+                murs = [m[0] for m in mesures]
+                cpu = [m[1] for m in mesures]
+                print("  %-16s wall best %.3f s, median %.3f s; processor median %.3f s; "
+                      "/ first, median (quartiles): wall %s, processor %s"
                       % (nom, min(murs), statistics.median(murs), statistics.median(cpu),
-                         quartiles[1], quartiles[0], quartiles[2]))
+                         Rapports(mesures, 0), Rapports(mesures, 1)))
 
 
 if __name__ == "__main__":
