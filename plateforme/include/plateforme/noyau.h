@@ -59,8 +59,11 @@ PLATEFORME_API BOOL WINAPI CloseHandle(HANDLE hObject);
 // Sleep(0) lets another ready thread run: on most calls it returns at once,
 // without a system call, and it gives the processor away when the thread's
 // recent calls came as fast as empty polls, and at least once in 4096 calls
-// (plateforme/src/noyau/cession.h). A nonzero time sleeps that many
-// milliseconds; INFINITE, for good.
+// (plateforme/src/noyau/cession.h). Unlike the platform's, it may also
+// sleep: a thread whose last 512 calls were empty polls with no mutex taken
+// sleeps at each further window of them, up to a millisecond, so that a
+// wait costs a few percent of a processor. A nonzero time sleeps that many
+// milliseconds; INFINITE, for good. Sleep leaves the last error as it was.
 PLATEFORME_API void WINAPI Sleep(DWORD dwMilliseconds);
 
 // Mutexes and events have no names: lpName null or empty, anything else
