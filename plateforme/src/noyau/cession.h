@@ -2,7 +2,7 @@
 //
 // The pipelines above this layer poll shared buffers with Sleep(0) as
 // their only pause, once per item, and their threads share one processor
-// (fil.cc). A system call on every Sleep(0) would cost more than the items
+// (placement.h). A system call on every Sleep(0) would cost more than the items
 // themselves, so only some calls yield. Which ones matters: a thread that
 // works between its calls should keep the processor for long stretches on
 // a warm cache, while a thread that finds nothing to do should hand it
