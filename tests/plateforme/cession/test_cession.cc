@@ -45,9 +45,12 @@ bool PolitiqueActive() {
 }
 
 // Holds `compte` under `borne` with the policy on; prints it in every run.
+// Under the thread sanitizer every atomic access and mutex costs many
+// times what it does without, so what the policy weighs (a poll against
+// the cheapest one) is the sanitizer's: the count is printed only.
 void VerifierCompte(const char* quoi, long compte, long borne) {
   std::printf("%s: %ld (bound %ld)\n", quoi, compte, borne);
-  if (PolitiqueActive()) {
+  if (PolitiqueActive() && !CESSION_SOUS_TSAN) {
     EXPECT_LT(compte, borne) << quoi;
   }
 }
