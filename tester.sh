@@ -6,7 +6,7 @@
 # it the browser test is skipped.
 # Usage: ./tester.sh [WORKFLOW]    WORKFLOW: tests (the default), tests-asan,
 #   tests-tsan, tests-debug, tests-clang, tests-sans-rapide (the kernel layer's
-#   fast paths off), tests-sans-membarrier, tests-longues (CMakePresets.json)
+#   placement and Sleep(0) policy off), tests-longues (CMakePresets.json)
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/paquets.sh

@@ -30,6 +30,7 @@ TAILLE_TRANCHE = 1 << 20  # the peers' slice: seconds for the slowest
 TAILLE_PETIT = 5 * 1024
 GIGA = 1 << 30
 PAUSE_TUBE = 4  # seconds a slow reader leaves the page's pipe unread
+LIGNES_LENTES = 5  # a source that gives one line a second, for that many seconds
 
 
 class Echec(Exception):
@@ -77,6 +78,55 @@ def ExecuterVersTube(commande, env, pause):
         raise Echec("%s: exit %d\n%s" % (" ".join(commande), p.returncode, erreurs))
     mots = erreurs.strip().splitlines()[-1].split()
     return float(mots[1]), int(mots[3])
+
+
+def TempsProcesseur(erreurs):
+    """The processor time (user and system, seconds) on mesure_processus's
+    last line."""
+    mots = erreurs.strip().splitlines()[-1].split()
+    return float(mots[5]) + float(mots[7])
+
+
+def AttentesLentes(quelvar, env, rep, corpus):
+    """What waiting costs, each the best of three: (wall, processor) seconds
+    of quelvar reading a pipe that gives a line a second for LIGNES_LENTES
+    seconds; and of quelvar writing the corpus to a pipe left unread for
+    PAUSE_TUBE seconds, with the processor time of the same conversion to a
+    file, which is the work, not the wait."""
+    page = os.path.join(rep, "lente.html")
+
+    def Mesure(erreurs):
+        return float(erreurs.strip().splitlines()[-1].split()[1]), TempsProcesseur(erreurs)
+
+    source = []
+    for _ in range(3):
+        p = subprocess.Popen([LANCEUR, quelvar, "/dev/stdin", page], env=env,
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE)
+        for i in range(LIGNES_LENTES):
+            p.stdin.write(b"int x%d;\n" % i)
+            p.stdin.flush()
+            time.sleep(1)
+        p.stdin.close()
+        erreurs = p.stderr.read().decode(errors="replace")
+        if p.wait() != 0:
+            raise Echec("quelvar on a slow source: exit %d\n%s" % (p.returncode, erreurs))
+        source.append(Mesure(erreurs))
+    lecteur, travail = [], []
+    for _ in range(3):
+        p = subprocess.Popen([LANCEUR, quelvar, corpus, "/dev/stdout"], env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(PAUSE_TUBE)
+        while p.stdout.read(1 << 20):
+            pass
+        erreurs = p.stderr.read().decode(errors="replace")
+        if p.wait() != 0:
+            raise Echec("quelvar to a slow reader: exit %d\n%s" % (p.returncode, erreurs))
+        lecteur.append(Mesure(erreurs))
+        p = subprocess.run([LANCEUR, quelvar, corpus, page], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE)
+        travail.append(Mesure(p.stderr.decode(errors="replace"))[1])
+    return min(source, key=lambda m: m[1]), min(lecteur, key=lambda m: m[1]), min(travail)
 
 
 def Gigaoctet(rep, corpus):
@@ -208,6 +258,19 @@ plot '%s' using 0:2:xtic(1) with boxes lc rgb "#3060a0", \\
     return True
 
 
+def TableauAttente(attentes):
+    """The table of what waiting costs, from AttentesLentes."""
+    (mur_s, cpu_s), (mur_l, cpu_l), travail = attentes
+    attente_l = max(cpu_l - travail, 0)
+    return Tableau(["Run (best of 3)", "Wall time", "Processor time", "Share of a processor"], [
+        ["quelvar, source giving a line a second for %d s" % LIGNES_LENTES, "%.2f s" % mur_s,
+         "%.3f s" % cpu_s, "%.1f%%" % (100 * cpu_s / mur_s)],
+        ["quelvar, 12 MB corpus to a pipe unread for %d s, less the same conversion to a file "
+         "(%.3f s)" % (PAUSE_TUBE, travail), "%.2f s" % mur_l, "%.3f s" % attente_l,
+         "%.1f%%" % (100 * attente_l / PAUSE_TUBE)],
+    ])
+
+
 def Tableau(entete, lignes):
     largeurs = [max(len(str(x)) for x in col) for col in zip(entete, *lignes)]
     fmt = lambda l: "| " + " | ".join(str(x).ljust(w) for x, w in zip(l, largeurs)) + " |"
@@ -220,11 +283,20 @@ def main():
     arguments.add_argument("--binaires", required=True, help="the release build tree")
     arguments.add_argument("--rapport", help="Markdown report to write (with its PNG beside)")
     arguments.add_argument("--repetitions", type=int, default=15)
+    arguments.add_argument("--attente", action="store_true",
+                           help="only what waiting on a slow source or reader costs")
     options = arguments.parse_args()
     b = os.path.abspath(options.binaires)
     n = options.repetitions
     global LANCEUR
     LANCEUR = os.path.join(b, "mesure_processus")
+    if options.attente:
+        with tempfile.TemporaryDirectory(prefix="quelvar-mesure-") as rep:
+            env = dict(os.environ, PLATEFORME_REGISTRE=os.path.join(rep, "registre.sqlite"))
+            Executer([os.path.join(b, "enregistreur"), os.path.join(b, "Oustrane.so")], env)
+            print(TableauAttente(AttentesLentes(os.path.join(b, "quelvar"), env, rep,
+                                                AssemblerCorpus(rep)["c1"])))
+        return
 
     with tempfile.TemporaryDirectory(prefix="quelvar-mesure-") as rep:
         env = dict(os.environ, PLATEFORME_REGISTRE=os.path.join(rep, "registre.sqlite"))
@@ -304,6 +376,9 @@ def main():
             os.remove(page)
         mesures["tube"] = ExecuterVersTube([quelvar, corpus["c8"], "/dev/stdout"], env,
                                            PAUSE_TUBE)
+
+        print("Waiting on a slow source and a slow reader...", file=sys.stderr)
+        attente = TableauAttente(AttentesLentes(quelvar, env, rep, corpus["c1"]))
 
         print("Peers...", file=sys.stderr)
         n_pairs = max(2, n // 2)  # each of their runs takes about a second
@@ -398,6 +473,8 @@ def main():
             "Where the bare algorithm's time goes (12 MB corpus, best of %d runs of each variant; "
             "the stand-in components are still called once per byte and per word):" %
             n_decompose, decomposition,
+            "What waiting costs: the processor time of quelvar while its source or its page's "
+            "reader is slow (its threads sleep once idle, docs/ARCHITECTURE.md):", attente,
             "Per-call costs (Google Benchmark, best of 3 repetitions; banc_flux iterates over a whole 16 MB file):", micro_tableau])
         print("\n" + texte)
 

@@ -86,7 +86,7 @@ def Mesurer(commande, env, codes=(0,)):
     if p.returncode not in codes:
         raise mesurer.Echec("%s: exit %d\n%s" % (" ".join(commande), p.returncode, erreurs))
     mots = erreurs.strip().splitlines()[-1].split()
-    return float(mots[1]), float(mots[5])
+    return float(mots[1]), float(mots[5]) + float(mots[7])
 
 
 def Preparer(arbre, rep, nom):

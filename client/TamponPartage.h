@@ -26,12 +26,14 @@ class TamponPartage {
   // must then not be shared with another thread.
   bool Valide() const { return mutex.Valide(); }
 
-  // Appends the whole of texte, bytes unchanged. Throws std::bad_alloc when
-  // memory runs out, with contenu as it was and the mutex released.
+  // Appends the whole of texte, bytes unchanged; an empty texte takes no
+  // mutex. Throws std::bad_alloc when memory runs out, with contenu as it
+  // was and the mutex released.
   void Ajouter(const std::string& texte);
 
   // Takes everything appended so far, in order, and leaves the buffer empty.
-  // Returns an empty string when nothing is pending; never waits.
+  // Returns an empty string when nothing is pending, without taking the
+  // mutex; never waits.
   std::string Emporter();
 
   // How many bytes are pending, as of the last Ajouter or Emporter that ended;
@@ -45,7 +47,8 @@ class TamponPartage {
   // buffer takes one per token.
   TexteEnAttente contenu;
   // contenu's length, written under the mutex; no byte is published
-  // through it (Emporter takes the mutex), so relaxed order suffices.
+  // through it (Emporter takes the mutex when it is not 0), so relaxed
+  // order suffices.
   std::atomic<size_t> taille{0};
   Mutex mutex;
 };

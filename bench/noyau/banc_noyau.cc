@@ -1,6 +1,12 @@
 // Cost of the kernel calls the converter's pipeline makes once per token:
 // Sleep(0), an uncontended mutex wait and release, and a mutex passed back
 // and forth between two threads. Reported as ns per call.
+//
+// A loop of nothing but Sleep(0) is an idle poll: after 512 calls the
+// thread sleeps (plateforme/src/noyau/politique_cession.h), so BM_Sleep0
+// gives the idle wait's real time and processor time per call; the cost of
+// Sleep(0) in a thread at work is BM_Sleep0AuTravail less
+// BM_MutexSansConcurrence.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,7 +19,20 @@ namespace {
 void BM_Sleep0(benchmark::State& etat) {
   for (auto _ : etat) Sleep(0);
 }
-BENCHMARK(BM_Sleep0);
+BENCHMARK(BM_Sleep0)->UseRealTime();
+
+// A thread at work: a mutex taken and released between two Sleep(0), the
+// least a pipeline's item does.
+void BM_Sleep0AuTravail(benchmark::State& etat) {
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+  for (auto _ : etat) {
+    WaitForSingleObject(m, INFINITE);
+    ReleaseMutex(m);
+    Sleep(0);
+  }
+  CloseHandle(m);
+}
+BENCHMARK(BM_Sleep0AuTravail);
 
 void BM_MutexSansConcurrence(benchmark::State& etat) {
   HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);

@@ -2,11 +2,11 @@
 //
 //   mesure_processus [-o SORTIE] PROGRAMME [ARGUMENTS...]
 //
-// prints "secondes S kio K cpu C" on standard error's last line, where S is
-// the time from just before the fork to the child's end, K the child's peak
-// resident set in KiB and C the processor time it used, user and system, in
-// seconds (on a loaded machine, what it waited for a processor is in S
-// only); the child's standard output goes to SORTIE when given.
+// prints "secondes S kio K utilisateur U systeme Y" on standard error's last
+// line, where S is the time from just before the fork to the child's end, K
+// the child's peak resident set in KiB, and U and Y the processor time it
+// spent in user space and in the system, in seconds; the child's standard
+// output goes to SORTIE when given.
 // Exits with the child's status (128 + signal when it was killed).
 //
 // A program of its own because the kernel carries the peak resident set
@@ -59,11 +59,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::chrono::duration<double> duree = std::chrono::steady_clock::now() - debut;
-  const double processeur =
-      static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  std::fprintf(stderr, "secondes %.6f kio %ld cpu %.6f\n", duree.count(), usage.ru_maxrss,
-               processeur);
+  const auto secondes = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  std::fprintf(stderr, "secondes %.6f kio %ld utilisateur %.6f systeme %.6f\n", duree.count(),
+               usage.ru_maxrss, secondes(usage.ru_utime), secondes(usage.ru_stime));
   if (WIFSIGNALED(statut)) return 128 + WTERMSIG(statut);
   return WEXITSTATUS(statut);
 }

@@ -18,7 +18,6 @@
 #define WAIT_FAILED 0xFFFFFFFFu
 #define MAXIMUM_WAIT_OBJECTS 64
 #define CREATE_SUSPENDED 0x00000004u
-#define STILL_ACTIVE 259u
 #define MAX_PATH 260
 
 #define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001u
@@ -29,14 +28,27 @@ typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
 
 PLATEFORME_DEBUT_C
 
-// Threads. The routine's return value becomes the thread's exit code; the
-// thread object is signalled when the routine has returned.
+// Threads. The thread object is signalled when the routine has returned;
+// what it returns is not kept.
 PLATEFORME_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes,
                                           SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
                                           LPVOID lpParameter, DWORD dwCreationFlags,
                                           LPDWORD lpThreadId);
 PLATEFORME_API DWORD WINAPI ResumeThread(HANDLE hThread);
-PLATEFORME_API BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
+// This layer's own addition, for a process that runs several pipelines.
+// The threads of CreateThread share one processor, so that the data they
+// hand each other stays in its cache: by default the process's common one
+// (that of the first thread to create one). PlacerFilsEnsemble moves the
+// nCount threads to one processor of their own, the one of the process's
+// on which the fewest threads of CreateThread are placed, so that
+// different sets run side by side; a set placed again may move, a thread
+// that has ended is left alone, and the threads of a set that has ended
+// count nowhere. TRUE too where nothing is placed (PLATEFORME_SANS=
+// placement, a process that may run on one processor, a system that
+// refuses). FALSE with ERROR_INVALID_PARAMETER (nCount 0 or over
+// MAXIMUM_WAIT_OBJECTS, no array) or ERROR_INVALID_HANDLE (a handle that
+// names no thread), placing nothing.
+PLATEFORME_API BOOL WINAPI PlacerFilsEnsemble(const HANDLE* lpHandles, DWORD nCount);
 
 // Waits on threads, mutexes and events.
 PLATEFORME_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
@@ -47,21 +59,27 @@ PLATEFORME_API BOOL WINAPI CloseHandle(HANDLE hObject);
 // Sleep(0) lets another ready thread run: on most calls it returns at once,
 // without a system call, and it gives the processor away when the thread's
 // recent calls came as fast as empty polls, and at least once in 4096 calls
-// (plateforme/src/noyau/cession.h). A nonzero time sleeps that many
-// milliseconds; INFINITE, for good.
+// (plateforme/src/noyau/cession.h). Unlike the platform's, it may also
+// sleep: a thread whose last 512 calls were empty polls with no mutex taken
+// sleeps at each further window of them, up to a millisecond, so that a
+// wait costs a few percent of a processor. A nonzero time sleeps that many
+// milliseconds; INFINITE, for good. Sleep leaves the last error as it was.
 PLATEFORME_API void WINAPI Sleep(DWORD dwMilliseconds);
 
+// Mutexes and events have no names: lpName null or empty, anything else
+// fails with ERROR_NOT_SUPPORTED.
+//
 // Mutexes: one owner at a time, recursive for the owner, abandoned when the
 // owner ends without releasing.
 PLATEFORME_API HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes,
                                           BOOL bInitialOwner, LPCSTR lpName);
 PLATEFORME_API BOOL WINAPI ReleaseMutex(HANDLE hMutex);
 
-// Events, with automatic or manual reset.
+// Events, with automatic reset (the wait it satisfies resets it) or manual
+// reset (it stays signalled for good).
 PLATEFORME_API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes,
                                           BOOL bManualReset, BOOL bInitialState, LPCSTR lpName);
 PLATEFORME_API BOOL WINAPI SetEvent(HANDLE hEvent);
-PLATEFORME_API BOOL WINAPI ResetEvent(HANDLE hEvent);
 
 // Loaded modules (shared objects). An HMODULE is a handle of the layer's own
 // table, not an address: an unknown or stale one fails with

@@ -100,13 +100,21 @@ typedef struct _FILETIME {
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
+// The Windows widths, in C and C++ alike (64-bit Linux keeps them, not the
+// C long's), checked where every client compiles them.
 #ifdef __cplusplus
-static_assert(sizeof(DWORD) == 4 && sizeof(LONG) == 4 && sizeof(HRESULT) == 4, "widths");
-static_assert(sizeof(GUID) == 16, "GUID is 16 bytes");
-static_assert(sizeof(OLECHAR) == 2, "OLECHAR is 16 bits");
+#define PLATEFORME_VERIFIER static_assert
 #else
-_Static_assert(sizeof(DWORD) == 4 && sizeof(LONG) == 4 && sizeof(HRESULT) == 4, "widths");
-_Static_assert(sizeof(GUID) == 16, "GUID is 16 bytes");
+#define PLATEFORME_VERIFIER _Static_assert
 #endif
+PLATEFORME_VERIFIER(sizeof(BYTE) == 1 && sizeof(WORD) == 2, "BYTE and WORD are 8 and 16 bits");
+PLATEFORME_VERIFIER(sizeof(DWORD) == 4 && sizeof(LONG) == 4 && sizeof(HRESULT) == 4 &&
+                        sizeof(BOOL) == 4,
+                    "DWORD, LONG, HRESULT and BOOL are 32 bits");
+PLATEFORME_VERIFIER(sizeof(OLECHAR) == 2, "OLECHAR is 16 bits");
+PLATEFORME_VERIFIER(sizeof(HANDLE) == sizeof(void*), "HANDLE is a pointer");
+PLATEFORME_VERIFIER(sizeof(GUID) == 16 && offsetof(GUID, Data4) == 8,
+                    "GUID is the 16-byte Windows layout");
+#undef PLATEFORME_VERIFIER
 
 #endif  // PLATEFORME_TYPES_H_

@@ -11,50 +11,24 @@ namespace plateforme::noyau {
 
 namespace {
 
-// One attempt at a wait-any. REQUIRES: the arbiter's lock is held.
-bool EssayerUn(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat) {
-  for (DWORD i = 0; i < nombre; ++i) {
-    if (!objets[i]->EstPret(moi)) continue;
-    Prise prise = objets[i]->Prendre(moi);
-    if (prise.obtenue) {
-      *resultat = (prise.abandonnee ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
-      return true;
-    }
-  }
-  return false;
-}
-
-// One attempt at a wait-all; changes nothing unless it takes everything.
-// *bloquant is the busy mutex that failed it, null when an object that is
-// not signalled did. REQUIRES: the arbiter's lock is held.
-bool EssayerTous(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat, Objet** bloquant) {
-  *bloquant = nullptr;
-  // A mutex seen busy fails the attempt before anything is taken: taking
-  // the free ones only to give them back would wake every other waiter,
-  // and two wait-alls would wake each other for as long as it stays held.
-  for (DWORD i = 0; i < nombre; ++i) {
-    if (!objets[i]->EstPret(moi)) {
-      if (objets[i]->type() == TypeObjet::kMutex) *bloquant = objets[i];
-      return false;
-    }
-  }
-  Prise prises[MAXIMUM_WAIT_OBJECTS];
-  for (DWORD i = 0; i < nombre; ++i) {
-    if (objets[i]->type() != TypeObjet::kMutex) continue;
-    prises[i] = objets[i]->Prendre(moi);
-    if (!prises[i].obtenue) {
-      for (DWORD j = 0; j < i; ++j) {
-        if (prises[j].obtenue) objets[j]->AnnulerPrise(moi, prises[j]);
+// One attempt: true with *resultat when the condition holds, the objects
+// taken. REQUIRES: the arbiter's lock is held, so nothing changes between
+// the looks and the takes.
+bool Essayer(Objet* const* objets, DWORD nombre, Condition condition, DWORD* resultat) {
+  if (condition == Condition::kUnSeul) {
+    for (DWORD i = 0; i < nombre; ++i) {
+      if (objets[i]->Prendre()) {
+        *resultat = WAIT_OBJECT_0 + i;
+        return true;
       }
-      *bloquant = objets[i];
-      return false;
     }
+    return false;
   }
+  for (DWORD i = 0; i < nombre; ++i) {
+    if (!objets[i]->EstPret()) return false;
+  }
+  for (DWORD i = 0; i < nombre; ++i) objets[i]->Prendre();
   *resultat = WAIT_OBJECT_0;
-  for (DWORD i = nombre; i-- > 0;) {
-    if (objets[i]->type() != TypeObjet::kMutex) prises[i] = objets[i]->Prendre(moi);
-    if (prises[i].abandonnee) *resultat = WAIT_ABANDONED_0 + i;
-  }
   return true;
 }
 
@@ -62,32 +36,13 @@ bool EssayerTous(Objet* const* objets, DWORD nombre, IdFil moi, DWORD* resultat,
 
 DWORD AttendreObjets(Objet* const* objets, DWORD nombre, Condition condition, DWORD delai) {
   Echeance echeance(delai);
-  IdFil moi = IdFilCourant();
   Arbitre& arbitre = Arbitre::Instance();
   std::unique_lock<std::mutex> verrou(arbitre.verrou());
   bool delai_passe = false;
   for (;;) {
     DWORD resultat;
-    Objet* bloquant = nullptr;
-    if (condition == Condition::kTous ? EssayerTous(objets, nombre, moi, &resultat, &bloquant)
-                                      : EssayerUn(objets, nombre, moi, &resultat)) {
-      return resultat;
-    }
+    if (Essayer(objets, nombre, condition, &resultat)) return resultat;
     if (delai_passe || echeance.Immediate()) return WAIT_TIMEOUT;
-    // Busy mutexes must wake this thread when released; one that became
-    // free meanwhile calls for another attempt. A wait-all marks only the
-    // mutex that failed it: the others it found free, and asking again
-    // because of them would spin under the lock, keeping out the release
-    // it waits for.
-    bool essayer_encore = false;
-    if (condition == Condition::kUnSeul) {
-      for (DWORD i = 0; i < nombre; ++i) {
-        if (!objets[i]->PreparerSommeil(moi)) essayer_encore = true;
-      }
-    } else if (bloquant != nullptr) {
-      essayer_encore = !bloquant->PreparerSommeil(moi);
-    }
-    if (essayer_encore) continue;
     if (!arbitre.Dormir(verrou, echeance)) delai_passe = true;  // one last attempt
   }
 }
@@ -103,32 +58,19 @@ using plateforme::noyau::TypeObjet;
 
 extern "C" {
 
-namespace {
-
-// WaitForSingleObject past its fast path. Out of line, so that the fast
-// path calls nothing (its cost, docs/PERFORMANCE.md).
-__attribute__((noinline)) DWORD AttendreUn(HANDLE hHandle, DWORD dwMilliseconds) {
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
+  // Inline up to the mutex's uncontended acquisition: the converter's
+  // pipeline takes a mutex twice per token.
   TablePoignees::Reference ref = TablePoignees::Instance().Trouver(hHandle);
   Objet* objet = ref.objet();
   if (objet == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
-  // Mutexes have a path of their own that needs no lock when uncontended.
   if (objet->type() == TypeObjet::kMutex) {
     return static_cast<ObjetMutex*>(objet)->Attendre(dwMilliseconds);
   }
   return AttendreObjets(&objet, 1, Condition::kUnSeul, dwMilliseconds);
-}
-
-}  // namespace
-
-DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-  // A free mutex of the thread's handle cache: most waits of a pipeline.
-  ObjetMutex* mutex = ObjetMutex::EnCache(hHandle);
-  DWORD resultat;
-  if (mutex != nullptr && mutex->PrendreLibre(&resultat)) return resultat;
-  return AttendreUn(hHandle, dwMilliseconds);
 }
 
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll,
@@ -146,12 +88,19 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
-    // The same object twice, through one handle or two, is refused.
+    // The same object twice is refused.
     for (DWORD j = 0; j < i; ++j) {
       if (objets[j] == objets[i]) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
       }
+    }
+  }
+  // A mutex is waited on alone (mutex_noyau.h).
+  for (DWORD i = 0; i < nCount; ++i) {
+    if (objets[i]->type() == TypeObjet::kMutex) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return WAIT_FAILED;
     }
   }
   return AttendreObjets(objets, nCount, bWaitAll != FALSE ? Condition::kTous : Condition::kUnSeul,

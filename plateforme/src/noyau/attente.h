@@ -1,4 +1,4 @@
-// The general wait on one or several kernel objects, through the arbiter.
+// The waits on one or several threads and events, through the arbiter.
 #ifndef PLATEFORME_NOYAU_ATTENTE_H_
 #define PLATEFORME_NOYAU_ATTENTE_H_
 
@@ -14,10 +14,10 @@ enum class Condition {
 };
 
 // Waits until `condition` holds for the `nombre` objects, or `delai` ms
-// have passed.
-// Returns WAIT_OBJECT_0 + i, WAIT_ABANDONED_0 + i (for wait-all, the lowest
-// abandoned index) or WAIT_TIMEOUT.
-// REQUIRES: 1 <= nombre <= MAXIMUM_WAIT_OBJECTS, distinct live objects.
+// have passed. Returns WAIT_OBJECT_0 + i (for wait-all, WAIT_OBJECT_0) or
+// WAIT_TIMEOUT.
+// REQUIRES: 1 <= nombre <= MAXIMUM_WAIT_OBJECTS, distinct live threads and
+// events.
 DWORD AttendreObjets(Objet* const* objets, DWORD nombre, Condition condition, DWORD delai);
 
 }  // namespace plateforme::noyau

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <sched.h>
+#include <time.h>
 
 #include "noyau/reglages.h"
 #include "plateforme/noyau.h"
@@ -35,6 +36,11 @@ std::atomic<uint64_t> duree_cession_seule{0};
 struct EnvironnementSysteme {
   uint64_t Instant() { return noyau::Instant(); }
   void Ceder() { sched_yield(); }
+  void Dormir(uint32_t microsecondes) {
+    timespec duree{0, static_cast<long>(microsecondes) * 1000};
+    // A signal ends it early, which only makes this Sleep(0) shorter.
+    nanosleep(&duree, nullptr);
+  }
   uint64_t PollMinimal() { return DureePollMinimal(); }
   uint64_t CessionSeule() { return duree_cession_seule.load(std::memory_order_relaxed); }
 };

@@ -2,7 +2,7 @@
 //
 // The pipelines above this layer poll shared buffers with Sleep(0) as
 // their only pause, once per item, and their threads share one processor
-// (fil.cc). A system call on every Sleep(0) would cost more than the items
+// (placement.h). A system call on every Sleep(0) would cost more than the items
 // themselves, so only some calls yield. Which ones matters: a thread that
 // works between its calls should keep the processor for long stretches on
 // a warm cache, while a thread that finds nothing to do should hand it
@@ -26,9 +26,14 @@
 // a process that makes none): a yield must then find nobody ready, which
 // it would not among pipeline threads that all start polling at once.
 //
+// A thread that has found nothing to do for a while is idle, and sleeps
+// where it would have yielded, a millisecond at most: the one place where
+// Sleep(0) departs from the platform's, which returns at once when nothing
+// else is ready (politique_cession.h says when, and what it costs).
+//
 // The decisions themselves are in politique_cession.h, where tests give
-// them a clock and a yield of their own. With the switch "cession" off
-// (reglages.h), every Sleep(0) yields.
+// them a clock, a yield and a sleep of their own. With the switch
+// "cession" off (reglages.h), every Sleep(0) yields, and none sleeps.
 //
 // Per-thread state; thread-safe.
 #ifndef PLATEFORME_NOYAU_CESSION_H_
@@ -70,8 +75,14 @@ inline bool CederMaintenant() {
   return n % kAppelsParFenetre == 0 && detail::FinFenetre(n);
 }
 
-// Yields the processor for real, and learns from how long that took.
+// Yields the processor for real (or, idle, sleeps), and learns from how
+// long that took.
 void Ceder();
+
+// Tells the policy that the calling thread took a mutex: its window is no
+// empty poll (politique_cession.h, idle waits). Inline, one store: the
+// pipelines take a mutex twice per item.
+inline void NoterMutexPris() { detail::etat_cession.pris = true; }
 
 }  // namespace plateforme::noyau
 

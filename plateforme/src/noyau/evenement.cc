@@ -1,14 +1,13 @@
 #include "noyau/evenement.h"
 
 #include "noyau/arbitre.h"
-#include "noyau/noms.h"
 #include "noyau/table_poignees.h"
 #include "plateforme/noyau.h"
 
 namespace plateforme::noyau {
 
-ObjetEvenement::ObjetEvenement(Remise remise, EtatInitial etat, std::string nom)
-    : Objet(TypeObjet::kEvenement, std::move(nom)),
+ObjetEvenement::ObjetEvenement(Remise remise, EtatInitial etat)
+    : Objet(TypeObjet::kEvenement),
       manuel_(remise == Remise::kManuelle),
       signale_(etat == EtatInitial::kSignale) {}
 
@@ -20,18 +19,10 @@ void ObjetEvenement::Signaler() {
   arbitre.Reveiller();
 }
 
-void ObjetEvenement::Baisser() {
-  std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
-  signale_ = false;
-}
-
-bool ObjetEvenement::EstPret(IdFil) const { return signale_; }
-
-Prise ObjetEvenement::Prendre(IdFil) {
-  Prise prise;
-  prise.obtenue = signale_;
+bool ObjetEvenement::Prendre() {
+  const bool pris = signale_;
   if (!manuel_) signale_ = false;
-  return prise;
+  return pris;
 }
 
 }  // namespace plateforme::noyau
@@ -63,13 +54,9 @@ HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
                                             : ObjetEvenement::Remise::kAutomatique;
   const auto etat = bInitialState != FALSE ? ObjetEvenement::EtatInitial::kSignale
                                            : ObjetEvenement::EtatInitial::kBaisse;
-  return plateforme::noyau::CreerPoignee(
-      lpName, TypeObjet::kEvenement,
-      [&](const std::string& nom) { return new ObjetEvenement(remise, etat, nom); });
+  return TablePoignees::Instance().Creer(lpName, [&] { return new ObjetEvenement(remise, etat); });
 }
 
 BOOL WINAPI SetEvent(HANDLE hEvent) { return Appliquer(hEvent, &ObjetEvenement::Signaler); }
-
-BOOL WINAPI ResetEvent(HANDLE hEvent) { return Appliquer(hEvent, &ObjetEvenement::Baisser); }
 
 }  // extern "C"

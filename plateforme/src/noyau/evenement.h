@@ -6,8 +6,6 @@
 #ifndef PLATEFORME_NOYAU_EVENEMENT_H_
 #define PLATEFORME_NOYAU_EVENEMENT_H_
 
-#include <string>
-
 #include "noyau/objet.h"
 
 namespace plateforme::noyau {
@@ -18,14 +16,12 @@ class ObjetEvenement : public Objet {
   enum class Remise { kAutomatique, kManuelle };
   enum class EtatInitial { kBaisse, kSignale };
 
-  // `nom` empty for an unnamed event (see Objet).
-  ObjetEvenement(Remise remise, EtatInitial etat, std::string nom);
+  ObjetEvenement(Remise remise, EtatInitial etat);
 
   void Signaler();
-  void Baisser();
 
-  bool EstPret(IdFil moi) const override;
-  Prise Prendre(IdFil moi) override;
+  bool EstPret() const override { return signale_; }
+  bool Prendre() override;
 
  private:
   const bool manuel_;

@@ -3,13 +3,12 @@
 #include <pthread.h>
 #include <sched.h>
 
-#include <atomic>
 #include <cerrno>
+#include <optional>
 
 #include "noyau/arbitre.h"
 #include "noyau/cession.h"
-#include "noyau/processeurs.h"
-#include "noyau/reglages.h"
+#include "noyau/placement.h"
 #include "noyau/table_poignees.h"
 
 namespace plateforme::noyau {
@@ -19,50 +18,8 @@ namespace {
 // stack size, which this platform takes as a minimum either way.
 constexpr DWORD kStackSizeParamIsAReservation = 0x00010000u;
 
-// The processor that every thread made by CreateThread runs on: the one
-// its first creator was running on, -1 until then.
-//
-// Why one processor: the threads of this layer's callers hand data to each
-// other through mutexes taken once per item and polled between items, with
-// Sleep(0) as their only pause. On separate processors every such hand-over
-// moves the mutex's and the data's cache lines from one processor to the
-// other, and that traffic, not the work, then sets the pace (the converter
-// ran three to four times slower spread over the machine than kept on one
-// processor). On one processor the lines stay in its cache, and Sleep(0)
-// hands the processor over, so a waiting thread still gets it and none
-// starves. The cost is parallelism between the threads of one process,
-// which a pipeline whose stages wait on each other has little use for,
-// and the pipeline's share of a processor that other programs bound to it
-// keep busy: the switch "placement" (reglages.h) leaves the threads where
-// the system puts them.
-std::atomic<int> processeur_commun{-1};
-
-// The common processor, chosen on the first call among those of `permis`
-// (the caller's affinity, at least two processors); -1 when the system
-// will not say which one the caller runs on.
-int Choisir(const cpu_set_t& permis) {
-  int processeur = processeur_commun.load(std::memory_order_relaxed);
-  if (processeur >= 0 && CPU_ISSET(processeur, &permis)) return processeur;
-  int courant = sched_getcpu();
-  if (courant < 0 || courant >= CPU_SETSIZE || !CPU_ISSET(courant, &permis)) return -1;
-  int attendu = processeur;
-  if (!processeur_commun.compare_exchange_strong(attendu, courant, std::memory_order_relaxed) &&
-      attendu >= 0 && CPU_ISSET(attendu, &permis)) {
-    return attendu;  // another creator chose first
-  }
-  return courant;
-}
-
-// Restricts `attributs` to the common processor, choosing it on the first
-// call. Leaves the system's choice alone when the caller may run on one
-// processor only (its threads inherit that), when the system will not say,
-// or when the placement is switched off.
-void Placer(pthread_attr_t& attributs) {
-  if (!ReglagesProcessus().placement) return;
-  cpu_set_t permis;
-  CPU_ZERO(&permis);
-  if (sched_getaffinity(0, sizeof permis, &permis) != 0 || CPU_COUNT(&permis) < 2) return;
-  int processeur = Choisir(permis);
+// Restricts `attributs` to `processeur`, unless it is -1.
+void Restreindre(pthread_attr_t& attributs, int processeur) {
   if (processeur < 0) return;
   cpu_set_t un;
   CPU_ZERO(&un);
@@ -71,53 +28,91 @@ void Placer(pthread_attr_t& attributs) {
 }
 }  // namespace
 
-int ProcesseurCommun() {
-  cpu_set_t permis;
-  CPU_ZERO(&permis);
-  if (sched_getaffinity(0, sizeof permis, &permis) != 0) return -1;
-  if (CPU_COUNT(&permis) >= 2) return ReglagesProcessus().placement ? Choisir(permis) : -1;
-  for (int i = 0; i < CPU_SETSIZE; ++i) {
-    if (CPU_ISSET(i, &permis)) return i;
-  }
-  return -1;
-}
-
 ObjetFil::ObjetFil(LPTHREAD_START_ROUTINE routine, LPVOID parametre, Depart depart)
-    : Objet(TypeObjet::kFil, std::string()),
+    : Objet(TypeObjet::kFil),
       routine_(routine),
       parametre_(parametre),
       id_(NouvelIdFil()),
       suspensions_(depart == Depart::kSuspendu ? 1 : 0) {}
 
 bool ObjetFil::Lancer(SIZE_T taille_pile) {
-  int erreur = 0;
-  // Placed first; where the system will not place it (a sandbox that
-  // refuses sched_setaffinity, the processor taken out of the process's
-  // set meanwhile), the thread runs wherever the system puts it: placing
-  // is worth a speed-up, never a thread.
-  for (bool placer : {true, false}) {
-    pthread_attr_t attributs;
-    if (pthread_attr_init(&attributs) != 0) {
-      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-      return false;
-    }
-    pthread_attr_setdetachstate(&attributs, PTHREAD_CREATE_DETACHED);
-    // A smaller size than the system's default is raised to it, as the
-    // platform reserves at least its default.
-    size_t par_defaut = 0;
-    pthread_attr_getstacksize(&attributs, &par_defaut);
-    if (taille_pile > par_defaut) pthread_attr_setstacksize(&attributs, taille_pile);
-    if (placer) Placer(attributs);
-    pthread_t fil;
-    erreur = pthread_create(&fil, &attributs, &ObjetFil::Executer, this);
-    pthread_attr_destroy(&attributs);
-    if (erreur != EINVAL && erreur != EPERM) break;
+  Placements& placements = Placements::Instance();
+  pthread_attr_t attributs;
+  if (pthread_attr_init(&attributs) != 0) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
   }
+  pthread_attr_setdetachstate(&attributs, PTHREAD_CREATE_DETACHED);
+  // A smaller size than the system's default is raised to it, as the
+  // platform reserves at least its default.
+  size_t par_defaut = 0;
+  pthread_attr_getstacksize(&attributs, &par_defaut);
+  if (taille_pile > par_defaut) pthread_attr_setstacksize(&attributs, taille_pile);
+  int processeur;
+  {
+    std::lock_guard<std::mutex> verrou(placements.verrou());
+    processeur = placements.Commun();
+    processeur_ = processeur;
+    placements.Compter(processeur, +1);
+  }
+  Restreindre(attributs, processeur);
+  pthread_t systeme;
+  int erreur = pthread_create(&systeme, &attributs, &ObjetFil::Executer, this);
+  pthread_attr_destroy(&attributs);
+  if (processeur >= 0 && (erreur == EINVAL || erreur == EPERM)) {
+    // Where the system will not place it (a sandbox that refuses
+    // sched_setaffinity, the processor taken out of the process's set
+    // meanwhile), the thread runs wherever the system puts it: placing is
+    // worth a speed-up, never a thread.
+    {
+      std::lock_guard<std::mutex> verrou(placements.verrou());
+      placements.Compter(processeur, -1);
+      processeur_ = -1;
+    }
+    if (pthread_attr_init(&attributs) != 0) {
+      erreur = EAGAIN;
+    } else {
+      pthread_attr_setdetachstate(&attributs, PTHREAD_CREATE_DETACHED);
+      if (taille_pile > par_defaut) pthread_attr_setstacksize(&attributs, taille_pile);
+      erreur = pthread_create(&systeme, &attributs, &ObjetFil::Executer, this);
+      pthread_attr_destroy(&attributs);
+    }
+  }
+  std::lock_guard<std::mutex> verrou(placements.verrou());
   if (erreur != 0) {
+    placements.Compter(processeur_, -1);
+    processeur_ = -1;
+    fini_ = true;
     SetLastError(erreur == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER);
     return false;
   }
+  systeme_ = systeme;
   return true;
+}
+
+void ObjetFil::Regrouper(ObjetFil* const* fils, DWORD nombre) {
+  Placements& placements = Placements::Instance();
+  std::lock_guard<std::mutex> verrou(placements.verrou());
+  if (placements.MoinsOccupe() < 0) return;  // threads are not placed
+  // Counted nowhere first, so that a set already alone on a processor
+  // keeps it; a thread given twice is moved once.
+  for (DWORD i = 0; i < nombre; ++i) {
+    placements.Compter(fils[i]->processeur_, -1);
+    fils[i]->processeur_ = -1;
+  }
+  const int processeur = placements.MoinsOccupe();
+  for (DWORD i = 0; i < nombre; ++i) {
+    if (!fils[i]->fini_ && fils[i]->processeur_ < 0) fils[i]->Placer(processeur);
+  }
+}
+
+void ObjetFil::Placer(int processeur) {
+  cpu_set_t un;
+  CPU_ZERO(&un);
+  CPU_SET(processeur, &un);
+  if (pthread_setaffinity_np(systeme_, sizeof un, &un) != 0) return;
+  processeur_ = processeur;
+  Placements::Instance().Compter(processeur, +1);
 }
 
 void* ObjetFil::Executer(void* p) {
@@ -129,7 +124,8 @@ void* ObjetFil::Executer(void* p) {
     Echeance jamais(INFINITE);
     while (fil->suspensions_ > 0) arbitre.Dormir(verrou, jamais);
   }
-  DWORD code = fil->routine_(fil->parametre_);
+  // What the routine returns, its exit code, is not kept: nobody asks.
+  fil->routine_(fil->parametre_);
   // Its mutexes are abandoned before the thread counts as ended, so a
   // wait on the thread and on them sees them free. Its handle cache goes
   // here too, rather than through a thread_local destructor that the C
@@ -137,8 +133,16 @@ void* ObjetFil::Executer(void* p) {
   AbandonnerMutexDuFil();
   CacheFil::Oublier();
   {
+    // Counted nowhere from now on, before its end is seen: a set placed
+    // once this one has ended may take its processor.
+    Placements& placements = Placements::Instance();
+    std::lock_guard<std::mutex> verrou(placements.verrou());
+    placements.Compter(fil->processeur_, -1);
+    fil->processeur_ = -1;
+    fil->fini_ = true;
+  }
+  {
     std::lock_guard<std::mutex> verrou(arbitre.verrou());
-    fil->code_sortie_.store(code, std::memory_order_release);
     fil->termine_ = true;
     arbitre.Reveiller();
   }
@@ -152,14 +156,6 @@ DWORD ObjetFil::Reprendre() {
   DWORD avant = suspensions_;
   if (suspensions_ > 0 && --suspensions_ == 0) arbitre.Reveiller();
   return avant;
-}
-
-bool ObjetFil::EstPret(IdFil) const { return termine_; }
-
-Prise ObjetFil::Prendre(IdFil) {
-  Prise prise;
-  prise.obtenue = termine_;
-  return prise;
 }
 
 }  // namespace plateforme::noyau
@@ -214,18 +210,22 @@ DWORD WINAPI ResumeThread(HANDLE hThread) {
   return fil->Reprendre();
 }
 
-BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
-  TablePoignees::Reference ref = TablePoignees::Instance().Trouver(hThread);
-  auto* fil = static_cast<ObjetFil*>(ref.objet(TypeObjet::kFil));
-  if (fil == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (lpExitCode == nullptr) {
+BOOL WINAPI PlacerFilsEnsemble(const HANDLE* lpHandles, DWORD nCount) {
+  if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || lpHandles == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  *lpExitCode = fil->code_sortie();
+  std::optional<TablePoignees::Reference> refs[MAXIMUM_WAIT_OBJECTS];
+  ObjetFil* fils[MAXIMUM_WAIT_OBJECTS];
+  for (DWORD i = 0; i < nCount; ++i) {
+    refs[i].emplace(TablePoignees::Instance().TrouverSansCache(lpHandles[i]));
+    fils[i] = static_cast<ObjetFil*>(refs[i]->objet(TypeObjet::kFil));
+    if (fils[i] == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+  }
+  ObjetFil::Regrouper(fils, nCount);
   return TRUE;
 }
 

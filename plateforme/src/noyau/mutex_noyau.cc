@@ -1,15 +1,17 @@
 #include "noyau/mutex_noyau.h"
 
-#include <sched.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <vector>
 
 #include "noyau/arbitre.h"
-#include "noyau/noms.h"
-#include "noyau/processeurs.h"
 #include "noyau/table_poignees.h"
 #include "plateforme/noyau.h"
 
@@ -29,17 +31,35 @@ RegistreMutex& Registre() {
   return *registre;
 }
 
-// About a microsecond and a half of polling before sleeping: long enough
-// for an owner on another processor to finish a short critical section,
-// short against the cost of sleeping and being woken.
-constexpr int kToursAttente = 200;
+// Sleeps while *mot holds `attendu`, at most until `echeance` unless it is
+// infinite: false once the deadline has passed. A wake-up, a change of the
+// word before the sleep and a signal all return true, and the caller looks
+// again.
+bool DormirSur(std::atomic<uint32_t>& mot, uint32_t attendu, const Echeance& echeance) {
+  timespec reste{};
+  timespec* delai = nullptr;
+  if (!echeance.Infinie()) {
+    const auto maintenant = std::chrono::steady_clock::now();
+    if (maintenant >= echeance.moment()) return false;
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(echeance.moment() - maintenant)
+            .count();
+    reste.tv_sec = static_cast<time_t>(ns / 1000000000);
+    reste.tv_nsec = static_cast<long>(ns % 1000000000);
+    delai = &reste;
+  }
+  const long r = syscall(SYS_futex, reinterpret_cast<uint32_t*>(&mot), FUTEX_WAIT_PRIVATE, attendu,
+                         delai, nullptr, 0);
+  return r == 0 || errno != ETIMEDOUT;
+}
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 
 }  // namespace
 
-ObjetMutex::ObjetMutex(Proprietaire proprietaire, std::string nom)
-    : Objet(TypeObjet::kMutex, std::move(nom)),
+ObjetMutex::ObjetMutex(Proprietaire proprietaire)
+    : Objet(TypeObjet::kMutex),
       mot_(proprietaire == Proprietaire::kCreateur ? IdFilCourant() << 1 : 0) {
-  PreparerBarrieres();
   if (proprietaire == Proprietaire::kCreateur) NoterAcquisition();
   std::lock_guard<std::mutex> verrou(Registre().verrou);
   Registre().mutex.insert(this);
@@ -55,93 +75,38 @@ DWORD ObjetMutex::AttendreOccupe(IdFil moi, uint32_t vu, DWORD delai) {
     ++recursion_;
     return WAIT_OBJECT_0;
   }
-  if (delai != 0 && PlusieursProcesseurs()) {
-    for (int i = 0; i < kToursAttente; ++i) {
-      Pause();
-      vu = mot_.Lire(std::memory_order_relaxed);
-      if (vu == 0 && mot_.Prendre(moi << 1, &vu)) return Obtenu();
-    }
-  }
-  return AttendreLentement(moi, delai);
-}
-
-void ObjetMutex::MarquerDormeurs() {
-  if (dormeurs_possibles_.load(std::memory_order_relaxed)) return;
-  dormeurs_possibles_.store(true, std::memory_order_relaxed);
-  BarriereSommeil();
-}
-
-DWORD ObjetMutex::AttendreLentement(IdFil moi, DWORD delai) {
-  Echeance echeance(delai);
-  Arbitre& arbitre = Arbitre::Instance();
-  std::unique_lock<std::mutex> verrou(arbitre.verrou());
-  bool endormi = false;
-  bool marque = false;
+  if (delai == 0) return WAIT_TIMEOUT;
+  const Echeance echeance(delai);
   for (;;) {
-    uint32_t mot = mot_.Lire(std::memory_order_acquire);
-    if ((mot >> 1) == moi) return Obtenu();  // handed over by the releaser
-    if (mot == 0) {
-      if (mot_.Prendre(moi << 1, &mot)) {
-        if (endormi) dormeurs_.erase(std::find(dormeurs_.begin(), dormeurs_.end(), moi));
+    if (vu == 0) {
+      // Taken with the sleepers' bit: others may still be asleep, and this
+      // thread's release must wake one of them.
+      if (mot_.compare_exchange_weak(vu, (moi << 1) | kDormeurs, std::memory_order_acquire,
+                                     std::memory_order_relaxed)) {
         return Obtenu();
       }
       continue;
     }
-    if (!endormi) {
-      if (echeance.Immediate()) return WAIT_TIMEOUT;
-      dormeurs_.push_back(moi);
-      endormi = true;
+    if ((vu & kDormeurs) == 0 &&
+        !mot_.compare_exchange_weak(vu, vu | kDormeurs, std::memory_order_relaxed)) {
+      continue;  // vu holds the word's new value
     }
-    if (!marque) {
-      // Looks at the word once more past the barrier: a release that did
-      // not see the mark has freed it by then.
-      MarquerDormeurs();
-      marque = true;
-      continue;
-    }
-    if (!arbitre.Dormir(verrou, echeance)) {
-      mot = mot_.Lire(std::memory_order_acquire);
-      if ((mot >> 1) == moi) return Obtenu();
-      dormeurs_.erase(std::find(dormeurs_.begin(), dormeurs_.end(), moi));
-      if (mot == 0 && mot_.Prendre(moi << 1, &mot)) return Obtenu();
+    if (!DormirSur(mot_, vu | kDormeurs, echeance)) {
+      // Past the deadline: one last look, as a wait of 0 would take it.
+      vu = 0;
+      if (mot_.compare_exchange_strong(vu, (moi << 1) | kDormeurs, std::memory_order_acquire,
+                                       std::memory_order_relaxed)) {
+        return Obtenu();
+      }
       return WAIT_TIMEOUT;
     }
-    // Woken: a release may have cleared the mark, with this thread still
-    // waiting behind a new owner.
-    marque = false;
+    vu = mot_.load(std::memory_order_relaxed);
   }
 }
 
-void ObjetMutex::CederSousVerrou() {
-  if (dormeurs_.empty()) {
-    mot_.Ecrire(0, std::memory_order_release);
-  } else {
-    mot_.Ecrire(dormeurs_.front() << 1, std::memory_order_release);
-    dormeurs_.pop_front();
-  }
-  // The sleepers of a wait on several objects are not in dormeurs_: woken,
-  // they mark the mutex again if they still have to sleep on it.
-  if (dormeurs_.empty()) dormeurs_possibles_.store(false, std::memory_order_relaxed);
-  Arbitre::Instance().Reveiller();
-}
-
-void ObjetMutex::RelacherVersDormeur() {
-  std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
-  CederSousVerrou();
-}
-
-void ObjetMutex::ReveillerApresLiberation() {
-  std::lock_guard<std::mutex> verrou(Arbitre::Instance().verrou());
-  uint32_t vu = 0;
-  if (!dormeurs_.empty() && mot_.Prendre(dormeurs_.front() << 1, &vu)) {
-    dormeurs_.pop_front();
-  } else if (vu != 0) {
-    // Taken meanwhile: its owner's release will see the mark and hand over.
-    Arbitre::Instance().Reveiller();
-    return;
-  }
-  if (dormeurs_.empty()) dormeurs_possibles_.store(false, std::memory_order_relaxed);
-  Arbitre::Instance().Reveiller();
+void ObjetMutex::Reveiller() {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&mot_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr,
+          0);
 }
 
 void ObjetMutex::AbandonnerCeuxDe(IdFil fil) {
@@ -149,7 +114,7 @@ void ObjetMutex::AbandonnerCeuxDe(IdFil fil) {
   {
     std::lock_guard<std::mutex> verrou(Registre().verrou);
     for (ObjetMutex* m : Registre().mutex) {
-      if ((m->mot_.Lire(std::memory_order_relaxed) >> 1) == fil && m->EssayerRef()) {
+      if ((m->mot_.load(std::memory_order_relaxed) >> 1) == fil && m->EssayerRef()) {
         possedes.push_back(m);
       }
     }
@@ -162,44 +127,6 @@ void ObjetMutex::AbandonnerCeuxDe(IdFil fil) {
   }
 }
 
-// A hint only: the word may change outside the arbiter's lock, and Prendre
-// has the last word.
-bool ObjetMutex::EstPret(IdFil moi) const {
-  const uint32_t mot = mot_.Lire(std::memory_order_relaxed);
-  return mot == 0 || (mot >> 1) == moi;
-}
-
-Prise ObjetMutex::Prendre(IdFil moi) {
-  Prise prise;
-  uint32_t mot = mot_.Lire(std::memory_order_acquire);
-  if ((mot >> 1) == moi) {
-    ++recursion_;
-    prise.obtenue = prise.recursive = true;
-    return prise;
-  }
-  if (mot != 0 || !mot_.Prendre(moi << 1, &mot)) return prise;
-  prise.obtenue = true;
-  prise.abandonnee = Obtenu() == WAIT_ABANDONED;
-  return prise;
-}
-
-void ObjetMutex::AnnulerPrise(IdFil, const Prise& prise) {
-  if (prise.recursive) {
-    --recursion_;
-    return;
-  }
-  NoterLiberation();
-  if (prise.abandonnee) abandonne_.store(true, std::memory_order_relaxed);
-  CederSousVerrou();
-}
-
-bool ObjetMutex::PreparerSommeil(IdFil) {
-  if (mot_.Lire(std::memory_order_acquire) == 0) return false;
-  if (dormeurs_possibles_.load(std::memory_order_relaxed)) return true;
-  MarquerDormeurs();
-  return mot_.Lire(std::memory_order_acquire) != 0;
-}
-
 }  // namespace plateforme::noyau
 
 using plateforme::noyau::ObjetMutex;
@@ -209,18 +136,13 @@ using plateforme::noyau::TypeObjet;
 extern "C" {
 
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
-  return plateforme::noyau::CreerPoignee(lpName, TypeObjet::kMutex, [&](const std::string& nom) {
+  return TablePoignees::Instance().Creer(lpName, [&] {
     return new ObjetMutex(bInitialOwner != FALSE ? ObjetMutex::Proprietaire::kCreateur
-                                                 : ObjetMutex::Proprietaire::kAucun,
-                          nom);
+                                                 : ObjetMutex::Proprietaire::kAucun);
   });
 }
 
-namespace {
-
-// ReleaseMutex past its fast path, out of line for the same reason as
-// that of WaitForSingleObject.
-__attribute__((noinline)) BOOL LibererPoignee(HANDLE hMutex) {
+BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
   TablePoignees::Reference ref = TablePoignees::Instance().Trouver(hMutex);
   auto* mutex = static_cast<ObjetMutex*>(ref.objet(TypeObjet::kMutex));
   if (mutex == nullptr) {
@@ -228,29 +150,6 @@ __attribute__((noinline)) BOOL LibererPoignee(HANDLE hMutex) {
     return FALSE;
   }
   return mutex->Liberer() ? TRUE : FALSE;
-}
-
-// The end of a fast release that a sleeper came to meanwhile.
-__attribute__((noinline)) BOOL ReveillerPuisReussir(ObjetMutex* mutex) {
-  mutex->ReveillerApresLiberation();
-  return TRUE;
-}
-
-}  // namespace
-
-BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
-  ObjetMutex* mutex = ObjetMutex::EnCache(hMutex);
-  if (mutex != nullptr) {
-    switch (mutex->LibererVite()) {
-      case ObjetMutex::Liberation::kFaite:
-        return TRUE;
-      case ObjetMutex::Liberation::kFaiteReveiller:
-        return ReveillerPuisReussir(mutex);
-      case ObjetMutex::Liberation::kAFaire:
-        break;
-    }
-  }
-  return LibererPoignee(hMutex);
 }
 
 }  // extern "C"

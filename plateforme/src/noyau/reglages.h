@@ -1,21 +1,18 @@
-// The switches that turn the kernel layer's fast paths off.
+// The switches that turn the kernel layer's bets off.
 //
-// Each fast path (the restartable sequence of mot_proprietaire.h, the
-// uneven barriers of barriere.h, the placement of threads on one processor
-// in fil.cc, the Sleep(0) policy of cession.h) rests on a bet about the
-// system or the callers; a user for whom one is lost (programs bound to the
-// processor that the pipeline shares, a system that misbehaves) can leave
-// it, and the suite runs once with them all off. The sound path left in its
-// place is the plain one: a compare-and-swap, full fences on both sides,
-// threads wherever the system puts them, a yield on every Sleep(0).
+// Two of the layer's choices rest on a bet about the callers: the placement
+// of a pipeline's threads on one processor (placement.h), which loses where
+// other programs bound to that processor keep it busy, and the Sleep(0)
+// policy (cession.h), which bets that a thread calling Sleep(0) polls. A
+// user for whom one is lost can leave it, and the suite runs once with both
+// off. What is left in their place is the plain behaviour: threads wherever
+// the system puts them, a yield on every Sleep(0).
 //
 // They come from the environment variable PLATEFORME_SANS (kVariable), read
-// once per process, the first time one is asked for: a list of the paths to
-// leave, separated by commas or spaces, among "sequence", "barriere",
-// "placement", "cession", "membarrier" (the layer then behaves as where the
-// system lacks membarrier(2), which takes the sequence and the uneven
-// barriers with it) and "tout" for all of them. Unknown words are ignored,
-// so that a newer word set for a newer program does not stop an older one.
+// once per process, as the library loads: a list of the choices to leave,
+// separated by commas or spaces, among "placement" and "cession", and
+// "tout" for both. Unknown words are ignored, so that a word an older or
+// newer program knows stops nobody.
 //
 // Functions only; thread-safe.
 #ifndef PLATEFORME_NOYAU_REGLAGES_H_
@@ -27,11 +24,8 @@ namespace plateforme::noyau {
 
 inline constexpr char kVariable[] = "PLATEFORME_SANS";
 
-// Which fast paths the process may take; all of them by default.
+// Which choices the process makes; both by default.
 struct Reglages {
-  bool sequence = true;
-  bool barriere = true;
-  bool membarrier = true;
   bool placement = true;
   bool cession = true;
 };
@@ -48,9 +42,6 @@ inline Reglages LireReglages(const char* valeur) {
     const std::string_view mot = reste.substr(0, fin);
     reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
     const bool tout = mot == "tout";
-    if (tout || mot == "sequence") reglages.sequence = false;
-    if (tout || mot == "barriere") reglages.barriere = false;
-    if (tout || mot == "membarrier") reglages.membarrier = false;
     if (tout || mot == "placement") reglages.placement = false;
     if (tout || mot == "cession") reglages.cession = false;
   }

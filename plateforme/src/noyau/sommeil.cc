@@ -1,4 +1,4 @@
-// Sleep, and what the spinning paths learn about the processors.
+// Sleep.
 #include <sched.h>
 #include <time.h>
 #include <unistd.h>
@@ -7,28 +7,9 @@
 #include <cstdint>
 
 #include "noyau/cession.h"
-#include "noyau/processeurs.h"
 #include "plateforme/noyau.h"
 
 namespace plateforme::noyau {
-
-namespace {
-
-// 0 unknown, 1 one processor, 2 several.
-thread_local uint8_t processeurs __attribute__((tls_model("initial-exec"))) = 0;
-
-}  // namespace
-
-bool PlusieursProcesseurs() {
-  if (processeurs == 0) {
-    cpu_set_t ensemble;
-    CPU_ZERO(&ensemble);
-    bool plusieurs =
-        sched_getaffinity(0, sizeof(ensemble), &ensemble) != 0 || CPU_COUNT(&ensemble) > 1;
-    processeurs = plusieurs ? 2 : 1;
-  }
-  return processeurs == 2;
-}
 
 namespace {
 

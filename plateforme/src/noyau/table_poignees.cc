@@ -35,7 +35,6 @@ HANDLE TablePoignees::Inserer(Objet* objet) {
     }
   }
   if (c == nullptr) {
-    objet->FermerPoignee();
     objet->Unref();
     return nullptr;
   }
@@ -104,7 +103,6 @@ void TablePoignees::RecyclerCase(Case* c) {
     std::lock_guard<std::mutex> verrou(verrou_);
     libres_.push_back(c->index);
   }
-  objet->FermerPoignee();
   objet->Unref();
 }
 

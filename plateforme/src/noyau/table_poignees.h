@@ -21,7 +21,9 @@
 #include <mutex>
 #include <vector>
 
+#include "noyau/fil_courant.h"
 #include "noyau/objet.h"
+#include "plateforme/erreurs.h"
 #include "plateforme/types.h"
 
 namespace plateforme::noyau {
@@ -82,6 +84,21 @@ class TablePoignees {
   // Opens a handle on `objet`, taking over one reference that the caller
   // held. Null when the table is full (the reference is then dropped).
   HANDLE Inserer(Objet* objet);
+
+  // What CreateMutexA and CreateEventA share: a handle to the object that
+  // `fabrique()` makes, with ERROR_SUCCESS. Objects have no names (objet.h):
+  // a name that is not empty fails with ERROR_NOT_SUPPORTED, making
+  // nothing; a full table with ERROR_NOT_ENOUGH_MEMORY.
+  template <class Fabrique>
+  HANDLE Creer(LPCSTR nom, Fabrique fabrique) {
+    if (nom != nullptr && *nom != '\0') {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return nullptr;
+    }
+    HANDLE poignee = Inserer(fabrique());
+    SetLastError(poignee == nullptr ? ERROR_NOT_ENOUGH_MEMORY : ERROR_SUCCESS);
+    return poignee;
+  }
 
   // REQUIRES: the calling thread holds no other Reference from Trouver
   // (a second look-up may evict the first one's object from the cache).

@@ -128,10 +128,15 @@ class Quelvar : public ::testing::Test {
   essai::RepertoireTemporaire dossier;
 };
 
+// A source and the body of its page, written out here: no code under test
+// makes the expected text. Keywords in orange, directives in blue, and the
+// bytes HTML cannot carry as entities; a byte from 128 up that the table
+// lacks (0xF9, 0x80) gives nothing. The body is given with LF; the page
+// stores CR LF.
 struct Fixture {
   const char* nom;
   std::string source;  // bytes of the file
-  std::string lu;      // what the text-mode reader makes of them
+  std::string corps;   // the page's body
 };
 
 void PrintTo(const Fixture& f, std::ostream* os) { *os << f.nom; }
@@ -146,26 +151,29 @@ TEST_P(Pages, OctetPourOctet) {
   Issue issue = Convertir(source, page);
   EXPECT_EQ(issue.code, 0) << issue.erreurs;
   EXPECT_EQ(issue.erreurs, "");
-  EXPECT_EQ(LireFichier(page), PageAttendue(page, Corps(GetParam().lu)));
+  EXPECT_EQ(LireFichier(page), PageAttendue(page, GetParam().corps));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, Pages,
-    ::testing::Values(Fixture{"Vide", "", ""},
-                      Fixture{"Programme",
-                              "#include <vector>\nint main() {\n  return a<<=b && c;\n}\n",
-                              "#include <vector>\nint main() {\n  return a<<=b && c;\n}\n"},
-                      Fixture{"CrLf", "int x;\r\n\r\n  y\r\n", "int x;\n\n  y\n"},
-                      Fixture{"CrSeulGarde", "a\rb\n", "a\rb\n"},
-                      Fixture{"DerniereLigneSansLf", "if\nx", "if\nx\n"},
-                      // The mark as the file's last byte hides nothing:
-                      // no line about it (test_messages.cc has the others).
-                      Fixture{"CtrlZFinal", "a\n\x1A", "a\n"},
-                      Fixture{"Accents",
-                              "// \xC9t\xE9 \xAB"
-                              "ch\xE2teau\xBB \xF9\x80 \xE7\n",
-                              "// \xC9t\xE9 \xAB"
-                              "ch\xE2teau\xBB \xF9\x80 \xE7\n"}),
+    ::testing::Values(
+        Fixture{"Vide", "", ""},
+        Fixture{"Programme", "#include <vector>\nint main() {\n  return a<<=b && c;\n}\n",
+                "<font color=Blue>#include</font> &lt;vector&gt;\n"
+                "<font color=#ff6633>int</font> main() {\n"
+                "  <font color=#ff6633>return</font> a&lt;&lt;=b &amp;&amp; c;\n"
+                "}\n"},
+        // Text mode: CR LF reads as LF, a lone CR stays, the last line gets
+        // its LF; the mark 0x1A as the file's last byte hides nothing, so no
+        // line about it (test_messages.cc has the others).
+        Fixture{"CrLf", "int x;\r\n\r\n  y\r\n", "<font color=#ff6633>int</font> x;\n\n  y\n"},
+        Fixture{"CrSeulGarde", "a\rb\n", "a\rb\n"},
+        Fixture{"DerniereLigneSansLf", "if\nx", "<font color=#ff6633>if</font>\nx\n"},
+        Fixture{"CtrlZFinal", "a\n\x1A", "a\n"},
+        Fixture{"Accents",
+                "// \xC9t\xE9 \xAB"
+                "ch\xE2teau\xBB \xF9\x80 \xE7\n",
+                "// &Eacute;t&eacute; &laquo;ch&acirc;teau&raquo;  &ccedil;\n"}),
     [](const ::testing::TestParamInfo<Fixture>& info) { return info.param.nom; });
 
 TEST_F(Quelvar, PageDeReference) {

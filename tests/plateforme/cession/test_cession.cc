@@ -3,11 +3,10 @@
 // processor back to one that works.
 //
 // What the scheduler did with real threads (switches, polls between two
-// items) depends on the machine's load as much as on the policy: those
-// counts are held to their bounds in the long runs only (QUELVAR_LONGUE,
-// the CTest label `longue`), on a machine left alone. Elsewhere the same
-// runs are smoke tests: they must end, and print what they counted. The
-// policy's decisions themselves are checked, call by call, on a fake clock
+// items) depends on what else runs: the suite runs alone (RUN_SERIAL, in
+// the ordinary run), and each bound is a few times what the policy gives,
+// well under what a policy that kept the processor would. The policy's decisions
+// themselves are checked, call by call, on a fake clock
 // (test_politique.cc).
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -21,7 +20,6 @@
 
 #include "noyau/reglages.h"
 #include "plateforme/noyau.h"
-#include "support/ComptesExiges.h"
 #include "support/Epinglage.h"
 #include "support/PoigneeNoyau.h"
 
@@ -46,11 +44,13 @@ bool PolitiqueActive() {
   return plateforme::noyau::LireReglages(std::getenv(plateforme::noyau::kVariable)).cession;
 }
 
-// Holds `compte` under `borne` in the long runs with the policy on; prints
-// it in every run.
+// Holds `compte` under `borne` with the policy on; prints it in every run.
+// Under the thread sanitizer every atomic access and mutex costs many
+// times what it does without, so what the policy weighs (a poll against
+// the cheapest one) is the sanitizer's: the count is printed only.
 void VerifierCompte(const char* quoi, long compte, long borne) {
   std::printf("%s: %ld (bound %ld)\n", quoi, compte, borne);
-  if (essai::ComptesExiges() && PolitiqueActive()) {
+  if (PolitiqueActive() && !CESSION_SOUS_TSAN) {
     EXPECT_LT(compte, borne) << quoi;
   }
 }
@@ -98,15 +98,14 @@ TEST(Cession, FilsDemarrantEnsembleNeMesurentPasChacunLeurTour) {
 }
 
 // Threads on several processors (std::thread: not kept together as those
-// of CreateThread are) take two mutexes alone and together, so that
-// releases keep meeting threads that are going to sleep, in single and
-// multiple waits. A release that missed a sleeper would leave it asleep
-// for good and the test would never end.
+// of CreateThread are) take two mutexes alone and one after the other, so
+// that releases keep meeting threads that are going to sleep. A release
+// that missed a sleeper would leave it asleep for good and the test would
+// never end.
 TEST(Cession, UneLiberationReveilleLesFilsEndormisSurLeMutex) {
   constexpr int kTours = 3000;
   Poignee a(CreateMutexA(nullptr, FALSE, nullptr));
   Poignee b(CreateMutexA(nullptr, FALSE, nullptr));
-  HANDLE les_deux[2] = {a.get(), b.get()};
   long compte_a = 0;
   long compte_b = 0;
   std::atomic<int> echecs{0};
@@ -119,7 +118,8 @@ TEST(Cession, UneLiberationReveilleLesFilsEndormisSurLeMutex) {
   };
   auto ensemble = [&] {
     for (int i = 0; i < kTours; ++i) {
-      if (WaitForMultipleObjects(2, les_deux, TRUE, INFINITE) != WAIT_OBJECT_0) ++echecs;
+      if (WaitForSingleObject(a.get(), INFINITE) != WAIT_OBJECT_0) ++echecs;
+      if (WaitForSingleObject(b.get(), INFINITE) != WAIT_OBJECT_0) ++echecs;
       ++compte_a;
       ++compte_b;
       if (!ReleaseMutex(b.get()) || !ReleaseMutex(a.get())) ++echecs;

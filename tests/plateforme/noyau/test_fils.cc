@@ -1,4 +1,4 @@
-// Threads: suspension, exit codes, handles and the waits on their end.
+// Threads: suspension, handles and the waits on their end.
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -30,32 +30,31 @@ TEST(Fils, SuspenduNeTourneQuApresReprise) {
   ASSERT_NE(fil.get(), nullptr);
   EXPECT_EQ(WaitForSingleObject(fil.get(), 20), WAIT_TIMEOUT);
   EXPECT_FALSE(parti.load(std::memory_order_acquire));
-  DWORD code = 0;
-  ASSERT_TRUE(GetExitCodeThread(fil.get(), &code));
-  EXPECT_EQ(code, STILL_ACTIVE);
 
   EXPECT_EQ(ResumeThread(fil.get()), 1u);  // was suspended, now runs
   ASSERT_EQ(WaitForSingleObject(fil.get(), INFINITE), WAIT_OBJECT_0);
   EXPECT_TRUE(parti.load(std::memory_order_acquire));
-  ASSERT_TRUE(GetExitCodeThread(fil.get(), &code));
-  EXPECT_EQ(code, 7u);
   EXPECT_EQ(ResumeThread(fil.get()), 0u);  // not suspended
   // An ended thread stays signalled.
   EXPECT_EQ(WaitForSingleObject(fil.get(), 0), WAIT_OBJECT_0);
 }
 
-TEST(Fils, RoutineRecoitSonArgumentEtDonneLeCodeDeSortie) {
+// The routine's one argument reaches it; what it writes there is seen once
+// the wait on the thread's end has returned.
+TEST(Fils, RoutineRecoitSonArgument) {
   DWORD identifiant = 0;
   int valeur = 41;
   Poignee fil(CreateThread(
-      nullptr, 0, [](LPVOID p) -> DWORD { return static_cast<DWORD>(*static_cast<int*>(p) + 1); },
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        ++*static_cast<int*>(p);
+        return 0;
+      },
       &valeur, 0, &identifiant));
   ASSERT_NE(fil.get(), nullptr);
   EXPECT_NE(identifiant, 0u);
   ASSERT_EQ(WaitForSingleObject(fil.get(), INFINITE), WAIT_OBJECT_0);
-  DWORD code = 0;
-  ASSERT_TRUE(GetExitCodeThread(fil.get(), &code));
-  EXPECT_EQ(code, 42u);
+  EXPECT_EQ(valeur, 42);
 }
 
 // Makes every later sched_setaffinity of the process fail with EPERM, as
@@ -72,19 +71,25 @@ bool RefuserPlacement() {
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programme) == 0;
 }
 
-// Where the system refuses to place threads, CreateThread still makes them.
+// Where the system refuses to place threads, CreateThread still makes them,
+// and PlacerFilsEnsemble succeeds, placing nothing.
 TEST(Fils, CreesLaOuLeSystemeRefuseDeLesPlacer) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         if (!RefuserPlacement()) std::_Exit(2);
+        int valeur = 0;
         HANDLE fil = CreateThread(
-            nullptr, 0, [](LPVOID) -> DWORD { return 7; }, nullptr, 0, nullptr);
+            nullptr, 0,
+            [](LPVOID p) -> DWORD {
+              *static_cast<int*>(p) = 7;
+              return 0;
+            },
+            &valeur, CREATE_SUSPENDED, nullptr);
         if (fil == nullptr) std::_Exit(3);
-        DWORD code = 0;
-        if (WaitForSingleObject(fil, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeThread(fil, &code))
-          std::_Exit(4);
-        std::_Exit(code == 7 ? 0 : 5);
+        if (!PlacerFilsEnsemble(&fil, 1) || ResumeThread(fil) != 1) std::_Exit(6);
+        if (WaitForSingleObject(fil, INFINITE) != WAIT_OBJECT_0) std::_Exit(4);
+        std::_Exit(valeur == 7 ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -151,13 +156,15 @@ TEST(Fils, AttenteDeTousEtDeLUnSurDesFils) {
 TEST(Fils, NombreuxFilsSuspendusReprisEtAttendus) {
   constexpr int kFils = MAXIMUM_WAIT_OBJECTS;
   std::atomic<int> lances{0};
+  int vus[kFils] = {};
   std::vector<Poignee> fils;
   HANDLE poignees[kFils];
   for (int i = 0; i < kFils; ++i) {
     fils.emplace_back(Lancer(
-        [&lances, i] {
+        [&lances, &vus, i] {
           lances.fetch_add(1, std::memory_order_relaxed);
-          return static_cast<DWORD>(i);
+          vus[i] = i + 1;
+          return DWORD{0};
         },
         CREATE_SUSPENDED));
     poignees[i] = fils.back().get();
@@ -166,11 +173,7 @@ TEST(Fils, NombreuxFilsSuspendusReprisEtAttendus) {
   for (HANDLE h : poignees) EXPECT_EQ(ResumeThread(h), 1u);
   ASSERT_EQ(WaitForMultipleObjects(kFils, poignees, TRUE, INFINITE), WAIT_OBJECT_0);
   EXPECT_EQ(lances.load(), kFils);
-  for (int i = 0; i < kFils; ++i) {
-    DWORD code = 0;
-    ASSERT_TRUE(GetExitCodeThread(poignees[i], &code));
-    EXPECT_EQ(code, static_cast<DWORD>(i));
-  }
+  for (int i = 0; i < kFils; ++i) EXPECT_EQ(vus[i], i + 1);
 }
 
 }  // namespace

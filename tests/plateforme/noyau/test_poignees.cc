@@ -30,14 +30,11 @@ Echec Appeler(const std::function<bool()>& appel) {
 void VerifierInvalidePartout(HANDLE h) {
   EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
-  DWORD code;
   const std::pair<const char*, std::function<bool()>> appels[] = {
       {"CloseHandle", [&] { return !CloseHandle(h); }},
       {"ReleaseMutex", [&] { return !ReleaseMutex(h); }},
       {"SetEvent", [&] { return !SetEvent(h); }},
-      {"ResetEvent", [&] { return !ResetEvent(h); }},
       {"ResumeThread", [&] { return ResumeThread(h) == static_cast<DWORD>(-1); }},
-      {"GetExitCodeThread", [&] { return !GetExitCodeThread(h, &code); }},
       {"WaitForMultipleObjects",
        [&] { return WaitForMultipleObjects(1, &h, FALSE, 0) == WAIT_FAILED; }},
   };
@@ -89,13 +86,10 @@ TEST(Poignees, InconnueFermeeOuDAutreTypeDonnentPoigneeInvalide) {
       {"ReleaseMutex(event)", [&] { return !ReleaseMutex(evenement.get()); }},
       {"ReleaseMutex(thread)", [&] { return !ReleaseMutex(fil.get()); }},
       {"SetEvent(mutex)", [&] { return !SetEvent(mutex.get()); }},
-      {"ResetEvent(thread)", [&] { return !ResetEvent(fil.get()); }},
+      {"SetEvent(thread)", [&] { return !SetEvent(fil.get()); }},
       {"ResumeThread(mutex)", [&] { return ResumeThread(mutex.get()) == static_cast<DWORD>(-1); }},
-      {"GetExitCodeThread(event)",
-       [&] {
-         DWORD code;
-         return !GetExitCodeThread(evenement.get(), &code);
-       }},
+      {"ResumeThread(event)",
+       [&] { return ResumeThread(evenement.get()) == static_cast<DWORD>(-1); }},
   };
   for (const auto& [nom, appel] : mal_types) {
     SCOPED_TRACE(nom);
@@ -118,8 +112,7 @@ TEST(Poignees, ValeurFermeeNonRedonneeDeSitot) {
 
 TEST(Poignees, WaitForMultipleObjectsRefuseLesMauvaisArguments) {
   Poignee a(CreateEventA(nullptr, TRUE, TRUE, nullptr));
-  Poignee b(CreateMutexA(nullptr, FALSE, "poignees-double"));
-  Poignee b2(CreateMutexA(nullptr, FALSE, "poignees-double"));
+  Poignee m(CreateMutexA(nullptr, FALSE, nullptr));
   HANDLE ferme = EvenementFerme();
   std::vector<HANDLE> trop(MAXIMUM_WAIT_OBJECTS + 1, a.get());
   struct Cas {
@@ -132,8 +125,9 @@ TEST(Poignees, WaitForMultipleObjectsRefuseLesMauvaisArguments) {
       {"no handle", {a.get()}, 0, ERROR_INVALID_PARAMETER},
       {"too many", trop, MAXIMUM_WAIT_OBJECTS + 1, ERROR_INVALID_PARAMETER},
       {"same handle twice", {a.get(), a.get()}, 2, ERROR_INVALID_PARAMETER},
-      {"same object twice", {b.get(), b2.get()}, 2, ERROR_INVALID_PARAMETER},
       {"one closed", {a.get(), ferme}, 2, ERROR_INVALID_HANDLE},
+      // A mutex is waited on alone.
+      {"a mutex", {a.get(), m.get()}, 2, ERROR_NOT_SUPPORTED},
   };
   for (const Cas& c : cas) {
     for (BOOL tous : {FALSE, TRUE}) {
@@ -177,16 +171,36 @@ TEST(Poignees, AppelsEnCourseAvecLaFermetureSansPlantage) {
 namespace {
 
 // A thread that used a handle (and so remembers it) sees it closed by
-// another thread, and a named object's name is free once its last handle
-// has closed, however recently it was used.
+// another thread.
 TEST(Poignees, PoigneeFermeeParUnAutreFilInvalidePartout) {
-  HANDLE m = CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs");
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
   ASSERT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
   ASSERT_TRUE(ReleaseMutex(m));
   std::thread([m] { EXPECT_TRUE(CloseHandle(m)); }).join();
   VerifierInvalidePartout(m);
-  Poignee nouveau(CreateMutexA(nullptr, FALSE, "poignees-fermee-ailleurs"));
-  EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
+}
+
+// Objects have no names: a name makes nothing, and says so; an empty one
+// is no name.
+TEST(Poignees, NomsRefuses) {
+  struct Cas {
+    const char* nom;
+    std::function<HANDLE(LPCSTR)> creer;
+  };
+  const Cas cas[] = {
+      {"CreateMutexA", [](LPCSTR nom) { return CreateMutexA(nullptr, FALSE, nom); }},
+      {"CreateEventA", [](LPCSTR nom) { return CreateEventA(nullptr, TRUE, FALSE, nom); }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(c.creer("partage"), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_NOT_SUPPORTED});
+    SetLastError(ERROR_INVALID_HANDLE);
+    Poignee sans_nom(c.creer(""));
+    EXPECT_NE(sans_nom.get(), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS});
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Sleep(0) hands the processor over, even to a thread on the same core.
+// Sleep(0) hands the processor over, even to a thread on the same core, and
+// Sleep leaves the last error alone.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -45,10 +46,16 @@ TEST(Sommeil, ZeroLaisseAvancerUnFilDuMemeProcesseur) {
   EXPECT_EQ(tour.load(), 2 * kPasses);
 }
 
-TEST(Sommeil, NonNulRetardeLeRetour) {
+// Sleep leaves the caller's last error as it was, as on the platform: the
+// first Sleep(0) of a process (first in this one when CTest runs each test
+// alone) measures the machine with a mutex of its own, whose creation sets
+// the last error, and an idle one sleeps; a nonzero time sleeps too.
+TEST(Sommeil, LaisseLaDerniereErreur) {
+  SetLastError(ERROR_INVALID_HANDLE);
+  for (int i = 0; i < 4096; ++i) Sleep(0);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
   Sleep(1);
-  Sleep(2);
-  SUCCEED();
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
 }
 
 }  // namespace

@@ -19,10 +19,8 @@ namespace {
 
 using stress::Binaire;
 
-// Slow runs take smaller sources: under a sanitizer, and where every
-// Sleep(0) yields, which under busy loops hands a whole time slice away
-// per call.
-bool Lent() { return stress::SousSanitiseur() || stress::ChaqueSleepCede(); }
+// Slow runs take smaller sources: under a sanitizer.
+bool Lent() { return stress::SousSanitiseur(); }
 
 class Ordonnancement : public ::testing::Test {
  protected:
@@ -78,13 +76,18 @@ class Ordonnancement : public ::testing::Test {
   essai::RegistreTemporaire registre_;
 };
 
+// Sized for what each schedule must show. Pinned: a source of some
+// hundred thousand tokens, each handed from thread to thread on one
+// processor. Under busy loops: thousands of hand-overs contested by the
+// loops, which are the pipeline's real yields: under the Sleep(0) policy
+// a 64 KB source makes them; where every Sleep(0) yields, each of its
+// tokens is one, and 4 KB (some 1,300 tokens, three threads) makes more
+// than 64 KB does under the policy, where 64 KB would spend half an hour
+// waiting out the loops' time slices on two processors.
 TEST_F(Ordonnancement, MemePageEpingleEtSousCharge) {
-  // Where every Sleep(0) yields, each one under the busy loops waits out a
-  // loop's time slice: 24 KB took 130 s to 180 s there, too near the
-  // test's time limit on a small machine.
-  if (stress::ChaqueSleepCede()) return Schedules(64 << 10, 4 << 10, 2);
-  bool lent = Lent();
-  Schedules(lent ? (256 << 10) : (1 << 20), lent ? (24 << 10) : (64 << 10), 2);
+  const bool lent = Lent();
+  const size_t sous_charge = stress::ChaqueSleepCede() ? (4 << 10) : lent ? (24 << 10) : (64 << 10);
+  Schedules(lent ? (256 << 10) : (1 << 20), sous_charge, 2);
 }
 
 TEST_F(Ordonnancement, MemePageEpingleEtSousChargeLongue) {

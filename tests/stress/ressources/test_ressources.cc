@@ -34,16 +34,12 @@ class Ressources : public ::testing::Test {
 // libraries (below about 8 MB the loader itself cannot start it).
 TEST_F(Ressources, MemoireLimiteeSignaleeSansPlantage) {
   if (stress::SousSanitiseur()) GTEST_SKIP() << "sanitizers reserve more address space";
-  struct Source {
+  const struct {
     const char* nom;
     std::string texte;
-  };
-  const Source sources[] = {
+  } sources[] = {
       {"small", "int main() { return 0; }\n"},
-      // Where every Sleep(0) yields, each hands a loaded machine's whole
-      // time slice away: fewer lines, or the run outlasts its time limit.
-      stress::ChaqueSleepCede() ? Source{"32 KB of lines", stress::SourceCpp(32 << 10, 5)}
-                                : Source{"256 KB of lines", stress::SourceCpp(256 << 10, 5)},
+      {"256 KB of lines", stress::SourceCpp(256 << 10, 5)},
       {"one 16 MB line", std::string(16 << 20, 'a') + "\n"},
   };
   const unsigned long limites_mo[] = {8, 24, 40, 64};
@@ -121,9 +117,6 @@ void Ressources::ConvertirRepete(int fois, const stress::Options& options) {
 // read, so the source never has to fit in memory.
 TEST_F(Ressources, SourcePlusGrandeQueLaMemoireConvertie) {
   if (stress::SousSanitiseur()) GTEST_SKIP() << "sanitizers reserve more address space";
-  // Minutes, not seconds, past its time limit on a loaded machine; the
-  // memory it checks is the same with either Sleep(0).
-  if (stress::ChaqueSleepCede()) GTEST_SKIP() << "every Sleep(0) yields: too slow for 96 MB";
   // One arena for all threads: the C library reserves 64 MB of address
   // space for each further one, which a limit this tight cannot give, and
   // the threads left without then get much of their memory mapped and
@@ -131,7 +124,8 @@ TEST_F(Ressources, SourcePlusGrandeQueLaMemoireConvertie) {
   essai::VariableTemporaire arenes("MALLOC_ARENA_MAX", "1");
   stress::Options options;
   options.memoire = 64 << 20;
-  options.delai_secondes = 240;
+  // Where every Sleep(0) yields, 96 MB takes two to four minutes.
+  options.delai_secondes = 900;
   ConvertirRepete(96, options);
 }
 

@@ -6,6 +6,10 @@
 #   ctest --preset longue   (which sets QUELVAR_LONGUE=1; the default preset leaves them out)
 #
 # The other tests are the bounded versions, in the ordinary test command.
+# Their time limit is what the slowest of them takes where every Sleep(0)
+# yields (PLATEFORME_SANS=tout, a CI leg), some minutes, with room: each is
+# sized for what it must show, and each run of quelvar in it has a limit of
+# its own (stress::Options) that tells a hang from a slow run.
 # Imported targets belong to the directory that finds them.
 find_package(SQLite3 REQUIRED)
 include_guard(GLOBAL)
@@ -30,7 +34,7 @@ function(quelvar_stress nom)
   add_dependencies(${nom} quelvar Oustrane enregistreur registre)
   gtest_discover_tests(${nom} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Longue"
     PROPERTIES ENVIRONMENT "PLATEFORME_REGISTRE=${QUELVAR_REGISTRE_TESTS}"
-               ENVIRONMENT_MODIFICATION "LC_ALL=set:C" LABELS stress TIMEOUT 300)
+               ENVIRONMENT_MODIFICATION "LC_ALL=set:C" LABELS stress TIMEOUT 1200)
   add_test(NAME stress.${nom}.longue
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/fuzz/support/si_longue.sh
                    $<TARGET_FILE:${nom}> --gtest_filter=*Longue)
