@@ -182,7 +182,13 @@ class Tues : public Restes, public ::testing::WithParamInterface<Maniere> {};
 TEST_P(Tues, CentsDeSigkill) {
   const Maniere maniere = GetParam();
   std::string texte;
-  for (int i = 0; i < 20000; ++i) texte += "int x" + std::to_string(i) + " = a<<" + "b; // c\n";
+  // Big enough that a run spends most of its time converting, with the
+  // page unnamed, rather than starting: the kills are drawn over a whole
+  // run, so every step of it is hit whatever the size, and the window
+  // between the link and the rename is the same at any size. A larger
+  // source only makes each run longer, many times so where every Sleep(0)
+  // yields (PLATEFORME_SANS).
+  for (int i = 0; i < 4000; ++i) texte += "int x" + std::to_string(i) + " = a<<" + "b; // c\n";
   EcrireFichier(source_, texte);
   const std::set<std::string> entrees = Entrees(dossier.chemin());
   // How long a whole run takes here, so that the kills fall all along one.
