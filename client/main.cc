@@ -1,7 +1,9 @@
 // quelvar SOURCE PAGE: turns a C++ source file into an HTML page.
 #include <signal.h>
 
+#include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "client/Programme.h"
 #include "client/ServicesFils.h"
@@ -27,7 +29,20 @@ int main(int argc, char** argv) {
   plateforme::ActiverLangue();
   const bool sigpipe_mortel = SigpipeMortel();
   InstallerSignaux();
-  const int code = ExecuterQuelvar(argc, argv, ServicesFils::Systeme(), std::cerr);
+  int code;
+  try {
+    code = ExecuterQuelvar(argc, argv, ServicesFils::Systeme(), std::cerr);
+  } catch (const std::bad_alloc&) {
+    // Short of memory before the pipeline (the command line, the paths,
+    // the page's look-up), where nothing is written yet and every object
+    // made so far undoes itself: one message that needs no memory of its
+    // own. The threads report their own shortage and are joined before
+    // ExecuterQuelvar returns.
+    std::fputs("quelvar: ", stderr);
+    std::fputs(_("out of memory"), stderr);
+    std::fputs("\n", stderr);
+    return 1;
+  }
   if (code != kPageSansLecteur) return code;
   // The page's reader went away: end as a filter does, by SIGPIPE, now that
   // every thread has ended and no temporary page is left; or, where that
