@@ -80,7 +80,8 @@ PLATEFORME_DEBUT_C
 // needs; ERROR_BAD_PATHNAME for a subkey with a leading backslash or an empty
 // component; ERROR_INVALID_PARAMETER for a name over its limit (key 255,
 // value 16,383 bytes), data over 2^31 - 1 bytes, or a key deeper than 512
-// levels.
+// levels; ERROR_NOT_ENOUGH_MEMORY when memory runs out (no exception leaves
+// any of these calls).
 //
 // Failures of the registry file itself: ERROR_BADDB for a file that is no
 // registry or a damaged one (its keys not one tree, or a schema object its
@@ -149,7 +150,9 @@ typedef LONG(WINAPI* PCORPS_LOT_REGISTRE)(LPVOID lpContexte);
 // its body fails (a write batch inside a read batch: ERROR_ACCESS_DENIED).
 // Returns the body's result, or the registry's failure to begin or to
 // commit (ERROR_BUSY, ERROR_DISK_FULL and the other failures of the file);
-// ERROR_INVALID_PARAMETER for a null body or another kind of batch.
+// ERROR_INVALID_PARAMETER for a null body or another kind of batch. A body
+// that throws std::bad_alloc undoes the batch, which returns
+// ERROR_NOT_ENOUGH_MEMORY; any other exception from it ends the process.
 PLATEFORME_API LONG WINAPI ExecuterLotRegistre(DWORD dwLot, PCORPS_LOT_REGISTRE lpCorps,
                                                LPVOID lpContexte);
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -164,10 +165,24 @@ void TrouverFoyer(Savoir* s) {
   s->au_dessus = std::move(au_dessus);
 }
 
+// glibc's password and group lookups dereference a null pointer when the
+// state they allocate on their first call cannot be had (SIGSEGV in
+// nss_database_check_reload_and_get, under an address-space limit). They
+// are called only once this thread has just had, and given back, more than
+// they allocate: short of it, learning fails as any allocation does, with
+// std::bad_alloc, rather than by a crash.
+void AssezPourLesBases() {
+  constexpr size_t kReserve = 64 << 10;
+  void* reserve = std::malloc(kReserve);
+  if (reserve == nullptr) throw std::bad_alloc();
+  std::free(reserve);
+}
+
 // Never freed: checks may run from destructors at exit, and a process whose
-// effective user changes keeps the few it had.
+// effective user changes keeps the few it had. Throws std::bad_alloc when
+// memory runs out.
 const Savoir* Apprendre(uid_t moi) {
-  auto* s = new Savoir;
+  auto s = std::make_unique<Savoir>();
   s->moi = moi;
   s->uids = LireCorrespondances("/proc/self/uid_map");
   s->gids = LireCorrespondances("/proc/self/gid_map");
@@ -175,10 +190,11 @@ const Savoir* Apprendre(uid_t moi) {
   std::ifstream debordement("/proc/sys/kernel/overflowuid");
   unsigned long valeur = 0;
   if (debordement >> valeur) s->debordement = static_cast<uid_t>(valeur);
+  AssezPourLesBases();
   s->prive_moi = GroupePrive(*s, moi);
   s->prive_root = moi == 0 ? s->prive_moi : GroupePrive(*s, 0);
-  TrouverFoyer(s);
-  return s;
+  TrouverFoyer(s.get());
+  return s.release();
 }
 
 // What is known for the effective user of the moment. Without a lock, so

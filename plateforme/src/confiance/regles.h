@@ -14,7 +14,8 @@
 // which is what they hold.
 //
 // What the databases and /proc say is looked up once per process (again
-// only should the effective user change). Thread-safe.
+// only should the effective user change); each function below throws
+// std::bad_alloc when memory runs out for that. Thread-safe.
 #ifndef PLATEFORME_CONFIANCE_REGLES_H_
 #define PLATEFORME_CONFIANCE_REGLES_H_
 

@@ -7,6 +7,7 @@
 #include "registre/faute_fichier.h"
 #include "registre/noms.h"
 #include "registre/poignees.h"
+#include "registre/sans_exception.h"
 
 namespace plateforme::registre {
 namespace {
@@ -71,34 +72,38 @@ MagasinDuLot::~MagasinDuLot() { magasin_du_fil = avant_; }
 extern "C" {
 
 LONG WINAPI ExecuterLotRegistre(DWORD dwLot, PCORPS_LOT_REGISTRE lpCorps, LPVOID lpContexte) {
-  if (lpCorps == nullptr || (dwLot != LOT_REGISTRE_LECTURE && dwLot != LOT_REGISTRE_ECRITURE)) {
-    return ERROR_INVALID_PARAMETER;
-  }
-  const std::shared_ptr<plateforme::MagasinRegistre> magasin = plateforme::MagasinCourant();
-  plateforme::registre::MagasinDuLot fixe(magasin);
-  LONG du_corps = ERROR_SUCCESS;
-  const LONG code = magasin->EnUneFois(
-      dwLot == LOT_REGISTRE_LECTURE ? plateforme::Lot::kLecture : plateforme::Lot::kEcriture,
-      [&] { return du_corps = lpCorps(lpContexte); });
-  // The body's own calls noted theirs; what else fails is the file's, to
-  // begin or to commit.
-  return code == du_corps ? code : plateforme::registre::NoterFaute(code);
+  return plateforme::registre::SansException([&]() -> LONG {
+    if (lpCorps == nullptr || (dwLot != LOT_REGISTRE_LECTURE && dwLot != LOT_REGISTRE_ECRITURE)) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    const std::shared_ptr<plateforme::MagasinRegistre> magasin = plateforme::MagasinCourant();
+    plateforme::registre::MagasinDuLot fixe(magasin);
+    LONG du_corps = ERROR_SUCCESS;
+    const LONG code = magasin->EnUneFois(
+        dwLot == LOT_REGISTRE_LECTURE ? plateforme::Lot::kLecture : plateforme::Lot::kEcriture,
+        [&] { return du_corps = lpCorps(lpContexte); });
+    // The body's own calls noted theirs; what else fails is the file's, to
+    // begin or to commit.
+    return code == du_corps ? code : plateforme::registre::NoterFaute(code);
+  });
 }
 
 LONG WINAPI SupprimerArbreRegistreA(HKEY hKey, LPCSTR lpSubKey) {
-  plateforme::registre::Poignee parent;
-  if (!plateforme::registre::TrouverPoignee(hKey, &parent)) return ERROR_INVALID_HANDLE;
-  plateforme::CheminCle chemin;
-  if (LONG code = plateforme::registre::DecouperChemin(lpSubKey, &chemin)) return code;
-  // The key itself, HKEY_CLASSES_ROOT included, is never the subtree.
-  if (chemin.empty()) return ERROR_INVALID_PARAMETER;
-  if (parent.profondeur + chemin.size() > plateforme::kProfondeurMax) {
-    return ERROR_INVALID_PARAMETER;
-  }
-  plateforme::MagasinRegistre& magasin = *parent.magasin;
-  return plateforme::registre::NoterFaute(magasin.EnUneFois(plateforme::Lot::kSuppression, [&] {
-    return plateforme::registre::SupprimerArbre(magasin, parent.cle, chemin, parent.profondeur);
-  }));
+  return plateforme::registre::SansException([&]() -> LONG {
+    plateforme::registre::Poignee parent;
+    if (!plateforme::registre::TrouverPoignee(hKey, &parent)) return ERROR_INVALID_HANDLE;
+    plateforme::CheminCle chemin;
+    if (LONG code = plateforme::registre::DecouperChemin(lpSubKey, &chemin)) return code;
+    // The key itself, HKEY_CLASSES_ROOT included, is never the subtree.
+    if (chemin.empty()) return ERROR_INVALID_PARAMETER;
+    if (parent.profondeur + chemin.size() > plateforme::kProfondeurMax) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    plateforme::MagasinRegistre& magasin = *parent.magasin;
+    return plateforme::registre::NoterFaute(magasin.EnUneFois(plateforme::Lot::kSuppression, [&] {
+      return plateforme::registre::SupprimerArbre(magasin, parent.cle, chemin, parent.profondeur);
+    }));
+  });
 }
 
 }  // extern "C"

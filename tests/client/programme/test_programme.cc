@@ -86,8 +86,9 @@ class Quelvar : public ::testing::Test {
   }
 
   // Convertir with quelvar's address space limited to `octets`: its exit
-  // code, a space, and what it wrote on standard error. The limit is set in
-  // a child of the test, so that it holds for quelvar only.
+  // code (-1 and "signal N" when a signal ended it), a space, and what it
+  // wrote on standard error. The limit is set in a child of the test, so
+  // that it holds for quelvar only.
   std::string ConvertirSousLimite(const std::string& source, const std::string& page,
                                   rlim_t octets) {
     const std::string rapport = dossier / "rapport";
@@ -97,7 +98,9 @@ class Quelvar : public ::testing::Test {
       rlimit limite{octets, octets};
       setrlimit(RLIMIT_AS, &limite);
       Issue issue = Convertir(source, page);
-      EcrireFichier(rapport, std::to_string(issue.code) + " " + issue.erreurs);
+      const std::string signal =
+          issue.signal != 0 ? "signal " + std::to_string(issue.signal) + " " : "";
+      EcrireFichier(rapport, std::to_string(issue.code) + " " + signal + issue.erreurs);
       _exit(0);
     }
     int etat = 0;
@@ -1044,19 +1047,13 @@ TEST_F(Quelvar, MemoireEpuiseeSignaleeSansBlocage) {
 // Under every address-space limit of a sweep across the ones where start-up
 // runs short (threads, the registry, the server's load), quelvar either
 // converts or fails with its one message, and blames neither the registry
-// nor the server for memory it lacked; it never aborts. Below the sweep the
-// loader itself cannot start it.
+// nor the server for memory it lacked; it never aborts nor crashes (the C
+// library's user lookups of the trust rules, among others, once did). Below
+// the sweep the loader itself cannot start it.
 TEST_F(Quelvar, EspaceLimiteEchecHonnete) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || QUELVAR_SOUS_SANITIZER
   GTEST_SKIP() << "sanitizers need more address space than the limits leave";
 #endif
-  // A known fault, open: in some builds (seen in fresh clones under /tmp,
-  // never in others) quelvar dies by SIGSEGV under a limit of 32 MiB, its
-  // main thread's stack most likely unable to grow. Skipped until mended,
-  // so that the rest of the suite is heard; QUELVAR_ESPACE_LIMITE=1 runs it.
-  if (std::getenv("QUELVAR_ESPACE_LIMITE") == nullptr) {
-    GTEST_SKIP() << "a known SIGSEGV under a 32 MiB address space; set QUELVAR_ESPACE_LIMITE=1";
-  }
   Enregistrer();
   const std::string source = dossier / "s.cpp";
   EcrireFichier(source, "#include <map>\nint x;\n");

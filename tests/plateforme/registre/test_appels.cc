@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -357,6 +358,17 @@ TEST_P(AppelsRegistre, LotDEcritureEtLotsImbriques) {
   EXPECT_EQ(ExecuterLotRegistre(LOT_REGISTRE_LECTURE, nullptr, nullptr), ERROR_INVALID_PARAMETER);
 }
 
+// Short of memory, a batch is undone and says so by its code: no
+// exception leaves the C entry, whose callers may be C.
+TEST_P(AppelsRegistre, LotSansMemoireDefaitEtRenduParUnCode) {
+  const LONG code = EnUnLot(LOT_REGISTRE_ECRITURE, [&]() -> LONG {
+    Creer("Perdue");
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(code, ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_TRUE(SousCles(HKEY_CLASSES_ROOT).empty());
+}
+
 TEST_P(AppelsRegistre, CleSupprimeeRefuseToutSaufFermer) {
   HKEY cle = Creer("Morte");
   ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Morte"), ERROR_SUCCESS);
@@ -443,6 +455,31 @@ TEST_P(AppelsRegistre, NomsEtArgumentsInvalides) {
   }
   EXPECT_EQ(RegQueryValueExA(HKEY_CLASSES_ROOT, "v", nullptr, nullptr, nullptr, nullptr),
             ERROR_FILE_NOT_FOUND);
+}
+
+// A store short of memory throws from its operations: the Reg* calls
+// answer ERROR_NOT_ENOUGH_MEMORY, their out-parameters left empty.
+class MagasinSansMemoire : public plateforme::MagasinDefaillant {
+ public:
+  using MagasinDefaillant::MagasinDefaillant;
+  LONG Ouvrir(plateforme::IdCle, const plateforme::CheminCle&, plateforme::IdCle*) override {
+    throw std::bad_alloc();
+  }
+  LONG Creer(plateforme::IdCle, const plateforme::CheminCle&, plateforme::IdCle*, bool*) override {
+    throw std::bad_alloc();
+  }
+};
+
+TEST(AppelsSansMemoire, UnCodeJamaisUneException) {
+  MagasinInstalle installe(std::make_shared<MagasinSansMemoire>(CreerMagasinMemoire()));
+  HKEY cle = HKEY_CLASSES_ROOT;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "A", 0, KEY_READ, &cle), ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(cle, nullptr);
+  cle = HKEY_CLASSES_ROOT;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &cle,
+                            nullptr),
+            ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(cle, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Magasins, AppelsRegistre,
