@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,10 +30,18 @@
 #include "client/OuvertureSansLien.h"
 #include "client/Parallele.h"
 #include "client/ResolutionInclusions.h"
-#include "client/ServicesPlaces.h"
 #include "plateforme/langue.h"
 
 namespace {
+
+// How many processors this process may run on; 1 when the system will not
+// say.
+int ProcesseursPermis() {
+  cpu_set_t permis;
+  CPU_ZERO(&permis);
+  if (sched_getaffinity(0, sizeof permis, &permis) != 0) return 1;
+  return std::max(1, CPU_COUNT(&permis));
+}
 
 constexpr const char* kIndex = "index.html";
 // Hints name at most this many files; the rest are counted.
@@ -228,9 +237,7 @@ int ExecuterArbre(const LigneArbre& ligne, ServicesFils& fils, std::ostream& err
     return refuser(
         plateforme::Former(_("cannot create a thread: %s"), {RaisonNoyau(GetLastError())}));
   }
-  const std::vector<int> processeurs = ServicesPlaces::ProcesseursPermis();
-  c.taches =
-      ligne.taches > 0 ? ligne.taches : std::max<int>(1, static_cast<int>(processeurs.size()));
+  c.taches = ligne.taches > 0 ? ligne.taches : ProcesseursPermis();
   c.titre_pages = ligne.pages;
   while (c.titre_pages.size() > 1 && c.titre_pages.back() == '/') c.titre_pages.pop_back();
 

@@ -19,7 +19,6 @@
 #include "client/ParametresTraitement.h"
 #include "client/PipelinePermanent.h"
 #include "client/Programme.h"
-#include "client/ServicesPlaces.h"
 #include "client/TamponPartage.h"
 #include "plateforme/langue.h"
 
@@ -33,8 +32,8 @@ constexpr auto kIntervalle = std::chrono::milliseconds(100);
 // What one worker keeps from one file to the next: the directories it has
 // open on both sides, where its pipelines run, and the commits it made.
 struct Ordonnanceur::Poste {
-  Poste(int racine, int pages, ServicesFils& fils, int processeur)
-      : sources(racine, false), pages(pages, true), pipeline(fils, processeur) {}
+  Poste(int racine, int pages, ServicesFils& fils)
+      : sources(racine, false), pages(pages, true), pipeline(fils) {}
   RepertoireCourant sources;
   RepertoireCourant pages;
   PipelinePermanent pipeline;
@@ -191,7 +190,6 @@ void Ordonnanceur::Executer() {
     if (contexte_.travaux[i].a_convertir) a_faire_.push_back(i);
   }
   if (!a_faire_.empty()) {
-    const std::vector<int> processeurs = ServicesPlaces::ProcesseursPermis();
     size_t nombre = std::min(a_faire_.size(), static_cast<size_t>(std::max(1, contexte_.taches)));
     // Every pipeline's threads are made here, before the workers start: the
     // kernel layer measures its Sleep(0) policy as the first thread is made,
@@ -199,9 +197,8 @@ void Ordonnanceur::Executer() {
     std::vector<std::unique_ptr<Poste>> postes;
     std::string echec;
     for (size_t i = 0; i < nombre; ++i) {
-      const int processeur = processeurs.empty() ? -1 : processeurs[i % processeurs.size()];
-      auto poste = std::make_unique<Poste>(contexte_.racine.Numero(), contexte_.pages.Numero(),
-                                           fils_, processeur);
+      auto poste =
+          std::make_unique<Poste>(contexte_.racine.Numero(), contexte_.pages.Numero(), fils_);
       echec = poste->pipeline.Demarrer();
       // Fewer pipelines at once, as long as there is one.
       if (!echec.empty()) break;

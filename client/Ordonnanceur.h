@@ -1,6 +1,6 @@
 // The conversions of a tree run: up to contexte.taches pipelines at once,
 // each the one-file program's three threads on one processor of its own
-// (ServicesPlaces), each with its own components from the shared factories
+// (PipelinePermanent), each with its own components from the shared factories
 // (FabriquesPartagees), its page handed to the batch (LotPages) once whole.
 // A file's failure ends its own pipeline only and is told once; a failure
 // every file would meet (a component, the runtime) is told once and stops

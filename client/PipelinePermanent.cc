@@ -7,9 +7,8 @@
 #include "client/Interruption.h"
 #include "plateforme/langue.h"
 
-PipelinePermanent::PipelinePermanent(ServicesFils& fils, int processeur)
-    : fils_(fils, processeur),
-      etapes_{{this, FilLecture}, {this, FilEcriture}, {this, FilTraitement}} {}
+PipelinePermanent::PipelinePermanent(ServicesFils& fils)
+    : fils_(fils), etapes_{{this, FilLecture}, {this, FilEcriture}, {this, FilTraitement}} {}
 
 PipelinePermanent::~PipelinePermanent() { Arreter(); }
 
@@ -29,18 +28,33 @@ std::string PipelinePermanent::Demarrer() {
   if (!source_.Valide() || !html_.Valide()) {
     return plateforme::Former(_("cannot create a mutex: %s"), {RaisonNoyau(GetLastError())});
   }
+  HANDLE faits[3];
+  int crees = 0;
+  DWORD erreur = ERROR_SUCCESS;
   for (Etape& etape : etapes_) {
-    HANDLE poignee = fils_.CreerSuspendu(Boucler, &etape);
-    if (poignee == nullptr || !fils_.Reprendre(poignee)) {
-      const DWORD erreur = GetLastError();
-      // One made and never resumed never runs: closing it is enough.
-      if (poignee != nullptr) fils_.Fermer(poignee);
-      Arreter();
-      return plateforme::Former(_("cannot create a thread: %s"), {RaisonNoyau(erreur)});
+    faits[crees] = fils_.CreerSuspendu(Boucler, &etape);
+    if (faits[crees] == nullptr) {
+      erreur = GetLastError();
+      break;
     }
-    poignees_[nombre_++] = poignee;
+    ++crees;
   }
-  return std::string();
+  // Before any of them runs, so that none starts on another's processor.
+  // A refusal names no thread of ours; it would leave them where the layer
+  // put them, together on its common processor.
+  if (crees == 3) PlacerFilsEnsemble(faits, 3);
+  for (int i = 0; i < crees; ++i) {
+    if (erreur == ERROR_SUCCESS && !fils_.Reprendre(faits[i])) erreur = GetLastError();
+    if (erreur == ERROR_SUCCESS) {
+      poignees_[nombre_++] = faits[i];
+    } else {
+      // One made and never resumed never runs: closing it is enough.
+      fils_.Fermer(faits[i]);
+    }
+  }
+  if (erreur == ERROR_SUCCESS) return std::string();
+  Arreter();
+  return plateforme::Former(_("cannot create a thread: %s"), {RaisonNoyau(erreur)});
 }
 
 DWORD WINAPI PipelinePermanent::Boucler(LPVOID parametre) {

@@ -10,6 +10,10 @@
 // mutex the first time another processor takes it: per file, that cost more
 // than the conversion (docs/PERFORMANCE.md).
 //
+// The three threads are placed together on one processor, the least used
+// of the process's when they start (PlacerFilsEnsemble), so that their
+// hand-overs stay in one cache and different pipelines run side by side.
+//
 // Owned by one worker of the tree, which alone calls Executer; the three
 // threads wait for the worker's next file on a condition of their own.
 #ifndef CLIENT_PIPELINE_PERMANENT_H_
@@ -22,21 +26,20 @@
 
 #include "client/ParametresFil.h"
 #include "client/ParametresTraitement.h"
-#include "client/ServicesPlaces.h"
+#include "client/ServicesFils.h"
 #include "client/TamponPartage.h"
 
 class PipelinePermanent {
  public:
-  // processeur: where the three threads run (ServicesPlaces), -1 where the
-  // kernel layer puts them. REQUIRES: fils outlives the object.
-  PipelinePermanent(ServicesFils& fils, int processeur);
+  // REQUIRES: fils outlives the object.
+  explicit PipelinePermanent(ServicesFils& fils);
   // Ends the three threads and waits for them.
   ~PipelinePermanent();
   PipelinePermanent(const PipelinePermanent&) = delete;
   PipelinePermanent& operator=(const PipelinePermanent&) = delete;
 
-  // Makes the buffers and the threads. Returns an empty string, or why not
-  // (the threads made are ended again).
+  // Makes the buffers and the threads, placed together before any runs.
+  // Returns an empty string, or why not (the threads made are ended again).
   std::string Demarrer();
 
   // The buffers that the records of Executer must use.
@@ -62,12 +65,12 @@ class PipelinePermanent {
   static DWORD WINAPI Boucler(LPVOID parametre);
   void Arreter();
 
-  ServicesPlaces fils_;
+  ServicesFils& fils_;
   TamponPartage source_;
   TamponPartage html_;
   Etape etapes_[3];
   HANDLE poignees_[3] = {nullptr, nullptr, nullptr};
-  int nombre_ = 0;
+  int nombre_ = 0;  // threads running, the first of poignees_
   std::mutex mutex_;
   std::condition_variable change_;         // the threads: a new file, or their end
   std::condition_variable finies_change_;  // the worker: the last stage is done

@@ -1,15 +1,20 @@
 // The tree mode's pieces, in process: where the header names are in the text
 // the pipeline cuts, how a page's links wrap the tokens, the URLs
 // between pages, the manifest read back, and a pipeline kept from one file
-// to the next.
+// to the next, its threads on one processor of their own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,7 @@
 #include "client/Surligneur.h"
 #include "client/support/ComposantsFactices.h"
 #include "client/support/Processus.h"
+#include "noyau/reglages.h"
 #include "support/RepertoireTemporaire.h"
 
 namespace {
@@ -264,7 +270,7 @@ TEST(PipelinePermanent, LaPremiereDefaillanceTermineLeFichierEtPasLePipeline) {
                             dossier.chemin().string())
                 .code,
             0);
-  PipelinePermanent pipeline(ServicesFils::Systeme(), -1);
+  PipelinePermanent pipeline(ServicesFils::Systeme());
   ASSERT_EQ(pipeline.Demarrer(), "");
   // One file: its three stages, to their end, or the process ends after a
   // generous deadline (a safety net, never a measure).
@@ -304,6 +310,95 @@ TEST(PipelinePermanent, LaPremiereDefaillanceTermineLeFichierEtPasLePipeline) {
   EXPECT_NE(essai::LireFichier(page).find("<pre>\r\n<font color=#ff6633>int</font> x;\r\n"),
             std::string::npos)
       << essai::LireFichier(page);
+}
+
+// The real calls; each thread notes, as it starts, the processors it may
+// run on.
+class FilsObserves : public ServicesFils {
+ public:
+  HANDLE CreerSuspendu(LPTHREAD_START_ROUTINE routine, LPVOID parametre) override {
+    std::lock_guard<std::mutex> verrou(mutex_);
+    departs_.push_back(std::make_unique<Depart>(Depart{routine, parametre, this, {}}));
+    return ServicesFils::Systeme().CreerSuspendu(Partir, departs_.back().get());
+  }
+  bool Reprendre(HANDLE fil) override { return ServicesFils::Systeme().Reprendre(fil); }
+  bool AttendreTous(const HANDLE* fils, DWORD nombre) override {
+    return ServicesFils::Systeme().AttendreTous(fils, nombre);
+  }
+  void Fermer(HANDLE fil) override { ServicesFils::Systeme().Fermer(fil); }
+
+  // Once `nombre` threads have started: what each one noted, in the order
+  // they were made.
+  std::vector<cpu_set_t> Vus(size_t nombre) {
+    std::unique_lock<std::mutex> verrou(mutex_);
+    partis_change_.wait(verrou, [&] { return partis_ >= nombre; });
+    std::vector<cpu_set_t> vus;
+    for (const auto& depart : departs_) vus.push_back(depart->vu);
+    return vus;
+  }
+
+ private:
+  struct Depart {
+    LPTHREAD_START_ROUTINE routine;
+    LPVOID parametre;
+    FilsObserves* fils;
+    cpu_set_t vu;
+  };
+  static DWORD WINAPI Partir(LPVOID parametre) {
+    Depart& depart = *static_cast<Depart*>(parametre);
+    {
+      std::lock_guard<std::mutex> verrou(depart.fils->mutex_);
+      CPU_ZERO(&depart.vu);
+      pthread_getaffinity_np(pthread_self(), sizeof depart.vu, &depart.vu);
+      ++depart.fils->partis_;
+    }
+    depart.fils->partis_change_.notify_all();
+    return depart.routine(depart.parametre);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable partis_change_;
+  std::vector<std::unique_ptr<Depart>> departs_;
+  size_t partis_ = 0;
+};
+
+// The one processor of `ensemble`, or -1.
+int Seul(const cpu_set_t& ensemble) {
+  if (CPU_COUNT(&ensemble) != 1) return -1;
+  for (int i = 0; i < CPU_SETSIZE; ++i) {
+    if (CPU_ISSET(i, &ensemble)) return i;
+  }
+  return -1;
+}
+
+// Each pipeline's three threads start on one processor, and two pipelines
+// on two: the one-file program's placement, per pipeline. Where nothing is
+// placed (PLATEFORME_SANS, one processor), they keep the process's.
+TEST(PipelinePermanent, SesTroisFilsSurUnProcesseurEtChaquePipelineSurLeSien) {
+  cpu_set_t permis;
+  CPU_ZERO(&permis);
+  ASSERT_EQ(sched_getaffinity(0, sizeof permis, &permis), 0);
+  const bool places =
+      plateforme::noyau::LireReglages(std::getenv(plateforme::noyau::kVariable)).placement &&
+      CPU_COUNT(&permis) >= 2;
+  FilsObserves fils;
+  PipelinePermanent un(fils), deux(fils);
+  ASSERT_EQ(un.Demarrer(), "");
+  ASSERT_EQ(deux.Demarrer(), "");
+  const std::vector<cpu_set_t> vus = fils.Vus(6);
+  ASSERT_EQ(vus.size(), 6u);
+  for (size_t i = 0; i < vus.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (places) {
+      EXPECT_GE(Seul(vus[i]), 0);
+      EXPECT_EQ(Seul(vus[i]), Seul(vus[i / 3 * 3]));
+    } else {
+      EXPECT_TRUE(CPU_EQUAL(&vus[i], &permis));
+    }
+  }
+  if (places) {
+    EXPECT_NE(Seul(vus[0]), Seul(vus[3]));
+  }
 }
 
 }  // namespace
