@@ -1,5 +1,10 @@
-# quelvar_stress(NAME src...): a GoogleTest program of the stress tests,
-# run on the built programs. Its tests whose names end in "Longue" are the
+# quelvar_stress(NAME src... [SEUL]): a GoogleTest program of the stress
+# tests, run on the built programs. SEUL: its tests run with no other test
+# beside them (RUN_SERIAL), for their length is the load's where every
+# Sleep(0) yields: there each Sleep(0) hands the processor to whatever else
+# is runnable, and a run beside seven other tests on two processors took
+# five to ten times as long as alone (the 96 MB conversion 678 s against
+# 122 s). Its tests whose names end in "Longue" are the
 # long runs: one CTest entry, labelled `longue`, that runs only with
 # QUELVAR_LONGUE=1 in the environment (else it reports itself skipped):
 #
@@ -24,7 +29,12 @@ target_compile_definitions(quelvar_stress_support PRIVATE
 target_include_directories(quelvar_stress_support PRIVATE ${PROJECT_SOURCE_DIR}/plateforme/src)
 
 function(quelvar_stress nom)
-  add_executable(${nom} ${ARGN})
+  cmake_parse_arguments(S "SEUL" "" "" ${ARGN})
+  set(serie)
+  if(S_SEUL)
+    set(serie RUN_SERIAL TRUE)
+  endif()
+  add_executable(${nom} ${S_UNPARSED_ARGUMENTS})
   target_link_libraries(${nom} PRIVATE GTest::gtest GTest::gtest_main quelvar_stress_support
                                        SQLite::SQLite3)
   target_include_directories(${nom} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -34,7 +44,7 @@ function(quelvar_stress nom)
   add_dependencies(${nom} quelvar Oustrane enregistreur registre)
   gtest_discover_tests(${nom} DISCOVERY_MODE PRE_TEST TEST_FILTER "-*Longue"
     PROPERTIES ENVIRONMENT "PLATEFORME_REGISTRE=${QUELVAR_REGISTRE_TESTS}"
-               ENVIRONMENT_MODIFICATION "LC_ALL=set:C" LABELS stress TIMEOUT 1200)
+               ENVIRONMENT_MODIFICATION "LC_ALL=set:C" LABELS stress TIMEOUT 1200 ${serie})
   add_test(NAME stress.${nom}.longue
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/fuzz/support/si_longue.sh
                    $<TARGET_FILE:${nom}> --gtest_filter=*Longue)
